@@ -1,0 +1,26 @@
+# Convenience wrapper around CMake and CTest.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test clean bench demo format
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+clean:
+	rm -rf build build-*
+
+format:
+	git ls-files '*.h' '*.cpp' '*.c' '*.cc' | xargs clang-format -i

@@ -1,0 +1,40 @@
+// A thread object that calls Run() in a loop, with a 2 ms pause between calls,
+// until stopped. Run() does one bounded piece of work, or blocks until the
+// derived class's Stop wakes it.
+#pragma once
+
+#include <atomic>
+
+#include "common/cond.h"
+#include "common/thread.h"
+
+namespace common {
+
+class BasicThread {
+  public:
+    BasicThread() = default;
+    virtual ~BasicThread();  // does not stop the thread: derived destructors do
+    BasicThread(const BasicThread&) = delete;
+    BasicThread& operator=(const BasicThread&) = delete;
+
+    // False when already running or when the thread cannot be created. Waits up
+    // to 2 seconds for the new thread to report; true also when that ran out.
+    virtual bool Start();
+    // Clears the running flag, calls Exit(), then joins. Called on the thread
+    // itself it detaches instead: the thread ends after the current Run().
+    virtual void Stop();
+    virtual bool IsRun();
+    virtual void Exit() {}
+    virtual void Run() = 0;
+
+  private:
+    static void* Entry(void* self);
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_requested_{false};
+    std::atomic<bool> reported_{false};
+    PosixThread thread_;
+    WaitCond started_;
+};
+
+}  // namespace common

@@ -1,0 +1,37 @@
+// Thin POSIX thread wrappers.
+#pragma once
+
+#include <pthread.h>
+
+namespace common {
+
+using ThreadFunc = void* (*)(void*);
+
+// One joinable thread.
+class PosixThread {
+  public:
+    PosixThread() = default;
+    PosixThread(const PosixThread&) = delete;
+    PosixThread& operator=(const PosixThread&) = delete;
+
+    // Starts the thread; on failure writes "create thread failed." (perror style).
+    bool Create(ThreadFunc func, void* arg);
+    void Stop();    // joins; nothing when no thread runs
+    void Detach();  // the thread releases itself when it ends
+    bool Started() const { return started_; }
+    pthread_t id() const { return tid_; }
+
+  private:
+    ThreadFunc func_ = nullptr;
+    void* arg_ = nullptr;
+    pthread_t tid_{};
+    bool started_ = false;
+};
+
+class SimpleThread {
+  public:
+    // Runs func(arg) on a detached thread; true when it started.
+    static bool run_once(ThreadFunc func, void* arg);
+};
+
+}  // namespace common

@@ -1,0 +1,5 @@
+#include "KxLPRSDK.h"
+
+int main(void) {
+    return 0;
+}
