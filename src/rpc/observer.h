@@ -14,7 +14,7 @@ public:
     explicit Observer(const std::string& type) : type_(type) {}
     virtual ~Observer() = default;
     virtual void on_data(const char* data, uint32_t length, void* context) = 0;
-    virtual void on_event(RpcEvent event) = 0;
+    virtual void on_event(RpcEvent /*event*/) {}
     const std::string& GetType() const { return type_; }
 
 private:
