@@ -15,6 +15,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -28,7 +29,11 @@ namespace {
 
 void InitLibevent() {
     static std::once_flag once;
-    std::call_once(once, [] { evthread_use_pthreads(); });
+    std::call_once(once, [] {
+        evthread_use_pthreads();
+        // TLS writes to a peer that has gone would raise SIGPIPE and end the test.
+        signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 const char* Reason(int status) {
