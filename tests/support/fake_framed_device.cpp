@@ -363,9 +363,12 @@ void FakeFramedDevice::HandleFrame(const ReceivedFrame& frame) {
         }
         if (mode == HeartbeatMode::kAnswer) {
             Send(frame.connection, MakeHeartbeat());
+            std::lock_guard<std::mutex> g(mutex_);
+            hb_answers_++;
         } else if (mode == HeartbeatMode::kDelay) {
             std::lock_guard<std::mutex> g(mutex_);
             scheduled_.push_back({Clock::now() + delay, frame.connection, MakeHeartbeat()});
+            hb_answers_++;
         }
         return;
     }
@@ -542,6 +545,11 @@ bool FakeFramedDevice::WaitForFrames(const std::string& cmd, size_t count,
             n += f.cmd == cmd;
         return n >= count;
     });
+}
+
+size_t FakeFramedDevice::HeartbeatAnswers() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return hb_answers_;
 }
 
 size_t FakeFramedDevice::JunkBytes() const {

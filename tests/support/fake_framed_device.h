@@ -95,6 +95,8 @@ class FakeFramedDevice {
     std::vector<ReceivedFrame> Frames() const;
     size_t CountFrames(const std::string& cmd) const;
     size_t HeartbeatCount() const { return CountFrames("heartbeat"); }
+    // Heartbeats answered (or, in delay mode, scheduled to be) so far.
+    size_t HeartbeatAnswers() const;
     bool WaitForFrames(const std::string& cmd, size_t count, std::chrono::milliseconds timeout);
     size_t JunkBytes() const;
     // One line per received frame: time since start, connection, type, length, cmd.
@@ -134,6 +136,7 @@ class FakeFramedDevice {
     int accepted_ = 0;
     std::vector<ReceivedFrame> frames_;
     size_t junk_ = 0;
+    size_t hb_answers_ = 0;
     std::map<std::string, Responder> responders_;
     HeartbeatMode hb_mode_ = HeartbeatMode::kAnswer;
     std::chrono::milliseconds hb_delay_{0};
