@@ -153,3 +153,12 @@ TEST(EventServiceTest, SecondStartIsRefusedAndStopIsRepeatable) {
 }
 
 }  // namespace
+
+TEST(EventServiceStop, StopRightAfterStartNeverHangs) {
+    for (int i = 0; i < 200; ++i) {
+        kxsdk::kxev::EventService service;
+        ASSERT_TRUE(service.Start());
+        service.Stop();
+        EXPECT_EQ(service.get_event_base(), nullptr);
+    }
+}
