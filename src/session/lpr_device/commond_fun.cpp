@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "common/string_helpers.h"
+#include "http/kx_http.h"
 
 namespace {
 
@@ -70,4 +74,41 @@ std::string CommondFun::RtspHost(const std::string& url) {
     if (at != std::string::npos)
         authority = authority.substr(at + 1);
     return authority.substr(0, authority.find(':'));
+}
+
+bool CommondFun::BuildYeltPath(const char* sn, unsigned short device_port, std::string& path) {
+    if (sn == nullptr || *sn == '\0')
+        return false;
+    char* escaped = common::local_easy_escape(sn, 0);
+    if (escaped == nullptr)
+        return false;
+    char buffer[kYeltPathBuffer];
+    const int n = snprintf(buffer, sizeof(buffer), "/yelt?sn=%s&port=%d", escaped,
+                           static_cast<int>(device_port));
+    free(escaped);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(buffer))
+        return false;
+    path.assign(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+int CommondFun::GetNetworkByYELT(const char* host, unsigned short service_port, const char* sn,
+                                 unsigned short device_port, char* address,
+                                 unsigned short* port) {
+    if (host == nullptr || service_port == 0 || sn == nullptr || address == nullptr ||
+        port == nullptr)
+        return -1;
+    std::string path;
+    if (!BuildYeltPath(sn, device_port, path))
+        return -1;
+    kxsdk::http::KxHttp http;
+    const bool done = strstr(host, "www") != nullptr
+                          ? http.GetSSL(host, service_port, path.c_str())
+                          : http.Get(host, service_port, path.c_str());
+    if (!done || http.GetResponseCode() != 200)
+        return -1;
+    std::string body;
+    http.GetRecvBody(body);
+    // The address buffer of every caller is 32 bytes.
+    return ParseYeltReply(body, address, 32, port) ? 0 : -1;
 }

@@ -100,4 +100,34 @@ TEST(ParseYeltReply, RefusesAnAddressThatDoesNotFitItsBuffer) {
     EXPECT_STREQ(fits, "10.10.10.10");
 }
 
+TEST(BuildYeltPath, EscapesTheSerialAndRefusesOneTooLong) {
+    std::string path;
+    ASSERT_TRUE(CommondFun::BuildYeltPath("KX-0012ab_~.", 8131, path));
+    EXPECT_EQ(path, "/yelt?sn=KX-0012ab_~.&port=8131");
+    ASSERT_TRUE(CommondFun::BuildYeltPath("a&port=1 #", 80, path));
+    EXPECT_EQ(path, "/yelt?sn=a%26port%3D1%20%23&port=80");
+    // 63 characters fit the path buffer, 64 do not.
+    const std::string sn43(43, 'S');
+    ASSERT_TRUE(CommondFun::BuildYeltPath(sn43.c_str(), 65535, path));
+    EXPECT_EQ(path.size(), 63u);
+    path = "unchanged";
+    EXPECT_FALSE(CommondFun::BuildYeltPath((sn43 + "S").c_str(), 65535, path));
+    EXPECT_FALSE(CommondFun::BuildYeltPath("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7\xf6\xf5\xf4\xf3\xf2\xf1", 1, path));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_FALSE(CommondFun::BuildYeltPath("", 1, path));
+    EXPECT_FALSE(CommondFun::BuildYeltPath(nullptr, 1, path));
+}
+
+TEST(GetNetworkByYELT, RefusesMissingArgumentsWithoutARequest) {
+    char address[32] = "keep";
+    unsigned short port = 9;
+    EXPECT_EQ(CommondFun::GetNetworkByYELT(nullptr, 800, "SN", 80, address, &port), -1);
+    EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.1", 0, "SN", 80, address, &port), -1);
+    EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.1", 800, nullptr, 80, address, &port), -1);
+    EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.1", 800, "SN", 80, nullptr, &port), -1);
+    EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.1", 800, "SN", 80, address, nullptr), -1);
+    EXPECT_STREQ(address, "keep");
+    EXPECT_EQ(port, 9);
+}
+
 }  // namespace
