@@ -125,8 +125,8 @@ std::string CommondAnalysis::StartCameraTalkRequest(int window_size) {
     return common::JsonWriteStyled(root);
 }
 
-bool CommondAnalysis::ParseCameraStartTalkRepond(std::string& reply, int* status,
-                                                 int* encode_type, int* port, int* window_size) {
+bool CommondAnalysis::ParseCameraStartTalkRepond(std::string& reply, int* status, int* encode_type,
+                                                 int* port, int* window_size) {
     Json::Value root;
     if (!common::JsonParse(reply, root))
         return false;
@@ -300,7 +300,7 @@ bool CommondAnalysis::ParseGetDeviceResponse(const std::string& reply,
     if (results == nullptr || !results->isArray())
         return true;
     const int count = results->size() < KX_LPRC_YELT_LIST_MAX ? static_cast<int>(results->size())
-                                                             : KX_LPRC_YELT_LIST_MAX;
+                                                              : KX_LPRC_YELT_LIST_MAX;
     list->nCount = count;
     for (int i = 0; i < count; i++) {
         const Json::Value& e = (*results)[i];
@@ -328,7 +328,7 @@ bool CommondAnalysis::ParseGetGroupResponse(const std::string& reply,
     if (results == nullptr || !results->isArray())
         return true;
     const int count = results->size() < KX_LPRC_YELT_LIST_MAX ? static_cast<int>(results->size())
-                                                             : KX_LPRC_YELT_LIST_MAX;
+                                                              : KX_LPRC_YELT_LIST_MAX;
     list->nCount = count;
     for (int i = 0; i < count; i++) {
         const Json::Value& e = (*results)[i];

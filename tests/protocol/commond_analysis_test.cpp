@@ -52,8 +52,8 @@ TEST(ParaImport, AssembledByteForByte) {
 }
 
 TEST(ParaImport, RefusesMissingOrInvalidParameters) {
-    const char* bad[] = {"", "{", "{\"a\":1} {\"b\":2}", "{\"a\":1}x", "{\"a\":1}}", "nope",
-                         "{\"a\":1},\"user_pwd\":\"x\""};
+    const char* bad[] = {"",           "{",    "{\"a\":1} {\"b\":2}",         "{\"a\":1}x",
+                         "{\"a\":1}}", "nope", "{\"a\":1},\"user_pwd\":\"x\""};
     for (const char* p : bad)
         EXPECT_EQ(CommondAnalysis::GeneratParaImportCmd(1, "", "pw", p, 0), "") << p;
     EXPECT_EQ(CommondAnalysis::GeneratParaImportCmd(1, "", nullptr, "{}", 0), "");
@@ -117,7 +117,8 @@ TEST(PraseCommomRespond, Table) {
 
 TEST(PraseDenoiseRespond, ReadsTheBodyWhateverTheState) {
     int mode = -1, strength = -1;
-    std::string r = "{\"cmd\":\"get_denoise\",\"state_code\":500,\"body\":{\"mode\":3,\"strength\":9}}";
+    std::string r =
+        "{\"cmd\":\"get_denoise\",\"state_code\":500,\"body\":{\"mode\":3,\"strength\":9}}";
     EXPECT_TRUE(CommondAnalysis::PraseDenoiseRespond(r, &mode, &strength));
     EXPECT_EQ(mode, 3);
     EXPECT_EQ(strength, 9);
@@ -292,7 +293,8 @@ TEST(ParseGetGroupResponse, FillsEntries) {
     KX_LPRC_YELT_GROUP_LIST list;
     memset(&list, 0x11, sizeof(list));
     std::string r = std::string("{\"results\":[{\"group_id\":4,\"parent_id\":1,\"name\":\"") +
-                    kNameUtf8Base64 + "\"},{\"group_id\":\"4\",\"parent_id\":1e20,\"name\":\"!\"}]}";
+                    kNameUtf8Base64 +
+                    "\"},{\"group_id\":\"4\",\"parent_id\":1e20,\"name\":\"!\"}]}";
     EXPECT_TRUE(CommondAnalysis::ParseGetGroupResponse(r, &list));
     EXPECT_EQ(list.nCount, 2);
     EXPECT_EQ(list.groups[0].nGroupId, 4);
