@@ -93,8 +93,7 @@ bool CommondFun::BuildYeltPath(const char* sn, unsigned short device_port, std::
 }
 
 int CommondFun::GetNetworkByYELT(const char* host, unsigned short service_port, const char* sn,
-                                 unsigned short device_port, char* address,
-                                 unsigned short* port) {
+                                 unsigned short device_port, char* address, unsigned short* port) {
     if (host == nullptr || service_port == 0 || sn == nullptr || address == nullptr ||
         port == nullptr)
         return -1;
@@ -102,9 +101,8 @@ int CommondFun::GetNetworkByYELT(const char* host, unsigned short service_port, 
     if (!BuildYeltPath(sn, device_port, path))
         return -1;
     kxsdk::http::KxHttp http;
-    const bool done = strstr(host, "www") != nullptr
-                          ? http.GetSSL(host, service_port, path.c_str())
-                          : http.Get(host, service_port, path.c_str());
+    const bool done = strstr(host, "www") != nullptr ? http.GetSSL(host, service_port, path.c_str())
+                                                     : http.Get(host, service_port, path.c_str());
     if (!done || http.GetResponseCode() != 200)
         return -1;
     std::string body;

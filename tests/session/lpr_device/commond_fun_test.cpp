@@ -4,6 +4,7 @@
 #include <string>
 
 #include "session/lpr_device/commond_fun.h"
+#include "support/fake_cloud.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ TEST(BuildYeltPath, EscapesTheSerialAndRefusesOneTooLong) {
     EXPECT_EQ(path.size(), 63u);
     path = "unchanged";
     EXPECT_FALSE(CommondFun::BuildYeltPath((sn43 + "S").c_str(), 65535, path));
-    EXPECT_FALSE(CommondFun::BuildYeltPath("\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7\xf6\xf5\xf4\xf3\xf2\xf1", 1, path));
+    EXPECT_FALSE(CommondFun::BuildYeltPath(
+        "\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7\xf6\xf5\xf4\xf3\xf2\xf1\xf0", 1, path));
     EXPECT_EQ(path, "unchanged");
     EXPECT_FALSE(CommondFun::BuildYeltPath("", 1, path));
     EXPECT_FALSE(CommondFun::BuildYeltPath(nullptr, 1, path));
@@ -128,6 +130,32 @@ TEST(GetNetworkByYELT, RefusesMissingArgumentsWithoutARequest) {
     EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.1", 800, "SN", 80, address, nullptr), -1);
     EXPECT_STREQ(address, "keep");
     EXPECT_EQ(port, 9);
+}
+
+TEST(GetNetworkByYELT, AsksTheCloudOverPlainHttp) {
+    kxtest::FakeCloud cloud("127.0.0.58");
+    ASSERT_TRUE(cloud.Start());
+    cloud.Map("SN9", 8557, "203.0.113.9:18557");
+    cloud.Map("SN9", 80, ":80");
+    cloud.Map("SN9", 81, "203.0.113.9:");
+    cloud.Map("SN9", 82, "203.0.113.9:82", 500);
+    char address[32] = {0};
+    unsigned short port = 0;
+    ASSERT_EQ(CommondFun::GetNetworkByYELT("127.0.0.58", cloud.port(), "SN9", 8557, address, &port),
+              0);
+    EXPECT_STREQ(address, "203.0.113.9");
+    EXPECT_EQ(port, 18557);
+    ASSERT_EQ(cloud.Requests().size(), 1u);
+    EXPECT_EQ(cloud.Requests()[0].method, "GET");
+    EXPECT_EQ(cloud.Requests()[0].target, "/yelt?sn=SN9&port=8557");
+    for (unsigned short p : {80, 81, 82, 404}) {
+        char a[32] = "keep";
+        unsigned short q = 7;
+        EXPECT_EQ(CommondFun::GetNetworkByYELT("127.0.0.58", cloud.port(), "SN9", p, a, &q), -1)
+            << p;
+        EXPECT_STREQ(a, "keep");
+        EXPECT_EQ(q, 7);
+    }
 }
 
 }  // namespace
