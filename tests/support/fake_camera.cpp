@@ -18,33 +18,6 @@ HttpReply Reply(int status, const std::string& body) {
     return r;
 }
 
-std::string PercentDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string QueryValue(const std::string& query, const std::string& name) {
-    size_t pos = 0;
-    while (pos <= query.size()) {
-        size_t end = query.find('&', pos);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string pair = query.substr(pos, end - pos);
-        if (pair.compare(0, name.size() + 1, name + "=") == 0)
-            return PercentDecode(pair.substr(name.size() + 1));
-        pos = end + 1;
-    }
-    return std::string();
-}
-
 }  // namespace
 
 FakeCamera::FakeCamera(const FakeCameraOptions& options)
@@ -72,7 +45,9 @@ FakeCamera::FakeCamera(const FakeCameraOptions& options)
     });
 }
 
-FakeCamera::~FakeCamera() { Stop(); }
+FakeCamera::~FakeCamera() {
+    Stop();
+}
 
 bool FakeCamera::Start() {
     return http_.Start(options_.address, options_.http_port) && framed_.Start();
@@ -245,38 +220,6 @@ bool FakeCamera::WaitForRequestsTo(const std::string& path, size_t count, int ti
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-FakeCloud::FakeCloud(const std::string& address) : address_(address) {
-    http_.SetHandler("/yelt", [this](const HttpRequestRecord& r) { return Lookup(r); });
-}
-
-bool FakeCloud::Start(uint16_t port) { return http_.Start(address_, port); }
-
-void FakeCloud::Map(const std::string& sn, int device_port, const std::string& body, int status) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    map_[sn + "|" + std::to_string(device_port)] = Reply(status, body);
-}
-
-void FakeCloud::Unmap(const std::string& sn, int device_port) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    map_.erase(sn + "|" + std::to_string(device_port));
-}
-
-std::vector<int> FakeCloud::AskedPorts() const {
-    std::vector<int> ports;
-    for (const auto& r : http_.Requests())
-        ports.push_back(atoi(QueryValue(r.query, "port").c_str()));
-    return ports;
-}
-
-HttpReply FakeCloud::Lookup(const HttpRequestRecord& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it =
-        map_.find(QueryValue(request.query, "sn") + "|" + QueryValue(request.query, "port"));
-    if (it == map_.end())
-        return Reply(404, "");
-    return it->second;
 }
 
 }  // namespace kxtest

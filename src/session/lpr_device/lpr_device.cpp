@@ -38,9 +38,9 @@ const int kDefaultRtspPort = 8557;
 // Commands whose texts carry a password, a key or an authentication value.
 bool IsSensitiveCommand(const std::string& name) {
     static const std::set<std::string> names = {
-        "para_export",      "para_import",     "get_ems",           "start_login",
-        "enable_encrypt",   "change_encrypt_key", "reset_encrypt_key", "get_encrypt_key",
-        "login_authentication"};
+        "para_export",       "para_import",     "get_ems",
+        "start_login",       "enable_encrypt",  "change_encrypt_key",
+        "reset_encrypt_key", "get_encrypt_key", "login_authentication"};
     return names.count(name) != 0;
 }
 
@@ -53,7 +53,9 @@ void Wipe(std::string& secret) {
 
 // The part of a path that may be logged when the request is sensitive: query
 // values may carry credentials.
-std::string PathName(const std::string& path) { return path.substr(0, path.find('=')); }
+std::string PathName(const std::string& path) {
+    return path.substr(0, path.find('='));
+}
 
 int64_t MonotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,8 +91,8 @@ bool CgiOneValue(bool done, int status, std::string& body, std::string& value) {
 }  // namespace
 
 lpr_device::lpr_device() : BaseDevice() {
-    auto heartbeat = std::make_shared<rpc::TcpHeartbeat>();
-    auto serialize = std::make_shared<rpc::TcpSerialize>();
+    auto heartbeat = std::make_shared<TcpHeartbeat>();
+    auto serialize = std::make_shared<TcpSerialize>();
     service_ = SessionManager::instance()->get_rpc_service();
     channel_ = std::make_shared<rpc::Channel>(service_.get(), serialize);
     channel_->enable_observer(this);
@@ -290,7 +292,9 @@ std::string lpr_device::GetDeviceIp() {
     return ip_;
 }
 
-int lpr_device::GetHandle() { return static_cast<int>(handle_.load()); }
+int lpr_device::GetHandle() {
+    return static_cast<int>(handle_.load());
+}
 
 int lpr_device::GetPort() {
     common::MutexGuard guard(mutex_);
@@ -342,10 +346,18 @@ int lpr_device::GetSesID(char* buffer, int size) {
     return 0;
 }
 
-void lpr_device::SetIsLoginAuth(bool auth) { is_login_auth_ = auth; }
-bool lpr_device::GetIsLoginAuth() { return is_login_auth_; }
-void lpr_device::SetLevel2Encrypt(int level) { level2_encrypt_ = level; }
-int lpr_device::GetLevel2Encrypt() { return level2_encrypt_; }
+void lpr_device::SetIsLoginAuth(bool auth) {
+    is_login_auth_ = auth;
+}
+bool lpr_device::GetIsLoginAuth() {
+    return is_login_auth_;
+}
+void lpr_device::SetLevel2Encrypt(int level) {
+    level2_encrypt_ = level;
+}
+int lpr_device::GetLevel2Encrypt() {
+    return level2_encrypt_;
+}
 
 // ---- HTTP services -------------------------------------------------------
 
@@ -354,8 +366,8 @@ bool lpr_device::InnerGet(http::KxHttp& http, const std::string& ip, int port,
                           int& status, bool sensitive) {
     const std::string shown = sensitive ? PathName(path) : path;
     KXLOG(ip) << "get url:" << shown;
-    const bool done = http.Get(ip.c_str(), static_cast<unsigned short>(port), path.c_str(),
-                               cookie.c_str());
+    const bool done =
+        http.Get(ip.c_str(), static_cast<unsigned short>(port), path.c_str(), cookie.c_str());
     http.GetRecvBody(body);
     status = static_cast<int>(http.GetResponseCode());
     if (sensitive)
@@ -373,8 +385,7 @@ bool lpr_device::InnerPost(http::KxHttp& http, const std::string& ip, int port,
     if (sensitive)
         KXLOG(ip) << "post url:" << shown << ",ip:" << ip << ",port" << port;
     else
-        KXLOG(ip) << "post url:" << shown << ",ip:" << ip << ",port" << port << ",postdata"
-                  << body;
+        KXLOG(ip) << "post url:" << shown << ",ip:" << ip << ",port" << port << ",postdata" << body;
     const bool done =
         http.Post(ip.c_str(), static_cast<unsigned short>(port), path.c_str(), body.c_str(),
                   cookie.c_str(), static_cast<unsigned int>(body.size()));

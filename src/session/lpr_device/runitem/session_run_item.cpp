@@ -11,18 +11,18 @@ void CommonNotifyRunItem::operator()() {
 }
 
 void ConnectNotifyRunItem::operator()() {
-    if (session_)
-        session_->NotifyConnectEvent(static_cast<rpc::RpcEvent>(event_));
+    if (std::shared_ptr<lpr_device> session = session_.lock())
+        session->NotifyConnectEvent(static_cast<rpc::RpcEvent>(event_));
 }
 
 ReloginNotifyRunItem::~ReloginNotifyRunItem() {
-    if (session_)
-        session_->ReloginDone();
+    if (std::shared_ptr<lpr_device> session = session_.lock())
+        session->ReloginDone();
 }
 
 void ReloginNotifyRunItem::operator()() {
-    if (session_)
-        session_->Relogin();
+    if (std::shared_ptr<lpr_device> session = session_.lock())
+        session->Relogin();
 }
 
 }  // namespace session

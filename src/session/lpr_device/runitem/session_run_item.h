@@ -30,15 +30,17 @@ class CommonNotifyRunItem : public CBaseRunItem {
     void* user_;
 };
 
-// Worker 0: a connect event of the session's channel.
+// Worker 0: a connect event of the session's channel. The items hold the session
+// weakly and lock it for the length of one run: a closed session is not kept alive
+// by its own reconnect attempts, which would otherwise queue one another forever.
 class ConnectNotifyRunItem : public CBaseRunItem {
   public:
-    ConnectNotifyRunItem(std::shared_ptr<lpr_device> session, rpc::RpcEvent event)
+    ConnectNotifyRunItem(std::weak_ptr<lpr_device> session, rpc::RpcEvent event)
         : session_(std::move(session)), event_(event) {}
     void operator()() override;
 
   private:
-    std::shared_ptr<lpr_device> session_;
+    std::weak_ptr<lpr_device> session_;
     int event_;
 };
 
@@ -46,13 +48,13 @@ class ConnectNotifyRunItem : public CBaseRunItem {
 // one per session is pending; the mark is cleared when the item goes, run or not.
 class ReloginNotifyRunItem : public CBaseRunItem {
   public:
-    explicit ReloginNotifyRunItem(std::shared_ptr<lpr_device> session)
+    explicit ReloginNotifyRunItem(std::weak_ptr<lpr_device> session)
         : session_(std::move(session)) {}
     ~ReloginNotifyRunItem() override;
     void operator()() override;
 
   private:
-    std::shared_ptr<lpr_device> session_;
+    std::weak_ptr<lpr_device> session_;
 };
 
 }  // namespace session
