@@ -145,9 +145,6 @@ int lpr_device::HttpLogin(const std::string& ip, int port, const std::string& us
     KXLOG(ip) << "HttpLogin start";
     if (user.empty() || user.size() > 32 || password.empty() || password.size() > 32)
         return -1;
-    // A NUL inside either text would end it early on the camera's side.
-    if (user.find('\0') != std::string::npos || password.find('\0') != std::string::npos)
-        return -1;
     char joined[200];
     memset(joined, 0, sizeof(joined));
     snprintf(joined, sizeof(joined), "%s:%s", user.c_str(), password.c_str());

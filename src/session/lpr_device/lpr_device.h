@@ -148,5 +148,9 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     std::atomic<bool> relogin_pending_{false};
 };
 
+// The plate module's record-id callback: hands the id to the session's
+// white-list module (session is the lpr_device*).
+void OnRecvPlateId(int id, void* session);
+
 }  // namespace session
 }  // namespace kxsdk
