@@ -19,6 +19,15 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
+# Benchmarks: a Release build of their own (never part of `make test`); prints the
+# table and writes bench/results.md.
+BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?=
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_BENCH=ON -DKX_BUILD_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kx_bench
+	$(BENCH_BUILD)/bench/kx_bench --out bench/results.md $(BENCH_FLAGS)
+
 clean:
 	rm -rf build build-*
 

@@ -1,0 +1,100 @@
+// The benchmark driver: runs every section, prints the table and writes it with
+// the machine's figures to the results file.
+//
+//   kx_bench [--out bench/results.md] [--seconds 2] [--only roundtrip|delivery|scale]
+//            [--sizes 64,256,1024]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "bench_util.h"
+#include "sections.h"
+
+namespace {
+
+std::vector<int> ParseSizes(const char* text) {
+    std::vector<int> sizes;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty())
+            sizes.push_back(std::atoi(item.c_str()));
+    return sizes;
+}
+
+std::string Now() {
+    char text[64];
+    time_t t = time(nullptr);
+    tm parts{};
+    gmtime_r(&t, &parts);
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    std::string out;
+    std::string only;
+    kxbench::Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (a == "--seconds" && i + 1 < argc)
+            options.seconds = std::atof(argv[++i]);
+        else if (a == "--sizes" && i + 1 < argc)
+            options.scale_sizes = ParseSizes(argv[++i]);
+        else {
+            fprintf(stderr,
+                    "usage: %s [--out FILE] [--seconds S] [--only SECTION] [--sizes N,..]\n",
+                    argv[0]);
+            return 2;
+        }
+    }
+
+    const std::string load_before = kxbench::LoadAverage();
+    const auto started = kxbench::Clock::now();
+    kxbench::Table table;
+    if (only.empty() || only == "roundtrip")
+        kxbench::RunRoundTrip(options, table);
+    if (only.empty() || only == "delivery")
+        kxbench::RunDelivery(options, table);
+    if (only.empty() || only == "scale")
+        kxbench::RunScale(options, table);
+    const double took = kxbench::MicrosBetween(started, kxbench::Clock::now()) / 1e6;
+    const std::string load_after = kxbench::LoadAverage();
+
+    std::ostringstream head;
+    head << "cores: " << kxbench::CoreCount() << ", load average before: " << load_before
+         << ", after: " << load_after << ", run: " << kxbench::Fixed(took, 1) << " s, " << Now();
+    std::cout << "\n" << head.str() << "\n\n" << table.Text();
+    for (const auto& n : table.notes())
+        std::cout << "note: " << n << "\n";
+
+    if (!out.empty()) {
+        std::ofstream f(out);
+        f << "# Benchmark results\n\n";
+        f << "Written by `make bench` (Release build, `bench/kx_bench`). " << head.str() << ".\n\n";
+        f << "The machine is shared with other builds and test runs; the load average above "
+             "shows how busy it was. Library and baseline of each figure run in the same "
+             "process, one after the other, on the same loopback; ratio = library / baseline.\n\n";
+        f << table.Markdown() << "\n";
+        if (!table.notes().empty()) {
+            f << "## Notes\n\n";
+            for (const auto& n : table.notes())
+                f << "- " << n << "\n";
+        }
+        std::cout << "\nwritten: " << out << "\n";
+    }
+    return 0;
+}

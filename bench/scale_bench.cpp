@@ -1,0 +1,9 @@
+#include "sections.h"
+
+namespace kxbench {
+
+void RunScale(const Options&, Table& table) {
+    table.Note("scale: not built yet");
+}
+
+}  // namespace kxbench
