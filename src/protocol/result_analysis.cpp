@@ -96,26 +96,26 @@ void FillCommonPlateFields(const Json::Value& push, ZR_PlateResult& record) {
     std::string text;
     if (ReadText(Member(plate, "colorValue"), text))
         CopyText(record.color, sizeof(record.color), text);
-    SetInt(plate, "colorType", record.colorType);
-    SetInt(plate, "type", record.plateType);
-    SetInt(plate, "confidence", record.confidence);
-    SetInt(plate, "bright", record.bright);
-    SetInt(plate, "direction", record.direction);
+    SetInt(plate, "colorType", record.nColor);
+    SetInt(plate, "type", record.nType);
+    SetInt(plate, "confidence", record.nConfidence);
+    SetInt(plate, "bright", record.nBright);
+    SetInt(plate, "direction", record.nDirection);
     const Json::Value* rect = Member(Member(plate, "location"), "RECT");
-    SetInt(rect, "left", record.location.left);
-    SetInt(rect, "top", record.location.top);
-    SetInt(rect, "right", record.location.right);
-    SetInt(rect, "bottom", record.location.bottom);
-    SetInt(plate, "timeUsed", record.timeUsed);
+    SetInt(rect, "left", record.rcLocation.left);
+    SetInt(rect, "top", record.rcLocation.top);
+    SetInt(rect, "right", record.rcLocation.right);
+    SetInt(rect, "bottom", record.rcLocation.bottom);
+    SetInt(plate, "timeUsed", record.nTime);
     const Json::Value* timeval = Member(Member(plate, "timeStamp"), "Timeval");
-    SetInt(timeval, "sec", record.timeSec);
-    SetInt(timeval, "usec", record.timeUsec);
-    SetInt(plate, "triggerType", record.triggerType);
-    SetInt(plate, "carBright", record.carBright);
-    SetInt(plate, "carColor", record.carColor);
-    SetInt(plate, "enable_encrypt", record.encrypted);
+    SetInt(timeval, "sec", record.tvSec);
+    SetInt(timeval, "usec", record.tvUsec);
+    SetInt(plate, "triggerType", record.uBitsTrigType);
+    SetInt(plate, "carBright", record.nCarBright);
+    SetInt(plate, "carColor", record.nCarColor);
+    SetInt(plate, "enable_encrypt", record.is_encrypt);
 
-    SetInt(&push, "id", record.recordId);
+    SetInt(&push, "id", record.uId);
     if (ReadText(Member(&push, "timeString"), text)) {
         int t[6] = {0, 0, 0, 0, 0, 0};
         ScanTimeString(text, t);
@@ -123,8 +123,8 @@ void FillCommonPlateFields(const Json::Value& push, ZR_PlateResult& record) {
         record.month = static_cast<uint8_t>(t[1]);
         record.day = static_cast<uint8_t>(t[2]);
         record.hour = static_cast<uint8_t>(t[3]);
-        record.minute = static_cast<uint8_t>(t[4]);
-        record.second = static_cast<uint8_t>(t[5]);
+        record.min = static_cast<uint8_t>(t[4]);
+        record.sec = static_cast<uint8_t>(t[5]);
     }
 }
 
@@ -154,11 +154,11 @@ void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record, int& fu
         }
     }
     FillCommonPlateFields(push, record);
-    SetInt(plate, "fake_plate", record.fakePlate);
+    SetInt(plate, "fake_plate", record.is_fake_plate);
     const Json::Value* brand = Member(plate, "car_brand");
-    SetInt(brand, "brand", record.carBrand);
-    SetInt(brand, "type", record.carType);
-    SetInt(brand, "year", record.carYear);
+    SetInt(brand, "brand", record.car_brand);
+    SetInt(brand, "type", record.car_type);
+    SetInt(brand, "year", record.car_year);
 
     int32_t size = 0;
     if (ReadInt(Member(&push, "fullImgSize"), size))
@@ -186,23 +186,23 @@ bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record) {
     SetInt(&push, "berthNumber", record.berthNumber);
     if (ReadText(Member(&push, "berthName"), value))
         CopyText(record.berthName, sizeof(record.berthName), value);
-    SetInt(&push, "photograph1Size", record.photo1Size);
-    SetInt(&push, "photograph2Size", record.photo2Size);
-    SetInt(&push, "photograph3Size", record.photo3Size);
-    SetInt(&push, "clipImgSize", record.clipSize);
+    SetInt(&push, "photograph1Size", record.photograph1Size);
+    SetInt(&push, "photograph2Size", record.photograph2Size);
+    SetInt(&push, "photograph3Size", record.photograph3Size);
+    SetInt(&push, "clipImgSize", record.clipImgSize);
 
     const Json::Value* status = Member(Member(&push, "berthUsed"), "status");
     if (status != nullptr && status->isArray() && status->size() <= 16) {
         Json::ArrayIndex n = status->size();
         for (Json::ArrayIndex i = 0; i < n; ++i) {
             const Json::Value& entry = (*status)[i];
-            ZR_BerthInfo& berth = record.berths[i];
+            ZR_BerthStatus& berth = record.berthUsed[i];
             SetInt(&entry, "id", berth.id);
-            SetInt(&entry, "berthState", berth.state);
+            SetInt(&entry, "berthState", berth.berthState);
             if (ReadText(Member(&entry, "license"), value))
                 CopyText(berth.license, sizeof(berth.license), value);
         }
-        record.berthCount = static_cast<int32_t>(n);
+        record.berthUsedCount = static_cast<int32_t>(n);
     }
     return true;
 }

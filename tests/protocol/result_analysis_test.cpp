@@ -25,7 +25,7 @@ Parsed ParsePlate(const std::string& text) {
     Parsed p;
     std::memset(&p.record, 0, sizeof(p.record));
     Json::Value push = Parse(text);
-    ParsePlateResultResponse(push, p.record, p.full, p.clip);
+    ParsePlateResultResponse(push, p.record, p.full, p.clipImg);
     return p;
 }
 
@@ -62,35 +62,35 @@ TEST(PlateResultResponse, FullPushFillsEveryField) {
     EXPECT_STREQ(r.license, "A12345");
     EXPECT_TRUE(AllZero(r.license + 7, 9));
     EXPECT_STREQ(r.color, "blue");
-    EXPECT_EQ(r.colorType, 1);
-    EXPECT_EQ(r.plateType, 2);
-    EXPECT_EQ(r.confidence, 97);
-    EXPECT_EQ(r.bright, 120);
-    EXPECT_EQ(r.direction, 3);
-    EXPECT_EQ(r.location.left, 10);
-    EXPECT_EQ(r.location.top, 20);
-    EXPECT_EQ(r.location.right, 30);
-    EXPECT_EQ(r.location.bottom, 40);
-    EXPECT_EQ(r.timeUsed, 55);
-    EXPECT_EQ(r.timeSec, 1600000000);
-    EXPECT_EQ(r.timeUsec, 999);
-    EXPECT_EQ(r.triggerType, 4);
-    EXPECT_EQ(r.carBright, 7);
-    EXPECT_EQ(r.carColor, 9);
-    EXPECT_EQ(r.recordId, 4242);
+    EXPECT_EQ(r.nColor, 1);
+    EXPECT_EQ(r.nType, 2);
+    EXPECT_EQ(r.nConfidence, 97);
+    EXPECT_EQ(r.nBright, 120);
+    EXPECT_EQ(r.nDirection, 3);
+    EXPECT_EQ(r.rcLocation.left, 10);
+    EXPECT_EQ(r.rcLocation.top, 20);
+    EXPECT_EQ(r.rcLocation.right, 30);
+    EXPECT_EQ(r.rcLocation.bottom, 40);
+    EXPECT_EQ(r.nTime, 55);
+    EXPECT_EQ(r.tvSec, 1600000000);
+    EXPECT_EQ(r.tvUsec, 999);
+    EXPECT_EQ(r.uBitsTrigType, 4);
+    EXPECT_EQ(r.nCarBright, 7);
+    EXPECT_EQ(r.nCarColor, 9);
+    EXPECT_EQ(r.uId, 4242);
     EXPECT_EQ(r.year, 2020);
     EXPECT_EQ(r.month, 1);
     EXPECT_EQ(r.day, 2);
     EXPECT_EQ(r.hour, 3);
-    EXPECT_EQ(r.minute, 4);
-    EXPECT_EQ(r.second, 5);
-    EXPECT_EQ(r.encrypted, 1);
-    EXPECT_EQ(r.fakePlate, 1);
-    EXPECT_EQ(r.carBrand, 12);
-    EXPECT_EQ(r.carType, 3);
-    EXPECT_EQ(r.carYear, 2019);
+    EXPECT_EQ(r.min, 4);
+    EXPECT_EQ(r.sec, 5);
+    EXPECT_EQ(r.is_encrypt, 1);
+    EXPECT_EQ(r.is_fake_plate, 1);
+    EXPECT_EQ(r.car_brand, 12);
+    EXPECT_EQ(r.car_type, 3);
+    EXPECT_EQ(r.car_year, 2019);
     EXPECT_EQ(p.full, 1000);
-    EXPECT_EQ(p.clip, 200);
+    EXPECT_EQ(p.clipImg, 200);
     // Reserved bytes stay zero.
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&r);
     EXPECT_TRUE(AllZero(b + 78, 2));
@@ -117,15 +117,15 @@ TEST(PlateResultResponse, NumbersCountOnlyWhenWholeAndWithin32Bits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Parsed p = ParsePlate(Push(std::string("\"confidence\":") + c.value));
-        EXPECT_EQ(p.record.confidence, c.expected);
+        EXPECT_EQ(p.record.nConfidence, c.expected);
     }
 }
 
 TEST(PlateResultResponse, OneByteAndTwoByteFieldsTakeTheLowBits) {
     Parsed p = ParsePlate(Push("\"carBright\":300,\"carColor\":-1,\"car_brand\":{\"year\":70000}"));
-    EXPECT_EQ(p.record.carBright, 300 & 0xFF);
-    EXPECT_EQ(p.record.carColor, 0xFF);
-    EXPECT_EQ(p.record.carYear, 70000 & 0xFFFF);
+    EXPECT_EQ(p.record.nCarBright, 300 & 0xFF);
+    EXPECT_EQ(p.record.nCarColor, 0xFF);
+    EXPECT_EQ(p.record.car_year, 70000 & 0xFFFF);
 }
 
 TEST(PlateResultResponse, PlateText) {
@@ -172,17 +172,17 @@ TEST(PlateResultResponse, TimeString) {
         EXPECT_EQ(p.record.month, c.month);
         EXPECT_EQ(p.record.day, c.day);
         EXPECT_EQ(p.record.hour, c.hour);
-        EXPECT_EQ(p.record.minute, c.minute);
-        EXPECT_EQ(p.record.second, c.second);
+        EXPECT_EQ(p.record.min, c.min);
+        EXPECT_EQ(p.record.sec, c.sec);
     }
 }
 
 TEST(PlateResultResponse, MembersAtTheWrongLevelOrOfTheWrongTypeAreAbsent) {
     // "id" inside PlateResult is not the record id.
-    EXPECT_EQ(ParsePlate(Push("\"id\":5")).record.recordId, 0);
+    EXPECT_EQ(ParsePlate(Push("\"id\":5")).record.uId, 0);
     // Without "PlateResult" the top-level members still count.
     Parsed p = ParsePlate("{\"cmd\":\"ivs_result\",\"id\":9,\"timeString\":\"2020-01-02\"}");
-    EXPECT_EQ(p.record.recordId, 9);
+    EXPECT_EQ(p.record.uId, 9);
     EXPECT_EQ(p.record.year, 2020);
     EXPECT_TRUE(AllZero(&p.record, 80));
     // A "PlateResult" that is not an object, nested levels that are not objects.
@@ -192,7 +192,7 @@ TEST(PlateResultResponse, MembersAtTheWrongLevelOrOfTheWrongTypeAreAbsent) {
         Push("\"location\":{\"RECT\":[1]},\"timeStamp\":{\"Timeval\":5},\"car_brand\":\"x\""));
     EXPECT_TRUE(AllZero(&q.record, sizeof(q.record)));
     Parsed r = ParsePlate(Push("\"location\":{\"left\":3}"));
-    EXPECT_EQ(r.record.location.left, 0);
+    EXPECT_EQ(r.record.rcLocation.left, 0);
     // Root that is not an object.
     Parsed s = ParsePlate("[1,2,3]");
     EXPECT_TRUE(AllZero(&s.record, sizeof(s.record)));
@@ -267,34 +267,34 @@ TEST(RoadSiteResultResponse, FillsRecordAndBerths) {
     ASSERT_TRUE(ok);
     EXPECT_STREQ(r.plate.license, "B54321");
     EXPECT_STREQ(r.plate.color, "yellow");
-    EXPECT_EQ(r.plate.colorType, 2);
-    EXPECT_EQ(r.plate.triggerType, 8);
-    EXPECT_EQ(r.plate.recordId, 77);
+    EXPECT_EQ(r.plate.nColor, 2);
+    EXPECT_EQ(r.plate.uBitsTrigType, 8);
+    EXPECT_EQ(r.plate.uId, 77);
     EXPECT_EQ(r.plate.year, 2021);
-    EXPECT_EQ(r.plate.second, 9);
-    EXPECT_EQ(r.plate.encrypted, 1);
+    EXPECT_EQ(r.plate.sec, 9);
+    EXPECT_EQ(r.plate.is_encrypt, 1);
     // Not read for road-site results.
-    EXPECT_EQ(r.plate.fakePlate, 0);
-    EXPECT_EQ(r.plate.carBrand, 0);
-    EXPECT_EQ(r.plate.carType, 0);
-    EXPECT_EQ(r.plate.carYear, 0);
+    EXPECT_EQ(r.plate.is_fake_plate, 0);
+    EXPECT_EQ(r.plate.car_brand, 0);
+    EXPECT_EQ(r.plate.car_type, 0);
+    EXPECT_EQ(r.plate.car_year, 0);
     EXPECT_EQ(r.berthLocation.left, 1);
     EXPECT_EQ(r.berthLocation.bottom, 4);
     EXPECT_EQ(r.berthState, 1);
     EXPECT_EQ(r.berthNumber, 12);
     EXPECT_STREQ(r.berthName, "north");
-    EXPECT_EQ(r.photo1Size, 100);
-    EXPECT_EQ(r.photo2Size, 200);
-    EXPECT_EQ(r.photo3Size, 300);
-    EXPECT_EQ(r.clipSize, 40);
-    EXPECT_EQ(r.photo1, nullptr);
-    EXPECT_EQ(r.berthCount, 3);
+    EXPECT_EQ(r.photograph1Size, 100);
+    EXPECT_EQ(r.photograph2Size, 200);
+    EXPECT_EQ(r.photograph3Size, 300);
+    EXPECT_EQ(r.clipImgSize, 40);
+    EXPECT_EQ(r.photograph1, nullptr);
+    EXPECT_EQ(r.berthUsedCount, 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.berths[i].id, i + 1);
-        EXPECT_EQ(r.berths[i].state, i % 2);
-        EXPECT_EQ(std::string(r.berths[i].license), "P" + std::to_string(i));
+        EXPECT_EQ(r.berthUsed[i].id, i + 1);
+        EXPECT_EQ(r.berthUsed[i].berthState, i % 2);
+        EXPECT_EQ(std::string(r.berthUsed[i].license), "P" + std::to_string(i));
     }
-    EXPECT_EQ(r.berths[3].id, 0);
+    EXPECT_EQ(r.berthUsed[3].id, 0);
 }
 
 TEST(RoadSiteResultResponse, BerthTable) {
@@ -313,17 +313,17 @@ TEST(RoadSiteResultResponse, BerthTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ZR_RoadSiteResult r = ParseRoad("{\"berthUsed\":" + c.berthUsed + "}");
-        EXPECT_EQ(r.berthCount, c.count);
+        EXPECT_EQ(r.berthUsedCount, c.count);
         if (c.count == 0) {
-            EXPECT_EQ(r.berths[0].id, 0);
+            EXPECT_EQ(r.berthUsed[0].id, 0);
         }
     }
     // Elements that are not objects, or members of the wrong type, leave the entry zero but count.
     ZR_RoadSiteResult r =
         ParseRoad("{\"berthUsed\":{\"status\":[5,{\"id\":\"1\",\"license\":3}]}}");
-    EXPECT_EQ(r.berthCount, 2);
-    EXPECT_EQ(r.berths[1].id, 0);
-    EXPECT_EQ(r.berths[1].license[0], 0);
+    EXPECT_EQ(r.berthUsedCount, 2);
+    EXPECT_EQ(r.berthUsed[1].id, 0);
+    EXPECT_EQ(r.berthUsed[1].license[0], 0);
 }
 
 TEST(RoadSiteResultResponse, TextsAreCut) {
@@ -333,7 +333,7 @@ TEST(RoadSiteResultResponse, TextsAreCut) {
         ParseRoad("{\"PlateResult\":{\"license\":\"" + license20 + "\"},\"berthName\":\"" + name40 +
                   "\",\"berthUsed\":{\"status\":[{\"license\":\"" + license20 + "\"}]}}");
     EXPECT_EQ(std::string(r.plate.license), license20.substr(0, 15));
-    EXPECT_EQ(std::string(r.berths[0].license), license20.substr(0, 15));
+    EXPECT_EQ(std::string(r.berthUsed[0].license), license20.substr(0, 15));
     EXPECT_EQ(std::string(r.berthName), name40.substr(0, 31));
 }
 
@@ -341,7 +341,7 @@ TEST(RoadSiteResultResponse, TextThatDoesNotParse) {
     bool ok = true;
     ZR_RoadSiteResult r = ParseRoad("{\"id\":", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(r.plate.recordId, 0);
+    EXPECT_EQ(r.plate.uId, 0);
     ParseRoad(std::string(3000, '{'), &ok);
     EXPECT_FALSE(ok);
 }

@@ -88,17 +88,17 @@ bool LocateRoadSiteImages(const char* body, size_t length, const int64_t sizes[4
 KX_LPRC_RESULT_TYPE ResultTypeOfTrigger(int32_t triggerBits) {
     switch (triggerBits) {
         case 0:
-            return KX_LPRC_RESULT_NO_TRIGGER;
+            return KX_LPRC_RESULT_TYPE_0;
         case 1:
-            return KX_LPRC_RESULT_TRIGGER_1;
+            return KX_LPRC_RESULT_TYPE_1;
         case 2:
-            return KX_LPRC_RESULT_TRIGGER_2;
+            return KX_LPRC_RESULT_TYPE_3;
         case 4:
-            return KX_LPRC_RESULT_TRIGGER_4;
+            return KX_LPRC_RESULT_TYPE_2;
         case 8:
-            return KX_LPRC_RESULT_TRIGGER_8;
+            return KX_LPRC_RESULT_TYPE_4;
         default:
-            return KX_LPRC_RESULT_OTHER;
+            return KX_LPRC_RESULT_TYPE_5;
     }
 }
 
