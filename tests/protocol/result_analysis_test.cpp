@@ -25,7 +25,7 @@ Parsed ParsePlate(const std::string& text) {
     Parsed p;
     std::memset(&p.record, 0, sizeof(p.record));
     Json::Value push = Parse(text);
-    ParsePlateResultResponse(push, p.record, p.full, p.clipImg);
+    ParsePlateResultResponse(push, p.record, p.full, p.clip);
     return p;
 }
 
@@ -90,7 +90,7 @@ TEST(PlateResultResponse, FullPushFillsEveryField) {
     EXPECT_EQ(r.car_type, 3);
     EXPECT_EQ(r.car_year, 2019);
     EXPECT_EQ(p.full, 1000);
-    EXPECT_EQ(p.clipImg, 200);
+    EXPECT_EQ(p.clip, 200);
     // Reserved bytes stay zero.
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&r);
     EXPECT_TRUE(AllZero(b + 78, 2));
@@ -172,8 +172,8 @@ TEST(PlateResultResponse, TimeString) {
         EXPECT_EQ(p.record.month, c.month);
         EXPECT_EQ(p.record.day, c.day);
         EXPECT_EQ(p.record.hour, c.hour);
-        EXPECT_EQ(p.record.min, c.min);
-        EXPECT_EQ(p.record.sec, c.sec);
+        EXPECT_EQ(p.record.min, c.minute);
+        EXPECT_EQ(p.record.sec, c.second);
     }
 }
 
