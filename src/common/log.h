@@ -9,12 +9,14 @@
 
 #include "session/file_sink.h"
 
-#define KXLOG_AT(name, severity)                                                \
-    if (!FileSinkManage::GetInstance()->GetOutputFlag()) {                      \
-    } else                                                                      \
-        google::LogMessage(__FILE__, __LINE__, severity,                        \
-                           FileSinkManage::GetInstance()->GetSink(name), false) \
-            .stream()
+// An expression, so that it is safe inside an unbraced if/else.
+#define KXLOG_AT(name, severity)                                                      \
+    !FileSinkManage::GetInstance()->GetOutputFlag()                                   \
+        ? (void)0                                                                     \
+        : google::LogMessageVoidify() &                                               \
+              google::LogMessage(__FILE__, __LINE__, severity,                        \
+                                 FileSinkManage::GetInstance()->GetSink(name), false) \
+                  .stream()
 
 #define KXLOG(name) KXLOG_AT(name, google::GLOG_INFO)
 #define KXLOG_WARN(name) KXLOG_AT(name, google::GLOG_WARNING)

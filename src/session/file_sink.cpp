@@ -1,6 +1,7 @@
 #include "session/file_sink.h"
 
-#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -85,12 +86,17 @@ void FileSink::send(google::LogSeverity severity, const char* /*full_filename*/,
     static const char kLetters[] = "IWEF";
     char prefix[160];
     char sev = (severity >= 0 && severity < 4) ? kLetters[severity] : 'I';
-    snprintf(prefix, sizeof prefix, "%c%02d%02d %02d:%02d:%02d.%06d %lu %s:%d] ", sev,
-             tm.month() + 1, tm.day(), tm.hour(), tm.min(), tm.sec(), static_cast<int>(tm.usec()),
-             static_cast<unsigned long>(pthread_self()), base_filename ? base_filename : "", line);
+    int usec = tm.usec();
+    if (usec < 0 || usec > 999999)  // a time built from a bare std::tm carries none
+        usec = 0;
+    snprintf(prefix, sizeof prefix, "%c%02d%02d %02d:%02d:%02d.%06d %ld %s:%d] ", sev,
+             tm.month() + 1, tm.day(), tm.hour(), tm.min(), tm.sec(), usec,
+             static_cast<long>(syscall(SYS_gettid)), base_filename ? base_filename : "", line);
     std::string record(prefix);
     AppendEscaped(record, message, message_len);
 
+    // A new date opens a new file, named after the record's own time, so a file
+    // never holds records of two dates.
     std::string date = DateText(tm.tm());
     if (date != date_) {
         if (file_) {
@@ -109,6 +115,8 @@ void FileSink::send(google::LogSeverity severity, const char* /*full_filename*/,
 }
 
 long FileSink::filesize(FILE* file) {
+    if (!file)
+        return -1;
     long pos = ftell(file);
     fseek(file, 0, SEEK_END);
     long size = ftell(file);
@@ -152,10 +160,10 @@ void FileSinkManage::DestoryAllSink() {
     sinks_.clear();
 }
 
-void ParagramCrashCallback(const char* data, int size) {
+void ParagramCrashCallback(const char* data, size_t size) {
     FileSinkManage* m = FileSinkManage::GetInstance();
-    if (!m->GetOutputFlag() || !data || size <= 0)
+    if (!m->GetOutputFlag() || !data || size == 0)
         return;
     google::LogMessage(__FILE__, __LINE__, google::GLOG_ERROR, m->GetSink("global"), false).stream()
-        << std::string(data, static_cast<size_t>(size));
+        << std::string(data, size);
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class FileSink : public google::LogSink {
     const std::string& GetFilename() const { return name_; }
     // The path of the open file, empty when none is open.
     const std::string& GetPath() const { return path_; }
+    // Size of an open file, its position unchanged; -1 for none.
     static long filesize(FILE* file);
 
     // Longest record written; longer ones are dropped whole.
@@ -60,8 +62,9 @@ class FileSinkManage {
     std::atomic<bool> output_{false};
 };
 
-// Writes one ERROR record to "global" when logging is on (glog failure-writer form).
-void ParagramCrashCallback(const char* data, int size);
+// Writes one ERROR record to "global" when logging is on; the form of glog's
+// failure writer (google::InstallFailureWriter), though nothing installs it.
+void ParagramCrashCallback(const char* data, size_t size);
 
 // A sink name made safe for a file name: bytes outside [0-9A-Za-z._:-] become
 // '_' and a leading dot is replaced.
