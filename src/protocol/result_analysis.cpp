@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "common/json_util.h"
+#include "crypto/base64.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -133,13 +137,7 @@ void FillCommonPlateFields(const Json::Value& push, ZR_PlateResult& record) {
 bool ParseResultJson(const char* begin, const char* end, Json::Value& root) {
     if (begin == nullptr || end < begin)
         return false;
-    try {
-        Json::Reader reader;
-        return reader.parse(begin, end, root, false);
-    } catch (...) {
-        // Nesting beyond the reader's limit throws.
-        return false;
-    }
+    return common::JsonParse(begin, static_cast<size_t>(end - begin), root);
 }
 
 void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record, int& fullImageSize,
@@ -150,7 +148,15 @@ void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record, int& fu
         if (license.size() <= 10) {
             CopyText(record.license, sizeof(record.license), license);
         } else {
-            // Long texts travel base64-encoded. (Decoding lands with the crypto helpers.)
+            // Longer texts travel base64-encoded; one that does not decode leaves the field empty.
+            int decoded_length = 0;
+            char* decoded = kx_encrypt::base64_decode(license.c_str(), &decoded_length);
+            if (decoded != nullptr && decoded_length > 0) {
+                std::memcpy(
+                    record.license, decoded,
+                    std::min<size_t>(static_cast<size_t>(decoded_length), sizeof(record.license)));
+            }
+            std::free(decoded);
         }
     }
     FillCommonPlateFields(push, record);

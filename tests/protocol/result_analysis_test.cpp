@@ -137,6 +137,8 @@ TEST(PlateResultResponse, PlateText) {
         {"plain six bytes", "A12345", "A12345"},
         {"plain ten bytes", "0123456789", "0123456789"},
         {"empty", "", ""},
+        {"base64 of eight bytes", "UEwxMjM0NTY=", "PL123456"},
+        {"eleven bytes that are not base64", "ABC!DEF#GHI", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +146,13 @@ TEST(PlateResultResponse, PlateText) {
         EXPECT_EQ(std::string(p.record.license, strnlen(p.record.license, 16)), c.expected);
         EXPECT_TRUE(AllZero(p.record.license + c.expected.size(), 16 - c.expected.size()));
     }
+}
+
+TEST(PlateResultResponse, DecodedPlateOfTwentyBytesFillsTheFieldWithoutNul) {
+    // base64 of "ABCDEFGHIJKLMNOPQRST"
+    Parsed p = ParsePlate(Push("\"license\":\"QUJDREVGR0hJSktMTU5PUFFSU1Q=\""));
+    EXPECT_EQ(std::string(p.record.license, 16), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(p.record.color[0], 0);
 }
 
 TEST(PlateResultResponse, ColourTextIsCutToSevenBytes) {

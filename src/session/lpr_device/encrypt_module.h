@@ -28,7 +28,8 @@ class LprEncryptModule : public BaseEncryptModule {
     int ResetEncryptKey(const void* prime_key, const void* new_key) override;
     // out must hold 64 bytes; a longer key gives -1 and writes nothing.
     int GetEncryptKey(const void* prime_key, const void* out) override;
-    int AesCtrDecrypt(const char* data, int length, const char* key, char* out, int out_size) override;
+    int AesCtrDecrypt(const char* data, int length, const char* key, char* out,
+                      int out_size) override;
     int StartLogin(KX_LPRC_ACTIVE_ENCRYPT* ems) override;
     int LoginAuth(const char* password) override;
 

@@ -25,7 +25,8 @@ using RecvPlateIdCallback = void (*)(int id, void* user);
 // "ivsresult" pushes: JSON results and IR records of either frame type.
 class LprPlateModuleObserver : public rpc::Observer {
   public:
-    LprPlateModuleObserver(const std::string& type, LprPlateModule* module) : rpc::Observer(type), module_(module) {}
+    LprPlateModuleObserver(const std::string& type, LprPlateModule* module)
+        : rpc::Observer(type), module_(module) {}
     void on_data(const char* body, uint32_t length, void* context) override;
     void on_event(rpc::RpcEvent) override {}
     // The module is going: later pushes are dropped; one in progress finishes first.
@@ -95,8 +96,8 @@ class LprPlateModule : public BasePlateModule {
     int GetPlateRecType(unsigned int* type) override;
     int GetSpecialPlatesCfg(char* buffer, int size) override;
     int SetSpecialPlatesCfg(char* buffer, int size) override;
-    int GetLedComplensating(bool* enable, int* a, int* b, int* c, char* text1, int size1, char* text2,
-                            int size2) override;
+    int GetLedComplensating(bool* enable, int* a, int* b, int* c, char* text1, int size1,
+                            char* text2, int size2) override;
     int SetLedComplensating(bool enable, int a, int b, int c, char* text1, int size1, char* text2,
                             int size2) override;
     int GetEventRule(_KX_IVS_RULE_CFG* rules) override;
@@ -106,8 +107,8 @@ class LprPlateModule : public BasePlateModule {
 
   private:
     // Queues one plate record with its images, then reports its id.
-    void Deliver(const std::shared_ptr<lpr_device>& session, const ZR_PlateResult& record, const char* full,
-                 uint32_t full_length, const char* clip, uint32_t clip_length);
+    void Deliver(const std::shared_ptr<lpr_device>& session, const ZR_PlateResult& record,
+                 const char* full, uint32_t full_length, const char* clip, uint32_t clip_length);
     bool ParseBinary(const char* body, unsigned int length);
 
     std::weak_ptr<lpr_device> session_;

@@ -1,3 +1,6 @@
+// Built once the camera session it works for is part of the tree.
+#if __has_include("session/lpr_device/lpr_device.h")
+
 #include "session/lpr_device/road_site_module.h"
 
 #include <cstring>
@@ -24,7 +27,8 @@ constexpr int kRoadSiteWorker = 2;
 void LprRoadSiteResultObserver::on_data(const char* body, uint32_t length, void*) {
     std::shared_ptr<lpr_device> keep;  // a last session reference dies after the lock
     common::MutexGuard guard(mutex_);
-    if (module_ == nullptr) return;
+    if (module_ == nullptr)
+        return;
     keep = module_->LockSession();
     module_->PraseResult(body, length);
 }
@@ -35,13 +39,16 @@ void LprRoadSiteResultObserver::Detach() {
 }
 
 LprRoadSiteModule::LprRoadSiteModule(std::shared_ptr<lpr_device> session)
-    : session_(session), observer_(std::make_shared<LprRoadSiteResultObserver>("roadsite_result", this)) {
-    if (session) session->RegsiterObserver(observer_);
+    : session_(session),
+      observer_(std::make_shared<LprRoadSiteResultObserver>("roadsite_result", this)) {
+    if (session)
+        session->RegsiterObserver(observer_);
 }
 
 LprRoadSiteModule::~LprRoadSiteModule() {
     observer_->Detach();
-    if (auto session = session_.lock()) session->UnregsiterObserver(observer_);
+    if (auto session = session_.lock())
+        session->UnregsiterObserver(observer_);
 }
 
 void LprRoadSiteModule::SetRoadSiteResultCallBack(RoadSiteResultCallBack callback, void* user) {
@@ -52,16 +59,19 @@ void LprRoadSiteModule::SetRoadSiteResultCallBack(RoadSiteResultCallBack callbac
 
 int LprRoadSiteModule::RequestRecvPlate() {
     std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session) return -1;
+    if (!session)
+        return -1;
     auto request = std::make_shared<rpc::Request>("ivsresult", GetRequestRecvRoadSiteText());
     std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kRequestSeconds);
     return reply && reply->has_reply ? 0 : -1;
 }
 
 void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
-    if (body == nullptr) return;
+    if (body == nullptr)
+        return;
     std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session) return;
+    if (!session)
+        return;
     RoadSiteResultCallBack callback;
     void* user;
     {
@@ -69,27 +79,32 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
         callback = callback_;
         user = user_;
     }
-    if (callback == nullptr) return;
+    if (callback == nullptr)
+        return;
 
     const size_t text_length = JsonTextLength(body, length);
     Json::Value push;
-    if (!protocol::ParseResultJson(body, body + text_length, push) || !push.isObject()) return;
+    if (!protocol::ParseResultJson(body, body + text_length, push) || !push.isObject())
+        return;
     const Json::Value* cmd = push.find("cmd", "cmd" + 3);
-    if (cmd == nullptr || !cmd->isString() || cmd->asString() != "roadsite_result") return;
+    if (cmd == nullptr || !cmd->isString() || cmd->asString() != "roadsite_result")
+        return;
 
     ZR_RoadSiteResult record;
     std::memset(&record, 0, sizeof(record));
     std::string text(body, text_length);
     protocol::ParseRoadSiteResultResponse(text, record);
-    const int64_t sizes[4] = {record.photograph1Size, record.photograph2Size, record.photograph3Size,
-                              record.clipImgSize};
+    const int64_t sizes[4] = {record.photograph1Size, record.photograph2Size,
+                              record.photograph3Size, record.clipImgSize};
     // A result without images never reaches the caller.
-    if (sizes[0] + sizes[1] + sizes[2] + sizes[3] <= 0) return;
+    if (sizes[0] + sizes[1] + sizes[2] + sizes[3] <= 0)
+        return;
 
     const char* images = nullptr;
     uint64_t total = 0;
     void* buffer = nullptr;
-    if (LocateRoadSiteImages(body, length, sizes, &images, &total) && total > 0 && total <= UINT32_MAX) {
+    if (LocateRoadSiteImages(body, length, sizes, &images, &total) && total > 0 &&
+        total <= UINT32_MAX) {
         buffer = BufferMemAllocator::Instance()->GetBuf(static_cast<unsigned int>(total));
         if (buffer != nullptr) {
             std::memcpy(buffer, images, total);
@@ -100,11 +115,15 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
             record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
         }
     }
-    auto* item = new RoadsiteRunItem(callback, session->GetHandle(),
-                                     std::string(reinterpret_cast<const char*>(&record), sizeof(record)), buffer,
-                                     buffer != nullptr ? static_cast<unsigned int>(total) : 0, user);
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kRoadSiteWorker) != 0) delete item;
+    auto* item =
+        new RoadsiteRunItem(callback, session->GetHandle(),
+                            std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+                            buffer, buffer != nullptr ? static_cast<unsigned int>(total) : 0, user);
+    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kRoadSiteWorker) != 0)
+        delete item;
 }
 
 }  // namespace session
 }  // namespace kxsdk
+
+#endif

@@ -12,10 +12,16 @@ namespace session {
 // Worker 0: callback(handle, state, plate text, user).
 class PlateEnterLeaveRunitem : public CBaseRunItem {
   public:
-    PlateEnterLeaveRunitem(PlateEnterLeaveCallBack callback, int handle, int state, std::string plate, void* user)
-        : callback_(callback), handle_(handle), state_(state), plate_(std::move(plate)), user_(user) {}
+    PlateEnterLeaveRunitem(PlateEnterLeaveCallBack callback, int handle, int state,
+                           std::string plate, void* user)
+        : callback_(callback),
+          handle_(handle),
+          state_(state),
+          plate_(std::move(plate)),
+          user_(user) {}
     void operator()() override {
-        if (callback_ != nullptr) callback_(static_cast<long>(handle_), state_, plate_.c_str(), user_);
+        if (callback_ != nullptr)
+            callback_(static_cast<long>(handle_), state_, plate_.c_str(), user_);
     }
 
   private:

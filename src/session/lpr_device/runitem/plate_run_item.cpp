@@ -1,3 +1,6 @@
+// Built once the dispatcher and the session registry are part of the tree.
+#if __has_include("session/session_manager.h")
+
 #include "session/lpr_device/runitem/plate_run_item.h"
 
 #include <cstdlib>
@@ -11,9 +14,10 @@
 namespace kxsdk {
 namespace session {
 
-PlateRunItem::PlateRunItem(PlateInfoCallBack callback, int handle, std::string device_ip, std::string record,
-                           void* full_image, unsigned int full_size, void* clip_image, unsigned int clip_size,
-                           void* user, int image_flag, bool show_plate_rect)
+PlateRunItem::PlateRunItem(PlateInfoCallBack callback, int handle, std::string device_ip,
+                           std::string record, void* full_image, unsigned int full_size,
+                           void* clip_image, unsigned int clip_size, void* user, int image_flag,
+                           bool show_plate_rect)
     : callback_(callback),
       handle_(handle),
       device_ip_(std::move(device_ip)),
@@ -26,9 +30,13 @@ PlateRunItem::PlateRunItem(PlateInfoCallBack callback, int handle, std::string d
       image_flag_(image_flag),
       show_plate_rect_(show_plate_rect) {}
 
-PlateRunItem::~PlateRunItem() { ReleaseBuffers(); }
+PlateRunItem::~PlateRunItem() {
+    ReleaseBuffers();
+}
 
-const char* PlateRunItem::GetColorByIndex(int index) { return ColorTextOfIndex(index); }
+const char* PlateRunItem::GetColorByIndex(int index) {
+    return ColorTextOfIndex(index);
+}
 
 void PlateRunItem::ReleaseBuffers() {
     if (full_image_ != nullptr) {
@@ -47,13 +55,15 @@ void PlateRunItem::operator()() {
         std::memcpy(&head, record_.data(), sizeof(head));
         if (head.is_encrypt == 0) {
             KXLOG(device_ip_) << "接收到车牌id " << static_cast<uint32_t>(head.uId) << " 车牌号 "
-                              << std::string(head.license, strnlen(head.license, sizeof(head.license)));
+                              << std::string(head.license,
+                                             strnlen(head.license, sizeof(head.license)));
         }
         if (clip_image_ != nullptr && clip_size_ != 0) {
             Deliver(false);
         } else if (full_image_ != nullptr && full_size_ != 0 && image_flag_ != 0) {
             // One or two bytes are not an image: no result at all.
-            if (full_size_ > 2) Deliver(true);
+            if (full_size_ > 2)
+                Deliver(true);
         } else {
             Deliver(false);
         }
@@ -68,7 +78,8 @@ void PlateRunItem::Deliver(bool full_only) {
         const char* color = GetColorByIndex(record.nColor);
         std::memcpy(record.color, color, std::strlen(color) + 1);
     }
-    if (callback_ == nullptr || !SessionManager::instance()->get_session(handle_)) return;
+    if (callback_ == nullptr || !SessionManager::instance()->get_session(handle_))
+        return;
 
     KX_LPRC_IMAGE_INFO full;
     KX_LPRC_IMAGE_INFO clip;
@@ -101,19 +112,24 @@ void PlateRunItem::Deliver(bool full_only) {
         full_arg = &full;
         clip_arg = &clip;  // all members zero
     }
-    callback_(static_cast<long>(handle_), user_, &record, 1, ResultTypeOfTrigger(record.uBitsTrigType), full_arg,
-              clip_arg);
+    callback_(static_cast<long>(handle_), user_, &record, 1,
+              ResultTypeOfTrigger(record.uBitsTrigType), full_arg, clip_arg);
 }
 
-PlateQueryRunItem::PlateQueryRunItem(long handle, PlateInfoCallBack callback, std::string record, void* user)
+PlateQueryRunItem::PlateQueryRunItem(long handle, PlateInfoCallBack callback, std::string record,
+                                     void* user)
     : handle_(handle), callback_(callback), record_(std::move(record)), user_(user) {}
 
 void PlateQueryRunItem::operator()() {
-    if (callback_ == nullptr || record_.size() != sizeof(ZR_PlateResult)) return;
+    if (callback_ == nullptr || record_.size() != sizeof(ZR_PlateResult))
+        return;
     ZR_PlateResult record;
     std::memcpy(&record, record_.data(), sizeof(record));
-    callback_(handle_, user_, &record, 1, ResultTypeOfTrigger(record.uBitsTrigType), nullptr, nullptr);
+    callback_(handle_, user_, &record, 1, ResultTypeOfTrigger(record.uBitsTrigType), nullptr,
+              nullptr);
 }
 
 }  // namespace session
 }  // namespace kxsdk
+
+#endif

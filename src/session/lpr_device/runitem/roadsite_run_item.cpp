@@ -1,3 +1,6 @@
+// Built once the dispatcher and the session registry are part of the tree.
+#if __has_include("session/session_manager.h")
+
 #include "session/lpr_device/runitem/roadsite_run_item.h"
 
 #include <cstring>
@@ -7,8 +10,8 @@
 namespace kxsdk {
 namespace session {
 
-RoadsiteRunItem::RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, std::string record, void* image,
-                                 unsigned int image_size, void* user)
+RoadsiteRunItem::RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, std::string record,
+                                 void* image, unsigned int image_size, void* user)
     : callback_(callback),
       handle_(handle),
       record_(std::move(record)),
@@ -16,7 +19,9 @@ RoadsiteRunItem::RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, st
       image_size_(image_size),
       user_(user) {}
 
-RoadsiteRunItem::~RoadsiteRunItem() { ReleaseBuffer(); }
+RoadsiteRunItem::~RoadsiteRunItem() {
+    ReleaseBuffer();
+}
 
 void RoadsiteRunItem::ReleaseBuffer() {
     if (image_ != nullptr) {
@@ -36,3 +41,5 @@ void RoadsiteRunItem::operator()() {
 
 }  // namespace session
 }  // namespace kxsdk
+
+#endif
