@@ -10,6 +10,8 @@
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/image_analysis.h"
+#include "protocol/request_texts.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 
@@ -37,7 +39,7 @@ bool LprImageModule::TakeSnapshot(const std::shared_ptr<lpr_device>& session, st
     if (!reply)
         return false;
     std::string text;
-    if (!CommondAnalysis::PraseSnapshotRespond(reply->text, text) || text.empty())
+    if (!protocol::PraseSnapshotRespond(reply->text, text) || text.empty())
         return false;
     int length = 0;
     char* bytes = kx_encrypt::base64_decode(text.c_str(), &length);
@@ -89,17 +91,17 @@ int LprImageModule::LoadImageById(int id, char* buffer, int* size) {
                      CommondAnalysis::GetCommonRequst("get_offline_image", id));
     if (!reply)
         return -1;
-    return CommondAnalysis::PraseLoadImageByIdRespond(reply->text, buffer, size) ? 0 : -1;
+    return protocol::PraseLoadImageByIdRespond(reply->text, buffer, size) ? 0 : -1;
 }
 
 int LprImageModule::LoadImageByPath(const char* path, char* buffer, int* size) {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || path == nullptr || buffer == nullptr || size == nullptr)
         return -1;
-    auto reply = Ask(session, "get_image_by_path", CommondAnalysis::GeneratGetImgByPathCmd(path));
+    auto reply = Ask(session, "get_image_by_path", protocol::GeneratGetImgByPathCmd(path));
     if (!reply)
         return -1;
-    return CommondAnalysis::ParseLoadImageByPathRespond(reply->text, buffer, size) ? 0 : -1;
+    return protocol::ParseLoadImageByPathRespond(reply->text, buffer, size) ? 0 : -1;
 }
 
 int LprImageModule::SetOutputImageSize(int quality, int resolution) {
