@@ -21,7 +21,13 @@ extern "C" {
 #define KX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-/* ---- Plate result ------------------------------------------------------- */
+/* ---- Codes and callback kinds ------------------------------------------- */
+
+/* Connection notices of a session. */
+typedef enum KX_LPRC_COMMON_NOTIFY {
+    KX_LPRC_NOTIFY_CONNECTED = 3,
+    KX_LPRC_NOTIFY_DISCONNECTED = 4
+} KX_LPRC_COMMON_NOTIFY;
 
 /* Result type given with each plate, from the record's trigger bits. */
 typedef enum KX_LPRC_RESULT_TYPE {
@@ -33,6 +39,45 @@ typedef enum KX_LPRC_RESULT_TYPE {
     KX_LPRC_RESULT_TYPE_5 = 5  /* any other trigger bits */
 } KX_LPRC_RESULT_TYPE;
 
+/* Lens operations, sent to the camera as the number itself (0..4). */
+typedef enum KX_LENS_OPT {
+    KX_LENS_OPT_0 = 0,
+    KX_LENS_OPT_1 = 1,
+    KX_LENS_OPT_2 = 2,
+    KX_LENS_OPT_3 = 3,
+    KX_LENS_OPT_4 = 4
+} KX_LENS_OPT;
+
+/* LED control modes, sent and read as the number itself (0..3). */
+typedef enum KX_LED_CTRL {
+    KX_LED_CTRL_0 = 0,
+    KX_LED_CTRL_1 = 1,
+    KX_LED_CTRL_2 = 2,
+    KX_LED_CTRL_3 = 3
+} KX_LED_CTRL;
+
+/* What one white-list callback delivers. */
+typedef enum KXLPRC_WLIST_CB_TYPE {
+    KXLPRC_WLIST_CB_TYPE_ROW = 0,      /* a customer, and its vehicle or null */
+    KXLPRC_WLIST_CB_TYPE_CUSTOMER = 1, /* a customer; null vehicle */
+    KXLPRC_WLIST_CB_TYPE_VEHICLE = 2   /* a vehicle; null customer */
+} KXLPRC_WLIST_CB_TYPE;
+
+/* Input types of the output configuration. */
+typedef enum KX_InputType {
+    KX_INPUT_WHITE_LIST = 0,
+    KX_INPUT_NOT_WHITE_LIST = 1,
+    KX_INPUT_NO_LICENCE = 2,
+    KX_INPUT_BLACK_LIST = 3,
+    KX_INPUT_EXT_IOCTL1 = 4,
+    KX_INPUT_EXT_IOCTL2 = 5,
+    KX_INPUT_EXT_IOCTL3 = 6,
+    KX_INPUT_SPECIAL_PLATES = 7,
+    KX_INPUT_EXT_IOCTL4 = 8
+} KX_InputType;
+
+/* ---- Plate result ------------------------------------------------------- */
+
 typedef struct ZR_RECT {
     int32_t left;
     int32_t top;
@@ -42,22 +87,22 @@ typedef struct ZR_RECT {
 
 /* One recognised plate: 168 bytes, little-endian. */
 typedef struct ZR_PlateResult {
-    char license[16];     /* NUL-terminated unless all 16 bytes are used */
-    char color[8];        /* plate colour text */
-    int32_t nColor;       /* plate colour index */
-    int32_t nType;        /* plate type */
+    char license[16]; /* NUL-terminated unless all 16 bytes are used */
+    char color[8];    /* plate colour text */
+    int32_t nColor;   /* plate colour index */
+    int32_t nType;    /* plate type */
     int32_t nConfidence;
-    int32_t nBright;      /* plate brightness */
-    int32_t nDirection;   /* direction of travel */
-    ZR_RECT rcLocation;   /* plate position in the full image */
-    int32_t nTime;        /* recognition time used */
-    int32_t tvSec;        /* timestamp, seconds */
-    int32_t tvUsec;       /* timestamp, microseconds */
+    int32_t nBright;       /* plate brightness */
+    int32_t nDirection;    /* direction of travel */
+    ZR_RECT rcLocation;    /* plate position in the full image */
+    int32_t nTime;         /* recognition time used */
+    int32_t tvSec;         /* timestamp, seconds */
+    int32_t tvUsec;        /* timestamp, microseconds */
     int32_t uBitsTrigType; /* trigger bits */
     uint8_t nCarBright;
     uint8_t nCarColor;
     uint8_t reserved0[2];
-    int32_t uId;          /* the camera's record id */
+    int32_t uId; /* the camera's record id */
     uint8_t sec;
     uint8_t min;
     uint8_t hour;
@@ -66,7 +111,7 @@ typedef struct ZR_PlateResult {
     uint8_t reserved1[3];
     int32_t year;
     uint8_t reserved2[4];
-    uint8_t is_encrypt;   /* result-encryption flag */
+    uint8_t is_encrypt; /* result-encryption flag */
     uint8_t reserved3[2];
     uint8_t is_fake_plate;
     uint8_t reserved4[16];
@@ -144,16 +189,192 @@ typedef struct ZR_RoadSiteResult {
 
 KX_STATIC_ASSERT(sizeof(ZR_BerthStatus) == 24, "ZR_BerthStatus size");
 KX_STATIC_ASSERT(sizeof(ZR_RoadSiteResult) == 872, "ZR_RoadSiteResult size");
-KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthLocation) == 168, "ZR_RoadSiteResult.berthLocation");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthLocation) == 168,
+                 "ZR_RoadSiteResult.berthLocation");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthState) == 184, "ZR_RoadSiteResult.berthState");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthName) == 192, "ZR_RoadSiteResult.berthName");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph1) == 240, "ZR_RoadSiteResult.photograph1");
-KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph1Size) == 248, "ZR_RoadSiteResult.photograph1Size");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph1Size) == 248,
+                 "ZR_RoadSiteResult.photograph1Size");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph2) == 272, "ZR_RoadSiteResult.photograph2");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph2Size) == 280,
+                 "ZR_RoadSiteResult.photograph2Size");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph3) == 304, "ZR_RoadSiteResult.photograph3");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, photograph3Size) == 312,
+                 "ZR_RoadSiteResult.photograph3Size");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, clipImg) == 336, "ZR_RoadSiteResult.clipImg");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, clipImgSize) == 344, "ZR_RoadSiteResult.clipImgSize");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthUsed) == 352, "ZR_RoadSiteResult.berthUsed");
-KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthUsedCount) == 736, "ZR_RoadSiteResult.berthUsedCount");
+KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthUsedCount) == 736,
+                 "ZR_RoadSiteResult.berthUsedCount");
+
+/* One device of a device-group result. */
+typedef struct IVS_DG_DEVICE_INFO {
+    char name[128];
+    char ip_addr[16];
+    char sn[24];
+    uint8_t type; /* 0 input, 1 output */
+} IVS_DG_DEVICE_INFO;
+
+/* ---- Plate module records ----------------------------------------------- */
+
+typedef struct KX_LPRC_PROVINCE_INFO {
+    char provinces[128];
+    int32_t preset_index; /* -1 when the camera gives none */
+} KX_LPRC_PROVINCE_INFO;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_PROVINCE_INFO) == 132, "KX_LPRC_PROVINCE_INFO size");
+
+/* A point in thousandths of the image width and height. */
+typedef struct KX_LPRC_VERTEX {
+    int32_t x;
+    int32_t y;
+} KX_LPRC_VERTEX;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_VERTEX) == 8, "KX_LPRC_VERTEX size");
+
+typedef struct KX_LPRC_VIRTUAL_LOOP {
+    uint8_t id;
+    uint8_t enable;
+    uint8_t aux_flag;
+    uint8_t reserved;
+    char name[32];
+    KX_LPRC_VERTEX vertices[4];
+    int32_t direction; /* 0, 1 or 2 */
+    uint32_t loop_param;
+    uint32_t max_plate_width;
+    uint32_t min_plate_width;
+} KX_LPRC_VIRTUAL_LOOP;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOP) == 84, "KX_LPRC_VIRTUAL_LOOP size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP, vertices) == 36, "KX_LPRC_VIRTUAL_LOOP.vertices");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP, direction) == 68, "KX_LPRC_VIRTUAL_LOOP.direction");
+
+typedef struct KX_LPRC_VIRTUAL_LOOPS {
+    uint32_t count; /* 0..8 */
+    KX_LPRC_VIRTUAL_LOOP loops[8];
+} KX_LPRC_VIRTUAL_LOOPS;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOPS) == 676, "KX_LPRC_VIRTUAL_LOOPS size");
+
+typedef struct KX_LPRC_VIRTUAL_LOOP_EX {
+    uint8_t id;
+    uint8_t enable;
+    uint8_t aux_flag;
+    uint8_t reserved;
+    char name[32];
+    uint32_t vertex_count; /* at most 12 */
+    KX_LPRC_VERTEX vertices[12];
+    int32_t direction;
+    uint32_t loop_param;
+    uint32_t max_plate_width;
+    uint32_t min_plate_width;
+} KX_LPRC_VIRTUAL_LOOP_EX;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOP_EX) == 152, "KX_LPRC_VIRTUAL_LOOP_EX size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP_EX, direction) == 136,
+                 "KX_LPRC_VIRTUAL_LOOP_EX.direction");
+
+typedef struct KX_LPRC_VIRTUAL_LOOPS_EX {
+    uint32_t count;
+    KX_LPRC_VIRTUAL_LOOP_EX loops[8];
+} KX_LPRC_VIRTUAL_LOOPS_EX;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOPS_EX) == 1220, "KX_LPRC_VIRTUAL_LOOPS_EX size");
+
+typedef struct KX_LPRC_ROI {
+    uint8_t id;
+    uint8_t enable;
+    uint8_t aux_flag;
+    uint8_t reserved[33];
+    KX_LPRC_VERTEX vertices[4];
+} KX_LPRC_ROI;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_ROI) == 68, "KX_LPRC_ROI size");
+
+typedef struct KX_LPRC_ROI_EX {
+    uint8_t id;
+    uint8_t enable;
+    uint8_t aux_flag;
+    uint8_t reserved[33];
+    uint32_t vertex_count; /* at most 12 */
+    KX_LPRC_VERTEX vertices[12];
+} KX_LPRC_ROI_EX;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_ROI_EX) == 136, "KX_LPRC_ROI_EX size");
+
+/* The camera's rule table as it travels on the wire; unnamed bytes are kept. */
+typedef struct _KX_IVS_POINT {
+    int16_t x; /* Q14 fraction of the image width */
+    int16_t y;
+} _KX_IVS_POINT;
+
+typedef struct _KX_IVS_POLYGON {
+    uint32_t point_count;
+    _KX_IVS_POINT points[12];
+} _KX_IVS_POLYGON;
+
+typedef struct _KX_IVS_RULE {
+    uint8_t id; /* 255 for the recognition region */
+    uint8_t enable;
+    uint8_t aux_flag;
+    uint8_t reserved0;
+    char name[32];
+    uint32_t rule_type; /* 4 virtual loop, 5 recognition region */
+    _KX_IVS_POLYGON polygon;
+    uint8_t reserved1[28]; /* 92..119; 110 and 111 set in the recognition region */
+    uint8_t loop_in_use;
+    uint8_t loop_param;
+    uint8_t direction;
+    uint8_t reserved2[5];
+    uint16_t min_plate_width;
+    uint16_t max_plate_width;
+    uint8_t reserved3[52];
+} _KX_IVS_RULE;
+
+typedef struct _KX_IVS_RULE_CFG {
+    uint32_t rule_count; /* 0..8 */
+    _KX_IVS_RULE rules[8];
+} _KX_IVS_RULE_CFG;
+
+typedef struct _KX_IVS_RULE_CFG_EX {
+    uint32_t rule_count;
+    uint8_t rules[8][408];
+} _KX_IVS_RULE_CFG_EX;
+
+KX_STATIC_ASSERT(sizeof(_KX_IVS_POLYGON) == 52, "_KX_IVS_POLYGON size");
+KX_STATIC_ASSERT(sizeof(_KX_IVS_RULE) == 184, "_KX_IVS_RULE size");
+KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, rule_type) == 36, "_KX_IVS_RULE.rule_type");
+KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, polygon) == 40, "_KX_IVS_RULE.polygon");
+KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, loop_in_use) == 120, "_KX_IVS_RULE.loop_in_use");
+KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, min_plate_width) == 128, "_KX_IVS_RULE.min_plate_width");
+KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, max_plate_width) == 130, "_KX_IVS_RULE.max_plate_width");
+KX_STATIC_ASSERT(sizeof(_KX_IVS_RULE_CFG) == 1476, "_KX_IVS_RULE_CFG size");
+KX_STATIC_ASSERT(sizeof(_KX_IVS_RULE_CFG_EX) == 3268, "_KX_IVS_RULE_CFG_EX size");
+
+/* The outputs of one input type; a switch is on when it holds exactly 1. */
+typedef struct KX_LPRC_OutputConfig {
+    int32_t out_56;
+    int32_t out_40;
+    int32_t out_150;
+    int32_t out_171;
+    int32_t out_177;
+    int32_t out_173;
+    int32_t out_1485;
+    int32_t out_2485;
+    KX_InputType input_type;
+} KX_LPRC_OutputConfig;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_OutputConfig) == 36, "KX_LPRC_OutputConfig size");
+
+typedef struct KX_OutputConfigInfo {
+    KX_LPRC_OutputConfig configs[9];
+} KX_OutputConfigInfo;
+KX_STATIC_ASSERT(sizeof(KX_OutputConfigInfo) == 324, "KX_OutputConfigInfo size");
+
+typedef struct KX_PLATE_IO_CTRL {
+    int32_t io;
+    int32_t ctrl_type;
+} KX_PLATE_IO_CTRL;
+
+typedef struct KX_PLATE_IO_RESULT {
+    int32_t plate_id;
+    ZR_PlateResult plate;
+    KX_PLATE_IO_CTRL io_ctrl[4];
+} KX_PLATE_IO_RESULT;
+KX_STATIC_ASSERT(sizeof(KX_PLATE_IO_RESULT) == 204, "KX_PLATE_IO_RESULT size");
+KX_STATIC_ASSERT(offsetof(KX_PLATE_IO_RESULT, io_ctrl) == 172, "KX_PLATE_IO_RESULT.io_ctrl");
 
 /* ---- Encryption --------------------------------------------------------- */
 
@@ -170,17 +391,89 @@ typedef struct KX_LPRC_ACTIVE_ENCRYPT {
 } KX_LPRC_ACTIVE_ENCRYPT;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_EMS) == 36, "KX_LPRC_EMS size");
 KX_STATIC_ASSERT(sizeof(KX_LPRC_ACTIVE_ENCRYPT) == 616, "KX_LPRC_ACTIVE_ENCRYPT size");
-KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, ems_num) == 580, "KX_LPRC_ACTIVE_ENCRYPT.ems_num");
-KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, signature) == 584, "KX_LPRC_ACTIVE_ENCRYPT.signature");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, ems_num) == 580,
+                 "KX_LPRC_ACTIVE_ENCRYPT.ems_num");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, signature) == 584,
+                 "KX_LPRC_ACTIVE_ENCRYPT.signature");
 
-/* ---- Callbacks ---------------------------------------------------------- */
+/* ---- Device information ------------------------------------------------- */
 
+/* Extended hardware information: 16 bytes. */
+typedef struct _KX_FS_INFO_EX {
+    uint8_t unused;
+    uint8_t first_group[7];
+    uint8_t second_group[4]; /* [3] = 1: the camera keeps its white list itself */
+    int32_t board_type;
+} _KX_FS_INFO_EX;
+KX_STATIC_ASSERT(sizeof(_KX_FS_INFO_EX) == 16, "_KX_FS_INFO_EX size");
+KX_STATIC_ASSERT(offsetof(_KX_FS_INFO_EX, board_type) == 12, "_KX_FS_INFO_EX.board_type");
+
+/* ---- Records of the feature modules (completed with their features) ------ */
+
+typedef struct KX_IO_RESULT KX_IO_RESULT;
+typedef struct KX_OKXID_RESULT KX_OKXID_RESULT;
+typedef struct KX_OKXID_INFO KX_OKXID_INFO;
+typedef struct KX_STORAGE_DEVICES_INFO KX_STORAGE_DEVICES_INFO;
+typedef struct KX_SERIAL_PARAMETER KX_SERIAL_PARAMETER;
+typedef struct KX_RS485_Config KX_RS485_Config;
+typedef struct KX_LPRC_OSD_Param KX_LPRC_OSD_Param;
+typedef struct KX_LPRC_REALTIME_SHOW_PARAM KX_LPRC_REALTIME_SHOW_PARAM;
+typedef struct _KX_LPRC_DRAWMODE _KX_LPRC_DRAWMODE;
+typedef struct KX_LPRC_R_ENCODE_PARAM KX_LPRC_R_ENCODE_PARAM;
+typedef struct KX_LPRC_R_ENCODE_PARAM_PROPERTY KX_LPRC_R_ENCODE_PARAM_PROPERTY;
+typedef struct KX_LPRC_R_VIDEO_PARAM KX_LPRC_R_VIDEO_PARAM;
+typedef struct KX_LPRC_CTRL_PARAM KX_LPRC_CTRL_PARAM;
+typedef struct tagKX_LPRC_MANU_PLATE_RESULT KX_LPRC_MANU_PLATE_RESULT;
+typedef struct KX_LPRC_USER_OSD_PARAM KX_LPRC_USER_OSD_PARAM;
+typedef struct KX_LPRC_USER_OSD_EX_PARAM KX_LPRC_USER_OSD_EX_PARAM;
+typedef struct KX_LPRC_ENCODE_PROP KX_LPRC_ENCODE_PROP;
+typedef struct KX_LPRC_LED_PROP KX_LPRC_LED_PROP;
+typedef struct KX_DEVICE_CAPACITY KX_DEVICE_CAPACITY;
+typedef struct KX_FACE_DEVICE_CAPACITY KX_FACE_DEVICE_CAPACITY;
+typedef struct KX_CHECK_CLEAN_PARAM KX_CHECK_CLEAN_PARAM;
+typedef struct KX_DATE_TIME_INFO KX_DATE_TIME_INFO;
+typedef struct KX_DEV_SERIAL_NUM KX_DEV_SERIAL_NUM;
+typedef struct KX_LPRC_NETCFG KX_LPRC_NETCFG;
+typedef struct KX_LPRC_CENTER_SERVER_NET KX_LPRC_CENTER_SERVER_NET;
+typedef struct KX_LPRC_CENTER_SERVER_DEVICE_REG KX_LPRC_CENTER_SERVER_DEVICE_REG;
+typedef struct KX_LPRC_CENTER_SERVER_PLATE KX_LPRC_CENTER_SERVER_PLATE;
+typedef struct KX_LPRC_CENTER_SERVER_GIONIN KX_LPRC_CENTER_SERVER_GIONIN;
+typedef struct KX_LPRC_CENTER_SERVER_SERIAL KX_LPRC_CENTER_SERVER_SERIAL;
+typedef struct KX_LPR_WLIST_VEHICLE KX_LPR_WLIST_VEHICLE;
+typedef struct KX_LPR_WLIST_CUSTOMER KX_LPR_WLIST_CUSTOMER;
+typedef struct KX_LPR_WLIST_ENUM_VALUE KX_LPR_WLIST_ENUM_VALUE;
+typedef struct KX_LPR_WLIST_SEARCH_WHERE KX_LPR_WLIST_SEARCH_WHERE;
+typedef struct KX_LPR_WLIST_LOAD_CONDITIONS KX_LPR_WLIST_LOAD_CONDITIONS;
+typedef struct KX_LPR_WLIST_ROW KX_LPR_WLIST_ROW;
+typedef struct KX_LPR_WLIST_IMPORT_RESULT KX_LPR_WLIST_IMPORT_RESULT;
+
+/* ---- Callback types ----------------------------------------------------- */
+
+typedef void (*CommonNotifyCallBack)(long handle, void* user, KX_LPRC_COMMON_NOTIFY code,
+                                     const char* detail);
 typedef int (*PlateInfoCallBack)(long handle, void* user, const ZR_PlateResult* plate,
                                  unsigned int count, KX_LPRC_RESULT_TYPE type,
                                  const KX_LPRC_IMAGE_INFO* full_image,
                                  const KX_LPRC_IMAGE_INFO* clip_image);
 typedef void (*PlateEnterLeaveCallBack)(long handle, int state, const char* plate, void* user);
 typedef void (*RoadSiteResultCallBack)(long handle, const ZR_RoadSiteResult* result, void* user);
+typedef int (*PlateGroupInfoCallBack)(long handle, void* user, int record_type,
+                                      const ZR_PlateResult* output_record,
+                                      const ZR_PlateResult* input_record,
+                                      const IVS_DG_DEVICE_INFO* output_device,
+                                      const IVS_DG_DEVICE_INFO* input_device);
+typedef void (*GPIORecvCallBack)(long handle, int gpio, int value, void* user);
+typedef void (*AlarmPushCallBack)(long handle, int type, const char* content, void* user);
+typedef void (*IoCtrlRecvCallBack)(long handle, KX_IO_RESULT* result, void* user);
+typedef void (*SerialRecvCallBack)(int serial_handle, const char* data, unsigned int length,
+                                   void* user);
+typedef void (*TcpServerRecvCallBack)(long handle, const char* data, int length, void* user);
+typedef void (*RequestTalkCallBack)(long handle, int state, const char* text, void* user);
+typedef void (*WhiteListQueryCallBack)(KXLPRC_WLIST_CB_TYPE type,
+                                       const KX_LPR_WLIST_VEHICLE* vehicle,
+                                       const KX_LPR_WLIST_CUSTOMER* customer, void* user);
+typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, int last,
+                                   void* user);
 
 #ifdef __cplusplus
 }

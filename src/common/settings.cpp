@@ -2,6 +2,8 @@
 
 #include "settings_values.h"
 
+#include <mutex>
+
 namespace common {
 
 const Settings& settings() {
@@ -17,15 +19,46 @@ Timings& timings_instance() {
     static Timings t;
     return t;
 }
+
+TestSwitches& switches_instance() {
+    static TestSwitches s;
+    return s;
+}
+
+std::mutex& overrides_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+HttpTestOverrides& overrides_instance() {
+    static HttpTestOverrides o;
+    return o;
+}
 }  // namespace
 
 const Timings& timings() {
     return timings_instance();
 }
 
+const TestSwitches& test_switches() {
+    return switches_instance();
+}
+
+HttpTestOverrides http_test_overrides() {
+    std::lock_guard<std::mutex> g(overrides_mutex());
+    return overrides_instance();
+}
+
 namespace test_hook {
 Timings& mutable_timings() {
     return timings_instance();
+}
+TestSwitches& mutable_switches() {
+    return switches_instance();
+}
+void set_http_test_overrides(const HttpTestOverrides& overrides) {
+    std::lock_guard<std::mutex> g(overrides_mutex());
+    overrides_instance() = overrides;
 }
 void reset_timings() {
     Timings& t = timings_instance();
@@ -41,6 +74,9 @@ void reset_timings() {
     t.http_timeout_ms = defaults.http_timeout_ms.load();
     t.near_disconnect_ms = defaults.near_disconnect_ms.load();
     t.reconnect_delay_second_ms = defaults.reconnect_delay_second_ms.load();
+    t.upload_timeout_ms = defaults.upload_timeout_ms.load();
+    switches_instance().multicast_loop = false;
+    set_http_test_overrides(HttpTestOverrides{});
 }
 }  // namespace test_hook
 

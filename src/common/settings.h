@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace common {
 
@@ -33,15 +34,33 @@ struct Timings {
     std::atomic<int64_t> dispatch_delay_second_ms{1000};   // one "second" of a run item delay
     std::atomic<int64_t> thread_start_wait_ms{2000};       // BasicThread::Start report wait
     std::atomic<int64_t> http_timeout_ms{6000};            // HTTP request time-out
+    std::atomic<int64_t> upload_timeout_ms{180000};        // file upload transfer time-out
     std::atomic<int64_t> near_disconnect_ms{2000};         // "second disconnect soon after" window
     std::atomic<int64_t> reconnect_delay_second_ms{1000};  // one "second" of reconnect back-off
 };
 
 const Timings& timings();
 
+// Switches and overrides that only tests set; in production they stay off/empty.
+struct TestSwitches {
+    std::atomic<bool> multicast_loop{false};  // hear our own multicast on this machine
+};
+const TestSwitches& test_switches();
+
+// HTTPS in tests: a CA bundle that replaces the setting, and "host:port:address"
+// entries that HTTP clients resolve without DNS.
+struct HttpTestOverrides {
+    std::string ca_bundle;
+    std::vector<std::string> resolve;
+};
+HttpTestOverrides http_test_overrides();  // a copy
+
 // Test hook: not exported from the shared library; only tests link it.
 namespace test_hook {
 Timings& mutable_timings();
+TestSwitches& mutable_switches();
+void set_http_test_overrides(const HttpTestOverrides& overrides);
+// Restores the production timings and clears the switches and overrides.
 void reset_timings();
 }  // namespace test_hook
 

@@ -16,7 +16,8 @@ EventService::EventService() {
 }
 
 EventService::~EventService() {
-    if (running_.load()) Stop();
+    if (running_.load())
+        Stop();
     if (base_) {
         KXLOG_GLOBAL << "~EventService.";
         event_base_free(base_);
@@ -55,7 +56,8 @@ void* EventService::Loop(void* arg) {
 }
 
 void EventService::Stop() {
-    if (!running_.load()) return;
+    if (!running_.load())
+        return;
     KXLOG_GLOBAL << "EventService stop.";
     running_.store(false);
     event_base_loopbreak(base_);

@@ -11,7 +11,7 @@ namespace kxsdk {
 namespace kxev {
 
 class EventService {
-public:
+  public:
     EventService();  // switches on libevent's POSIX-threads support
     ~EventService();
     EventService(const EventService&) = delete;
@@ -25,7 +25,7 @@ public:
     // receive its reply).
     bool InLoopThread() const;
 
-private:
+  private:
     static void* Loop(void* self);
 
     event_base* base_ = nullptr;

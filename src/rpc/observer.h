@@ -10,14 +10,14 @@ namespace rpc {
 enum RpcEvent { RPC_CONNECTED = 0, RPC_DISCONNECTED = 1 };
 
 class Observer {
-public:
+  public:
     explicit Observer(const std::string& type) : type_(type) {}
     virtual ~Observer() = default;
     virtual void on_data(const char* data, uint32_t length, void* context) = 0;
     virtual void on_event(RpcEvent /*event*/) {}
     const std::string& GetType() const { return type_; }
 
-private:
+  private:
     std::string type_;
 };
 

@@ -7,13 +7,13 @@ namespace kxsdk {
 namespace rpc {
 
 class Service {
-public:
+  public:
     Service() = default;
     bool Run() { return service_.Start(); }
     void Stop() { service_.Stop(); }
     kxev::EventService* get_service() { return &service_; }
 
-private:
+  private:
     kxev::EventService service_;
 };
 

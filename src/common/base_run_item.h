@@ -1,0 +1,16 @@
+// Base of every unit of callback work queued on a dispatcher worker. An item is
+// made on the heap, filled with copies of what its callback needs, and handed to
+// CMultiDispatch::BindRunItem; from then on the dispatcher owns it and destroys it
+// after running it, or unrun when it is dropped at stop. Items that own buffers
+// therefore release them in their destructors as well.
+#pragma once
+
+class CBaseRunItem {
+  public:
+    CBaseRunItem() = default;
+    virtual ~CBaseRunItem() = default;
+    CBaseRunItem(const CBaseRunItem&) = delete;
+    CBaseRunItem& operator=(const CBaseRunItem&) = delete;
+
+    virtual void operator()() {}
+};

@@ -1,0 +1,207 @@
+#include "common/timer_thread.h"
+
+#include <event2/event.h>
+#include <event2/thread.h>
+
+#include <climits>
+#include <mutex>
+
+#include "common/log.h"
+
+namespace {
+void EnableEventThreads() {
+    static std::once_flag once;
+    std::call_once(once, [] { evthread_use_pthreads(); });
+}
+
+}  // namespace
+
+// What a timer event's callback receives: its thread and the timer's id. The
+// callback finds the item in the list by id, so a timer that is gone is never
+// touched.
+struct CTimerThread::TimerRef {
+    CTimerThread* owner;
+    int id;
+};
+
+namespace {
+// Frees an event, and its TimerRef, after any callback of it that is running has
+// returned; a timer can be removed from inside or beside its own callback.
+void FreeEventLater(event* ev) {
+    if (ev == nullptr)
+        return;
+    event_free_finalize(
+        0, ev, [](event*, void* arg) { delete static_cast<CTimerThread::TimerRef*>(arg); });
+}
+}  // namespace
+
+CTimerThread::CTimerThread() {
+    EnableEventThreads();
+}
+
+CTimerThread::~CTimerThread() {
+    Stop();
+}
+
+bool CTimerThread::InTimerThread() const {
+    pthread_t id = thread_id_.load();
+    return id != 0 && pthread_equal(id, pthread_self());
+}
+
+bool CTimerThread::Start() {
+    if (IsRun() || base_ != nullptr)
+        return false;
+    base_ = event_base_new();
+    if (base_ == nullptr) {
+        KXLOG_GLOBAL << "CTimerThread event_base_new failed.";
+        return false;
+    }
+    // Breaking through an active event cannot be lost: a plain loop break issued
+    // before the loop starts would be forgotten when it does.
+    break_ev_ = event_new(base_, -1, 0, &CTimerThread::OnBreak, this);
+    if (break_ev_ == nullptr || !common::BasicThread::Start()) {
+        if (break_ev_)
+            event_free(break_ev_);
+        break_ev_ = nullptr;
+        event_base_free(base_);
+        base_ = nullptr;
+        return false;
+    }
+    loop_.store(true);
+    return true;
+}
+
+void CTimerThread::Run() {
+    thread_id_.store(pthread_self());
+    event_base_loop(base_, EVLOOP_NO_EXIT_ON_EMPTY);
+}
+
+void CTimerThread::OnBreak(int, short, void* arg) {
+    auto* self = static_cast<CTimerThread*>(arg);
+    event_base_loopbreak(self->base_);
+}
+
+void CTimerThread::Exit() {
+    // Called by BasicThread::Stop after the running flag is cleared.
+    if (break_ev_)
+        event_active(break_ev_, EV_TIMEOUT, 0);
+}
+
+void CTimerThread::Stop() {
+    if (base_ == nullptr)
+        return;
+    CloseAllItem();
+    loop_.store(false);
+    common::BasicThread::Stop();
+    thread_id_.store(0);
+    event_free(break_ev_);
+    break_ev_ = nullptr;
+    event_base_free(base_);  // runs the pending finalizers of closed timers
+    base_ = nullptr;
+}
+
+int CTimerThread::NextId() {
+    // Ids are never 0 or -1 and never reused while a timer holds them.
+    for (;;) {
+        last_id_ = (last_id_ >= INT_MAX) ? 1 : last_id_ + 1;
+        bool used = false;
+        for (const auto& it : items_) {
+            if (it->id == last_id_) {
+                used = true;
+                break;
+            }
+        }
+        if (!used)
+            return last_id_;
+    }
+}
+
+int CTimerThread::BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg) {
+    if (!loop_.load() || base_ == nullptr)
+        return -1;
+    common::ThreadMutexGuard g(mutex_);
+    auto item = std::make_shared<CTimerItem>();
+    item->id = NextId();
+    auto* ref = new TimerRef{this, item->id};
+    event* ev = event_new(base_, -1, EV_PERSIST, &CTimerThread::OnTimer, ref);
+    if (ev == nullptr) {
+        delete ref;
+        return -1;
+    }
+    timeval tv;
+    tv.tv_sec = static_cast<time_t>(period_ms / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((period_ms % 1000) * 1000);
+    item->ev = ev;
+    item->func = func;
+    item->arg = arg;
+    item->owner = this;
+    item->create_time = time(nullptr);
+    item->closed = false;
+    items_.push_back(item);
+    if (event_add(ev, &tv) != 0) {
+        items_.pop_back();
+        event_free(ev);
+        delete ref;
+        return -1;
+    }
+    return item->id;
+}
+
+void CTimerThread::OnTimer(int, short what, void* arg) {
+    if (!(what & EV_TIMEOUT))
+        return;
+    auto* ref = static_cast<TimerRef*>(arg);
+    ref->owner->RunItem(ref->id);
+}
+
+void CTimerThread::RunItem(int id) {
+    common::ThreadMutexGuard g(mutex_);
+    for (const auto& it : items_) {
+        if (it->id == id) {
+            std::shared_ptr<CTimerItem> keep = it;
+            if (!keep->closed && keep->func)
+                keep->func(keep->arg);
+            return;
+        }
+    }
+}
+
+void CTimerThread::CloseItem(CTimerItem& item) {
+    if (item.ev) {
+        event_del_noblock(item.ev);
+        FreeEventLater(item.ev);
+        item.ev = nullptr;
+    }
+    item.func = nullptr;
+    item.arg = nullptr;
+    item.closed = true;
+}
+
+void CTimerThread::UnbindTimerItem(int id) {
+    if (id == 0)
+        return;
+    common::ThreadMutexGuard g(mutex_);
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if ((*it)->id == id) {
+            CloseItem(**it);
+            items_.erase(it);
+            return;
+        }
+    }
+}
+
+void CTimerThread::CloseAllItem() {
+    common::ThreadMutexGuard g(mutex_);
+    for (auto& it : items_)
+        CloseItem(*it);
+    items_.clear();
+}
+
+std::shared_ptr<CTimerItem> CTimerThread::FindIdleItem() {
+    common::ThreadMutexGuard g(mutex_);
+    for (const auto& it : items_) {
+        if (it->closed)
+            return it;
+    }
+    return nullptr;
+}

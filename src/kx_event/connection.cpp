@@ -1,0 +1,164 @@
+#include "kx_event/connection.h"
+
+#include <arpa/inet.h>
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/log.h"
+#include "common/settings.h"
+
+namespace kxsdk {
+namespace kxev {
+
+Connection::Connection(EventService* service)
+    : service_(service),
+      base_(service ? service->get_event_base() : nullptr),
+      read_buf_(std::make_shared<common::Buffer>()) {}
+
+Connection::~Connection() {
+    connected_.store(false);
+    if (bev_) {
+        // Takes the buffer event's lock: waits for a callback running on the
+        // loop thread, then clears the callbacks so none runs afterwards.
+        bufferevent_free(bev_);
+        bev_ = nullptr;
+    }
+}
+
+void Connection::set_observer(const TcpObserver& observer) {
+    common::MutexGuard g(observer_mutex_);
+    observer_ = observer;
+}
+
+void Connection::Connect(const std::string& address, uint16_t port) {
+    if (connected_.load())
+        return;
+    if (!base_) {
+        KXLOG(address) << "ev_base_ == NULL.";
+        return;
+    }
+    // The loop thread delivers the outcome: waiting there would only time out.
+    if (service_ && service_->InLoopThread())
+        return;
+    if (bev_)  // a connection is used for one connect only
+        return;
+    address_ = address;
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    if (inet_aton(address.c_str(), &sin.sin_addr) == 0)
+        return;
+
+    bufferevent* bev =
+        bufferevent_socket_new(base_, -1, BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE);
+    if (!bev) {
+        KXLOG(address_) << "bufferevent_socket_new is NULL.";
+        return;
+    }
+    {
+        common::MutexGuard g(connect_wait_.mutex());
+        outcome_ = false;
+    }
+    bufferevent_lock(bev);
+    bev_ = bev;
+    bufferevent_setcb(bev, &Connection::on_read, &Connection::OnWrite, &Connection::event_cb, this);
+    bufferevent_enable(bev, EV_READ | EV_WRITE);
+    int res = bufferevent_socket_connect(bev, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
+    bufferevent_unlock(bev);
+    if (res != 0) {
+        KXLOG(address_) << "bufferevent_socket_connect res:" << res;
+        bev_ = nullptr;
+        bufferevent_free(bev);
+        return;
+    }
+    WaitConn();
+}
+
+void Connection::WaitConn() {
+    waiting_.store(true);
+    connect_wait_.WaitFor(common::timings().connect_wait_ms.load(), [this] { return outcome_; });
+    waiting_.store(false);
+}
+
+void Connection::WakeUp() {
+    connect_wait_.WakeUp();
+}
+
+void Connection::event_cb(bufferevent* bev, short what, void* arg) {
+    auto* self = static_cast<Connection*>(arg);
+    int fd = static_cast<int>(bufferevent_getfd(bev));
+    int err = errno;
+    char line[256];
+    if (what & BEV_EVENT_CONNECTED) {
+        snprintf(line, sizeof line, "Connection::event_cb connect:%d,error:%d\n", fd, err);
+        KXLOG(self->address_) << line;
+        self->connected_.store(true);
+    } else if (what & (BEV_EVENT_ERROR | BEV_EVENT_EOF)) {
+        int sock_err = err;
+        if (what & BEV_EVENT_ERROR) {
+            snprintf(line, sizeof line, "Connection::event_cb error disconnect:%d,error:%d,%s\n",
+                     fd, sock_err, evutil_socket_error_to_string(sock_err));
+        } else {
+            snprintf(line, sizeof line, "Connection::event_cb eof disconnect:%d,error:%d,%s\n", fd,
+                     sock_err, evutil_socket_error_to_string(sock_err));
+        }
+        KXLOG(self->address_) << line;
+        self->connected_.store(false);
+        // Nothing more to hear from a dead socket.
+        bufferevent_disable(bev, EV_READ | EV_WRITE);
+    } else {
+        return;
+    }
+    {
+        // Set under the mutex the waiter checks it with: an outcome that comes
+        // before the wait begins is not lost.
+        common::MutexGuard g(self->connect_wait_.mutex());
+        self->outcome_ = true;
+    }
+    if (self->waiting_.load())
+        self->connect_wait_.WakeUp();
+}
+
+void Connection::OnWrite(bufferevent*, void*) {}
+
+void Connection::on_read(bufferevent* bev, void* arg) {
+    auto* self = static_cast<Connection*>(arg);
+    // Everything needed after the observer returns is taken now: the owner may
+    // be released inside the observer and this connection with it.
+    common::BufferPtr buf = self->read_buf_;
+    TcpObserver observer;
+    {
+        common::MutexGuard g(self->observer_mutex_);
+        observer = self->observer_;
+    }
+    bufferevent_lock(bev);
+    bool moved = evbuffer_add_buffer(buf->get(), bufferevent_get_input(bev)) == 0;
+    if (moved && observer.read) {
+        std::shared_ptr<void> user = observer.user.lock();
+        if (user)
+            observer.read(buf, user);
+    }
+    bufferevent_unlock(bev);
+}
+
+int Connection::Write(const char* data, uint16_t length) {
+    if (!connected_.load() || !bev_)
+        return 2;
+    bufferevent_lock(bev_);
+    int res = bufferevent_write(bev_, data, length);
+    bufferevent_unlock(bev_);
+    if (res != 0) {
+        connected_.store(false);
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace kxev
+}  // namespace kxsdk

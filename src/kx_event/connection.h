@@ -1,0 +1,62 @@
+// A non-blocking TCP client connection on the process event loop. It never
+// reconnects and tells nobody when it drops: owners poll is_connect().
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "common/buffer.h"
+#include "common/cond.h"
+#include "common/mutex.h"
+#include "kx_event/event_service.h"
+#include "kx_event/tcp_observer.h"
+
+struct bufferevent;
+struct event_base;
+
+namespace kxsdk {
+namespace kxev {
+
+class Connection {
+  public:
+    explicit Connection(EventService* service);
+    // Frees the buffer event and closes the socket; no callback runs afterwards.
+    // May run inside this connection's own read function (the owner was released there).
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void set_observer(const TcpObserver& observer);
+    // Dotted IPv4 address only. Blocks up to the connect wait for the outcome;
+    // never call it on the event-loop thread. Ask is_connect() afterwards.
+    void Connect(const std::string& address, uint16_t port);
+    // 0 written, 2 not connected, 3 refused by the buffer event (counts as dropped).
+    int Write(const char* data, uint16_t length);
+
+    bool is_connect() const { return connected_.load(); }
+    const common::BufferPtr& get_read_buf() const { return read_buf_; }
+    const std::string& address() const { return address_; }
+    void WakeUp();
+
+  private:
+    static void on_read(bufferevent* bev, void* self);
+    static void OnWrite(bufferevent* bev, void* self);
+    static void event_cb(bufferevent* bev, short what, void* self);
+    void WaitConn();
+
+    EventService* service_;
+    event_base* base_;
+    bufferevent* bev_ = nullptr;
+    std::string address_;
+    common::BufferPtr read_buf_;
+    common::Mutex observer_mutex_;  // guards observer_ (set by one thread, read on the loop)
+    TcpObserver observer_;
+    common::WaitCond connect_wait_;
+    bool outcome_ = false;  // under connect_wait_.mutex()
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> waiting_{false};
+};
+
+}  // namespace kxev
+}  // namespace kxsdk

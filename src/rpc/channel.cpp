@@ -1,0 +1,347 @@
+#include "rpc/channel.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "common/log.h"
+#include "common/settings.h"
+
+namespace kxsdk {
+namespace rpc {
+
+Channel::Channel(Service* service, std::shared_ptr<Serialize> serialize)
+    : service_(service), serialize_(std::move(serialize)) {}
+
+Channel::~Channel() {
+    Disconstruction();
+    std::shared_ptr<kxev::TimeWheel> wheel;
+    {
+        common::MutexGuard g(mutex_);
+        observers_.clear();
+        requests_.clear();
+        heartbeat_.reset();
+        wheel.swap(wheel_);
+    }
+}
+
+void Channel::InitTimer() {
+    if (wheel_)
+        return;
+    kxev::TimeWheel::Ctx ctx;
+    ctx.func = &Channel::time_observer;
+    ctx.user = weak_from_this();
+    wheel_ = std::make_shared<kxev::TimeWheel>(ctx);
+}
+
+void Channel::set_heartbeat(std::shared_ptr<Heartbeat> heartbeat) {
+    common::MutexGuard g(mutex_);
+    heartbeat_ = std::move(heartbeat);
+}
+
+void Channel::enable_observer(Observer* observer) {
+    common::MutexGuard g(mutex_);
+    if (!serialize_ || !observer)
+        return;
+    connect_observer_ = observer;
+    connect_observer_weak_.reset();
+}
+
+void Channel::enable_observer(const std::weak_ptr<Observer>& observer) {
+    common::MutexGuard g(mutex_);
+    if (!serialize_ || observer.expired())
+        return;
+    connect_observer_weak_ = observer;
+    connect_observer_ = nullptr;
+}
+
+void Channel::disable_observer() {
+    common::MutexGuard g(mutex_);
+    connect_observer_ = nullptr;
+    connect_observer_weak_.reset();
+}
+
+std::string Channel::Address() {
+    common::MutexGuard g(mutex_);
+    return address_;
+}
+
+bool Channel::Construction(const char* address, uint16_t port) {
+    if (!address || port == 0) {
+        KXLOG(address ? address : "global") << "invalid parameter.";
+        return false;
+    }
+    std::shared_ptr<kxev::Connection> current;
+    {
+        common::MutexGuard g(mutex_);
+        current = connection_;
+    }
+    if (current && current->is_connect()) {
+        KXLOG(address) << "have channel connected.";
+        return false;
+    }
+    // Calls waiting on the old connection can never be answered now.
+    ClearRequests();
+
+    kxev::EventService* ev = service_ ? service_->get_service() : nullptr;
+    std::shared_ptr<void> self = weak_from_this().lock();
+    auto conn = std::make_shared<kxev::Connection>(ev);
+    // Without an owner there is nobody to hand frames to; on the loop thread the
+    // connect outcome could never be delivered.
+    if (self && ev && !ev->InLoopThread()) {
+        kxev::TcpObserver observer;
+        observer.read = &Channel::on_read;
+        observer.user = self;
+        conn->set_observer(observer);
+        conn->Connect(address, port);
+    }
+    self.reset();
+    if (!conn->is_connect()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        KXLOG(address) << "create channel failed.";
+        return false;
+    }
+
+    std::shared_ptr<kxev::TimeWheel> wheel;
+    {
+        common::MutexGuard g(mutex_);
+        address_ = address;
+        port_ = port;
+        missed_heartbeats_.store(0);
+        current.swap(connection_);
+        connection_ = conn;
+        InitTimer();
+        wheel = wheel_;
+    }
+    const int64_t period = common::timings().heartbeat_period_ms.load();
+    wheel->Start(ev->get_event_base(), static_cast<uint32_t>(period / 1000),
+                 static_cast<uint32_t>((period % 1000) * 1000));
+    current.reset();  // the earlier connection, outside the lock
+    return true;
+}
+
+void Channel::Disconstruction() {
+    std::shared_ptr<kxev::TimeWheel> wheel;
+    std::shared_ptr<kxev::Connection> conn;
+    {
+        common::MutexGuard g(mutex_);
+        wheel = wheel_;
+        conn.swap(connection_);
+    }
+    if (wheel)
+        wheel->Stop();
+    ClearRequests();
+    // Freed outside the lock: it waits for a read callback that may be running.
+    conn.reset();
+}
+
+bool Channel::ReConstruct(const char* address, uint16_t port) {
+    Disconstruction();
+    if (Construction(address, port)) {
+        {
+            common::MutexGuard g(mutex_);
+            address_ = address;
+            port_ = port;
+        }
+        UploadEvent(RPC_CONNECTED);
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    UploadEvent(RPC_DISCONNECTED);
+    return false;
+}
+
+bool Channel::IsConnect() {
+    common::MutexGuard g(mutex_);
+    return connection_ && connection_->is_connect();
+}
+
+bool Channel::is_ip(const std::string& address) {
+    common::MutexGuard g(mutex_);
+    return address_ == address;
+}
+
+bool Channel::RegsiterObserver(const std::shared_ptr<Observer>& observer) {
+    if (!observer)
+        return false;
+    common::MutexGuard g(mutex_);
+    if (observers_.count(observer->GetType())) {
+        perror("Resend common request.");
+        return false;
+    }
+    observers_[observer->GetType()] = observer;
+    return true;
+}
+
+void Channel::UnregsiterObserver(const std::shared_ptr<Observer>& observer) {
+    if (!observer)
+        return;
+    common::MutexGuard g(mutex_);
+    observers_.erase(observer->GetType());
+}
+
+std::shared_ptr<Observer> Channel::GetObserver(const std::string& name) {
+    common::MutexGuard g(mutex_);
+    auto it = observers_.find(name);
+    return it == observers_.end() ? nullptr : it->second;
+}
+
+void Channel::AddRequst(const RequestPtr& request) {
+    const pthread_t me = pthread_self();
+    common::MutexGuard g(mutex_);
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        if (pthread_equal(it->thread, me))
+            it = requests_.erase(it);
+        else
+            ++it;
+    }
+    requests_.push_back(Pending{me, request});
+}
+
+RequestPtr Channel::GetRequst(const std::string& name, bool take) {
+    common::MutexGuard g(mutex_);
+    for (auto& entry : requests_) {
+        if (entry.request && entry.request->get_serial_num() == name) {
+            RequestPtr found = entry.request;
+            if (take)
+                entry.request.reset();
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void Channel::RemoveRequest(pthread_t thread, const RequestPtr& request) {
+    common::MutexGuard g(mutex_);
+    for (auto it = requests_.begin(); it != requests_.end(); ++it) {
+        if (pthread_equal(it->thread, thread)) {
+            if (it->request == request)
+                requests_.erase(it);
+            return;
+        }
+    }
+}
+
+void Channel::ClearRequests() {
+    std::list<Pending> ended;
+    {
+        common::MutexGuard g(mutex_);
+        ended.swap(requests_);
+    }
+    for (auto& entry : ended) {
+        if (entry.request)
+            entry.request->WakeUp();
+    }
+}
+
+ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
+    if (!request)
+        return nullptr;
+    std::shared_ptr<kxev::Connection> conn;
+    {
+        common::MutexGuard g(mutex_);
+        if (!serialize_)
+            return nullptr;
+        conn = connection_;
+    }
+    request->Rearm();
+    kxev::EventService* ev = service_ ? service_->get_service() : nullptr;
+    // The loop thread is the one that would read the reply.
+    if (ev && ev->InLoopThread() && request->need_ret())
+        return request->Snapshot();
+    if (!conn || !conn->is_connect())
+        return request->Snapshot();
+
+    const std::string& json = request->get_json();
+    std::string frame = serialize_->Encode(json.data(), static_cast<uint32_t>(json.size()));
+    if (frame.empty() || json.size() > UINT32_MAX)
+        return request->Snapshot();
+
+    if (request->need_ret())
+        AddRequst(request);
+    if (conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) != 0) {
+        if (request->need_ret())
+            RemoveRequest(pthread_self(), request);
+        return request->Snapshot();
+    }
+    request->MarkSent();
+    if (request->need_ret())
+        request->Wait(seconds);
+    return request->Snapshot();
+}
+
+bool Channel::time_observer(const std::shared_ptr<void>& channel) {
+    if (channel)
+        static_cast<Channel*>(channel.get())->Tick();
+    return true;
+}
+
+bool Channel::Tick() {
+    std::shared_ptr<Heartbeat> heartbeat;
+    std::shared_ptr<kxev::Connection> conn;
+    {
+        common::MutexGuard g(mutex_);
+        heartbeat = heartbeat_;
+        conn = connection_;
+    }
+    if (!heartbeat) {
+        perror("Please set the heartbeat protocol.");
+        return true;
+    }
+    if (conn && conn->is_connect())
+        conn->Write(heartbeat->data(), static_cast<uint16_t>(heartbeat->length()));
+    if (missed_heartbeats_.fetch_add(1) + 1 >= 2) {
+        missed_heartbeats_.store(0);
+        UploadEvent(RPC_DISCONNECTED);
+    }
+    return true;
+}
+
+void Channel::on_read(const common::BufferPtr& buf, const std::shared_ptr<void>& channel) {
+    if (channel)
+        static_cast<Channel*>(channel.get())->Read(buf);
+}
+
+void Channel::Read(const common::BufferPtr& buf) {
+    const std::string address = Address();
+    std::string name;
+    for (;;) {
+        FrameState state = serialize_->Analysis(buf, name);
+        if (state == FrameState::kIncomplete)
+            break;
+        if (state == FrameState::kUnnamed)
+            continue;  // frames behind it are read now, not with the next bytes
+        KXLOG(address) << "tcp recv cmd:" << name;
+        if (name == "heartbeat") {
+            missed_heartbeats_.store(0);
+            continue;
+        }
+        RequestPtr request = GetRequst(name, true);
+        std::shared_ptr<Observer> observer = GetObserver(name);
+        if (!request && !observer)
+            continue;
+        std::string body = serialize_->GetRecvText();
+        if (request) {
+            request->parse(body.data(), static_cast<int>(body.size()));
+            request->WakeUp();
+        }
+        if (observer)
+            observer->on_data(body.data(), static_cast<uint32_t>(body.size()), nullptr);
+    }
+}
+
+void Channel::UploadEvent(RpcEvent event) {
+    Observer* plain = nullptr;
+    std::shared_ptr<Observer> held;
+    {
+        common::MutexGuard g(mutex_);
+        plain = connect_observer_;
+        held = connect_observer_weak_.lock();
+    }
+    if (held)
+        held->on_event(event);
+    else if (plain)
+        plain->on_event(event);
+}
+
+}  // namespace rpc
+}  // namespace kxsdk

@@ -1,0 +1,108 @@
+// A device's framed TCP channel: blocking calls matched to replies by packet
+// name, push frames routed to observers by name, and a heartbeat whose second
+// unanswered tick reports the link lost to the connect observer.
+//
+// A channel must be owned by a std::shared_ptr (std::make_shared): its
+// connection and its heartbeat timer hold weak references to it, locked for
+// the length of one callback.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/buffer.h"
+#include "common/mutex.h"
+#include "kx_event/connection.h"
+#include "kx_event/time_wheel.h"
+#include "rpc/heartbeat.h"
+#include "rpc/observer.h"
+#include "rpc/request.h"
+#include "rpc/serialize.h"
+#include "rpc/service.h"
+
+namespace kxsdk {
+namespace rpc {
+
+class Channel : public std::enable_shared_from_this<Channel> {
+  public:
+    Channel(Service* service, std::shared_ptr<Serialize> serialize);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    void set_heartbeat(std::shared_ptr<Heartbeat> heartbeat);
+    // The connect observer, told of RpcEvent 0/1. The plain pointer must stay
+    // valid until disable_observer() or the channel's end; the weak form is
+    // locked for the length of one report.
+    void enable_observer(Observer* observer);
+    void enable_observer(const std::weak_ptr<Observer>& observer);
+    void disable_observer();
+
+    // Connects (up to the connect wait) and starts the heartbeat. False on a
+    // null address, port 0, a channel already up, or no connection.
+    bool Construction(const char* address, uint16_t port);
+    // Stops the heartbeat, drops the connection and ends every pending call.
+    void Disconstruction();
+    // Disconstruction then Construction; reports RpcEvent 0 or 1 accordingly.
+    bool ReConstruct(const char* address, uint16_t port);
+    bool IsConnect();
+    bool is_ip(const std::string& address);
+
+    bool RegsiterObserver(const std::shared_ptr<Observer>& observer);
+    void UnregsiterObserver(const std::shared_ptr<Observer>& observer);
+    std::shared_ptr<Observer> GetObserver(const std::string& name);
+
+    // Sends the request and, when it needs a reply, waits up to seconds for the
+    // frame named by its reply name. Returns the reply as it stood when the wait
+    // ended (has_reply false: no answer; sent: the frame was written); null only
+    // without a codec. Returns at once, unanswered, when the channel is down, the
+    // text is too long for a frame, or when called on the event-loop thread.
+    ReplyPtr Call(const RequestPtr& request, int seconds);
+
+    void AddRequst(const RequestPtr& request);
+    // The oldest pending request waiting for name; with take, it no longer matches.
+    RequestPtr GetRequst(const std::string& name, bool take);
+
+    // Heartbeat tick and read function (event-loop thread), given the locked channel.
+    static bool time_observer(const std::shared_ptr<void>& channel);
+    static void on_read(const common::BufferPtr& buf, const std::shared_ptr<void>& channel);
+    void UploadEvent(RpcEvent event);
+
+  private:
+    struct Pending {
+        pthread_t thread;
+        RequestPtr request;  // null once a frame took it
+    };
+
+    void InitTimer();
+    void RemoveRequest(pthread_t thread, const RequestPtr& request);
+    // Ends every pending call: each returns unanswered.
+    void ClearRequests();
+    void Read(const common::BufferPtr& buf);
+    bool Tick();
+    std::string Address();
+
+    std::list<Pending> requests_;
+    common::Mutex mutex_;
+    std::map<std::string, std::shared_ptr<Observer>> observers_;
+    Service* service_;
+    std::shared_ptr<kxev::Connection> connection_;
+    Observer* connect_observer_ = nullptr;
+    std::weak_ptr<Observer> connect_observer_weak_;
+    std::shared_ptr<Serialize> serialize_;
+    std::shared_ptr<Heartbeat> heartbeat_;
+    std::shared_ptr<kxev::TimeWheel> wheel_;
+    std::string address_;
+    uint16_t port_ = 0;
+    std::atomic<int> missed_heartbeats_{0};
+};
+
+}  // namespace rpc
+}  // namespace kxsdk

@@ -1,0 +1,184 @@
+#include "rpc/tcp_serialize.h"
+
+#include <jsoncpp/json/json.h>
+
+#include <cstring>
+
+namespace kxsdk {
+namespace session {
+
+namespace {
+
+uint32_t ReadBe32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// Whether the n bytes at a "KX" can start a frame worth resynchronising on:
+// type 0, 1 or 2, reserved 0, a length that fits the receive buffer. Bytes not
+// yet received do not count against it.
+bool PlausibleHeader(const unsigned char* h, size_t n) {
+    if (n >= 3 && h[2] > 2)
+        return false;
+    if (n >= 4 && h[3] != 0)
+        return false;
+    if (n >= 8 && ReadBe32(h + 4) > TcpSerialize::kMaxRecvBody)
+        return false;
+    return true;
+}
+
+// The offset of the next plausible header at or after from (the buffer's
+// length when there is none, keeping a trailing 'K' that may start one).
+size_t NextHeader(const common::Buffer& buf, size_t from) {
+    const size_t len = buf.Length();
+    size_t pos = from;
+    while (pos < len) {
+        long at = buf.Find("KX", 2, pos);
+        if (at < 0)
+            break;
+        unsigned char h[TcpSerialize::kHeaderSize];
+        size_t n = buf.Peek(static_cast<size_t>(at), h, sizeof h);
+        if (PlausibleHeader(h, n))
+            return static_cast<size_t>(at);
+        pos = static_cast<size_t>(at) + 1;
+    }
+    if (len > from) {
+        unsigned char last = 0;
+        if (buf.Peek(len - 1, &last, 1) == 1 && last == 'K')
+            return len - 1;
+    }
+    return len;
+}
+
+// A member value as packet-name text; containers and null give "".
+std::string ValueText(const Json::Value& v) {
+    switch (v.type()) {
+        case Json::stringValue:
+            return v.asString();
+        case Json::intValue:
+            return std::to_string(v.asLargestInt());
+        case Json::uintValue:
+            return std::to_string(v.asLargestUInt());
+        case Json::realValue:
+            return Json::valueToString(v.asDouble());
+        case Json::booleanValue:
+            return v.asBool() ? "true" : "false";
+        default:
+            return std::string();
+    }
+}
+
+}  // namespace
+
+TcpSerialize::TcpSerialize() : recv_(kRecvBufferSize, 0), send_(kSendBufferSize, 0) {}
+
+std::string TcpSerialize::PacketName(const char* body, size_t length) {
+    if (!body || length == 0)
+        return std::string();
+    // Results carry images behind the JSON text and a zero byte.
+    size_t text_len = strnlen(body, length);
+    Json::Value root;
+    bool parsed = false;
+    try {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        builder["strictRoot"] = false;
+        builder["failIfExtra"] = false;
+        builder["collectComments"] = false;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        parsed = text_len > 0 && reader->parse(body, body + text_len, &root, &errors);
+    } catch (...) {
+        parsed = false;  // e.g. nesting deeper than the reader's limit
+    }
+    if (parsed) {
+        if (!root.isObject())
+            return std::string();
+        if (root.isMember("cmd")) {
+            std::string name = ValueText(root["cmd"]);
+            if (name == "ivs_result")
+                return "ivsresult";
+            if (name == "get_image")
+                return "get_offline_image";
+            return name;
+        }
+        if (root.isMember("type"))
+            return ValueText(root["type"]);
+        return std::string();
+    }
+    if (length >= 2 && body[0] == 'I' && body[1] == 'R')
+        return "ivsresult";
+    return std::string();
+}
+
+rpc::FrameState TcpSerialize::Analysis(const common::BufferPtr& buf, std::string& name) {
+    common::MutexGuard g(mutex_);
+    name.clear();
+    if (!buf || !buf->valid())
+        return rpc::FrameState::kIncomplete;
+
+    unsigned char head[kHeaderSize];
+    size_t got = 0;
+    uint32_t body_len = 0;
+    for (;;) {
+        const size_t len = buf->Length();
+        if (len == 0)
+            return rpc::FrameState::kIncomplete;
+        got = buf->Peek(0, head, sizeof head);
+        bool start_ok = head[0] == 'K' && (got < 2 || head[1] == 'X');
+        if (start_ok && got == kHeaderSize) {
+            body_len = ReadBe32(head + 4);
+            start_ok = body_len <= kMaxRecvBody;  // could never be taken
+        }
+        if (start_ok)
+            break;
+        buf->Drain(NextHeader(*buf, 1));
+    }
+    if (got < kHeaderSize || buf->Length() < kHeaderSize + body_len)
+        return rpc::FrameState::kIncomplete;
+
+    buf->Drain(kHeaderSize);
+    recv_len_ = body_len ? buf->Remove(recv_.data(), body_len) : 0;
+    recv_[recv_len_] = '\0';
+
+    switch (head[2]) {
+        case 0:
+            name = PacketName(recv_.data(), recv_len_);
+            break;
+        case 1:
+            name = "heartbeat";
+            break;
+        case 2:
+            name = "ivsresult";
+            break;
+        default:
+            break;  // consumed, unnamed
+    }
+    return name.empty() ? rpc::FrameState::kUnnamed : rpc::FrameState::kNamed;
+}
+
+std::string TcpSerialize::Encode(const char* text, uint32_t length) {
+    common::MutexGuard g(mutex_);
+    if (length > kMaxSendBody || (length > 0 && !text))
+        return std::string();
+    send_[0] = 'K';
+    send_[1] = 'X';
+    send_[2] = 0;
+    send_[3] = 0;
+    send_[4] = static_cast<char>((length >> 24) & 0xff);
+    send_[5] = static_cast<char>((length >> 16) & 0xff);
+    send_[6] = static_cast<char>((length >> 8) & 0xff);
+    send_[7] = static_cast<char>(length & 0xff);
+    if (length)
+        memcpy(send_.data() + kHeaderSize, text, length);
+    send_len_ = kHeaderSize + length;
+    return std::string(send_.data(), send_len_);
+}
+
+std::string TcpSerialize::GetRecvText() {
+    common::MutexGuard g(mutex_);
+    return std::string(recv_.data(), recv_len_);
+}
+
+}  // namespace session
+}  // namespace kxsdk

@@ -1,0 +1,123 @@
+#include "kx_event/time_wheel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "kx_event/event_service.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kxsdk::kxev::EventService;
+using kxsdk::kxev::TimeWheel;
+
+struct Counter {
+    std::atomic<int> calls{0};
+    std::atomic<bool> again{true};
+    std::atomic<int> stop_after{-1};  // the function stops its own wheel on that call
+    TimeWheel* wheel = nullptr;
+
+    static bool Tick(const std::shared_ptr<void>& user) {
+        auto* self = static_cast<Counter*>(user.get());
+        int n = ++self->calls;
+        if (n == self->stop_after.load() && self->wheel)
+            self->wheel->Stop();
+        return self->again.load();
+    }
+};
+
+TimeWheel::Ctx CtxOf(const std::shared_ptr<Counter>& c) {
+    TimeWheel::Ctx ctx;
+    ctx.func = &Counter::Tick;
+    ctx.user = c;
+    return ctx;
+}
+
+class TimeWheelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(service.Start()); }
+    void TearDown() override { service.Stop(); }
+
+    // A second wheel on the same loop serves as the clock: once it has run n
+    // times, any wheel of the same interval had the chance to run as often.
+    void LetTicksPass(int n) {
+        auto clock = std::make_shared<Counter>();
+        TimeWheel wheel(CtxOf(clock));
+        wheel.Start(service.get_event_base(), 0, 10000);
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return clock->calls >= n; }));
+        wheel.Stop();
+    }
+
+    EventService service;
+};
+
+TEST_F(TimeWheelTest, FunctionReturningFalseRunsOnce) {
+    auto c = std::make_shared<Counter>();
+    c->again = false;
+    TimeWheel wheel(CtxOf(c));
+    EXPECT_TRUE(wheel.IsStop());
+    wheel.Start(service.get_event_base(), 0, 10000);
+    EXPECT_FALSE(wheel.IsStop());
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls == 1; }));
+    LetTicksPass(5);
+    EXPECT_EQ(c->calls, 1);
+}
+
+TEST_F(TimeWheelTest, FunctionReturningTrueRunsUntilStop) {
+    auto c = std::make_shared<Counter>();
+    TimeWheel wheel(CtxOf(c));
+    wheel.Start(service.get_event_base(), 0, 10000);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 4; }));
+    wheel.Stop();
+    EXPECT_TRUE(wheel.IsStop());
+    int after_stop = c->calls;
+    LetTicksPass(5);
+    EXPECT_LE(c->calls, after_stop + 1);  // at most the call that was running
+}
+
+TEST_F(TimeWheelTest, StopFromInsideItsOwnCallback) {
+    auto c = std::make_shared<Counter>();
+    TimeWheel wheel(CtxOf(c));
+    c->wheel = &wheel;
+    c->stop_after = 2;
+    wheel.Start(service.get_event_base(), 0, 10000);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 2; }));
+    LetTicksPass(5);
+    EXPECT_EQ(c->calls, 2);
+    EXPECT_TRUE(wheel.IsStop());
+}
+
+TEST_F(TimeWheelTest, RestartReplacesTheEarlierTimer) {
+    auto c = std::make_shared<Counter>();
+    TimeWheel wheel(CtxOf(c));
+    wheel.Start(service.get_event_base(), 3600, 0);
+    wheel.Start(service.get_event_base(), 0, 10000);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 2; }));
+}
+
+TEST_F(TimeWheelTest, ReleasedUserDataIsNotCalled) {
+    auto c = std::make_shared<Counter>();
+    std::weak_ptr<Counter> watch = c;
+    TimeWheel wheel(CtxOf(c));
+    wheel.Start(service.get_event_base(), 0, 10000);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 1; }));
+    c.reset();  // the wheel holds no strong reference
+    EXPECT_TRUE(watch.expired());
+    LetTicksPass(3);
+}
+
+TEST_F(TimeWheelTest, DestroyedWhileRunningLeavesNothingBehind) {
+    for (int i = 0; i < 20; ++i) {
+        auto c = std::make_shared<Counter>();
+        auto wheel = std::make_unique<TimeWheel>(CtxOf(c));
+        wheel->Start(service.get_event_base(), 0, 100);
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 1; }));
+        wheel.reset();  // the sanitizer build checks for leaks and stale use
+    }
+}
+
+}  // namespace

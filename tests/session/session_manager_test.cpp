@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "session/handle_allocator.h"
+#include "session/session_manager.h"
+
+namespace {
+
+using kxsdk::session::BaseDevice;
+using kxsdk::session::SerialSessionMap;
+using kxsdk::session::SessionManager;
+
+// A device of the tests: a fixed handle and address, nothing else.
+class StubDevice : public BaseDevice {
+  public:
+    StubDevice(int handle, std::string ip, SessionManager* registry = nullptr)
+        : handle_(handle), ip_(std::move(ip)), registry_(registry) {}
+    ~StubDevice() override {
+        // A device's destructor may reach the registry: it must not run under
+        // the registry lock.
+        if (registry_)
+            registry_->get_session(static_cast<long>(handle_));
+        destroyed++;
+    }
+    int Login(const char*, int, const char*, const char*) override { return handle_; }
+    int Unlogin() override { return 0; }
+    bool IsIp(const char* ip) override { return ip != nullptr && ip_ == ip; }
+    std::string GetDeviceIp() override { return ip_; }
+    int GetHandle() override { return handle_; }
+    void GeneratorModule(int) override {}
+    int GetSesID(char*, int) override { return -1; }
+    void SetIsLoginAuth(bool) override {}
+    int GetUrl(std::string&) override { return -1; }
+    int GetDeviceRtspPort(int&) override { return -1; }
+    int GetSubStreamUrl(std::string&) override { return -1; }
+
+    static std::atomic<int> destroyed;
+
+  private:
+    int handle_;
+    std::string ip_;
+    SessionManager* registry_;
+};
+std::atomic<int> StubDevice::destroyed{0};
+
+std::shared_ptr<StubDevice> Make(int handle, const char* ip, SessionManager* r = nullptr) {
+    return std::make_shared<StubDevice>(handle, ip, r);
+}
+
+std::shared_ptr<SerialSessionMap> Serial(int session, int serial, int channel) {
+    auto s = std::make_shared<SerialSessionMap>();
+    s->session_handle = session;
+    s->serial_handle = serial;
+    s->channel = channel;
+    return s;
+}
+
+TEST(BaseDeviceTest, FreshDeviceDefaults) {
+    StubDevice d(0, "");
+    BaseDevice& b = d;
+    EXPECT_FALSE(b.IsConnect());
+    EXPECT_EQ(-1, b.GetPlayHandle());
+    EXPECT_EQ(-1, b.GetRealPlayHandle());
+    EXPECT_EQ(-1, b.GetDecodePlayHandle());
+    EXPECT_EQ(8131, b.tcp_port_);
+    EXPECT_EQ(8557, b.rtsp_port_);
+    EXPECT_EQ(5566, b.wlist_db_port_);
+    EXPECT_EQ(5567, b.record_db_port_);
+    EXPECT_EQ(800, b.cloud_port_);
+    EXPECT_EQ(80, b.http_port_);
+    EXPECT_EQ(0, b.device_kind_);
+    EXPECT_FALSE(b.by_cloud_);
+    EXPECT_EQ("unkown", b.GetType());
+    EXPECT_EQ(nullptr, b.get_isn());
+    EXPECT_TRUE(b.SendMessage(0, "", "", false).empty());
+    EXPECT_FALSE(b.GetBaseEncryptModule());
+    EXPECT_FALSE(b.GetBaseGpioModule());
+    EXPECT_FALSE(b.GetBaseGroupNetModule());
+    EXPECT_FALSE(b.GetMaintenanceModule());
+    EXPECT_FALSE(b.GetHardwareParamModule());
+    EXPECT_FALSE(b.GetBasePlateModule());
+    EXPECT_FALSE(b.GetBaseTtransmissionModule());
+    EXPECT_FALSE(b.GetBaseStoreModule());
+    EXPECT_FALSE(b.GetBaseVoiceMoudle());
+    EXPECT_FALSE(b.GetBaseImageModule());
+    EXPECT_FALSE(b.GetBaseWhiteListMoudle());
+    EXPECT_FALSE(b.GetParkingBusinessModule());
+    EXPECT_FALSE(b.GetLprFaceModule());
+    EXPECT_FALSE(b.GetLprRoadSietModule());
+    EXPECT_FALSE(b.GetTovCameraParamModule());
+    b.SetPlayHandle(4);
+    b.SetRealPlayHandle(5);
+    b.SetDecodePlayHandle(6);
+    EXPECT_EQ(4, b.GetPlayHandle());
+    EXPECT_EQ(5, b.GetRealPlayHandle());
+    EXPECT_EQ(6, b.GetDecodePlayHandle());
+}
+
+TEST(BaseDeviceTest, DeletingThroughTheInterfaceRunsTheDerivedDestructor) {
+    int before = StubDevice::destroyed;
+    BaseDevice* b = new StubDevice(1, "127.0.0.1");
+    delete b;
+    EXPECT_EQ(before + 1, StubDevice::destroyed.load());
+}
+
+class SessionManagerTest : public ::testing::Test {
+  protected:
+    SessionManager r;
+};
+
+TEST_F(SessionManagerTest, LookupByHandle) {
+    auto a = Make(7, "127.0.0.7");
+    EXPECT_TRUE(r.put_session(0, a));
+    EXPECT_EQ(a, r.get_session(7L));
+    EXPECT_EQ(nullptr, r.get_session(0L));
+    EXPECT_EQ(nullptr, r.get_session(8L));
+    // The key is the device's own handle, widened: a long handle with the same
+    // low bits but other high bits names nothing.
+    EXPECT_EQ(nullptr, r.get_session(7L + (1L << 32)));
+}
+
+TEST_F(SessionManagerTest, RegistrationRefusesHandleZeroDuplicatesAndEmptyDevices) {
+    auto first = Make(5, "127.0.0.5");
+    auto second = Make(5, "127.0.0.6");
+    EXPECT_TRUE(r.put_session(5, first));
+    EXPECT_FALSE(r.put_session(5, second));
+    EXPECT_EQ(first, r.get_session(5L));
+    EXPECT_FALSE(r.put_session(0, Make(0, "127.0.0.9")));
+    EXPECT_FALSE(r.put_session(1, nullptr));
+}
+
+TEST_F(SessionManagerTest, AddressLookupAndCloseTakeTheSmallestHandle) {
+    auto high = Make(40, "127.0.0.2");
+    auto low = Make(12, "127.0.0.2");
+    auto other = Make(3, "127.0.0.3");
+    ASSERT_TRUE(r.put_session(0, high));
+    ASSERT_TRUE(r.put_session(0, other));
+    ASSERT_TRUE(r.put_session(0, low));
+    EXPECT_EQ(low, r.get_session(std::string("127.0.0.2")));
+    EXPECT_EQ(other, r.get_session(std::string("127.0.0.3")));
+    EXPECT_EQ(nullptr, r.get_session(std::string("127.0.0.4")));
+    r.Close(std::string("127.0.0.2"));
+    EXPECT_EQ(nullptr, r.get_session(12L));
+    EXPECT_EQ(high, r.get_session(std::string("127.0.0.2")));
+    r.Close(std::string("127.0.0.4"));  // nothing
+    EXPECT_EQ(other, r.get_session(3L));
+}
+
+TEST_F(SessionManagerTest, CloseByHandleKeepsTheDeviceAliveForItsHolders) {
+    auto a = Make(9, "127.0.0.9");
+    ASSERT_TRUE(r.put_session(0, a));
+    auto held = r.get_session(9L);
+    r.Close(9L);
+    r.Close(9L);
+    EXPECT_EQ(nullptr, r.get_session(9L));
+    EXPECT_EQ(a, held);
+}
+
+TEST_F(SessionManagerTest, DeviceDestructorRunsOutsideTheRegistryLock) {
+    int before = StubDevice::destroyed;
+    ASSERT_TRUE(r.put_session(0, Make(21, "127.0.0.21", &r)));
+    ASSERT_TRUE(r.put_session(0, Make(22, "127.0.0.22", &r)));
+    ASSERT_TRUE(r.put_session(0, Make(23, "127.0.0.23", &r)));
+    r.Close(21L);
+    r.Close(std::string("127.0.0.22"));
+    r.CleanUp();
+    EXPECT_EQ(before + 3, StubDevice::destroyed.load());
+}
+
+TEST_F(SessionManagerTest, SerialRecords) {
+    EXPECT_FALSE(r.PutSerialHandle(nullptr));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 100, 0)));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(2, 100, 3)));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 101, 2)));
+    ASSERT_TRUE(r.GetSessionIdFromSerialHandle(101));
+    EXPECT_EQ(2, r.GetSessionIdFromSerialHandle(101)->channel);
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(102));
+    ASSERT_TRUE(r.GetSessionIdFromChannel(1, 0));
+    EXPECT_EQ(100, r.GetSessionIdFromChannel(1, 0)->serial_handle);
+    EXPECT_EQ(nullptr, r.GetSessionIdFromChannel(2, 0));
+    r.PopSerialHandle(100);
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(100));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(2, 100, 3)));
+}
+
+TEST_F(SessionManagerTest, RecordHandles) {
+    EXPECT_EQ(0, r.GetRecordHandle(4));
+    r.PutRecordHandle(4, 77);
+    r.PutRecordHandle(4, 78);
+    EXPECT_EQ(77, r.GetRecordHandle(4));
+    r.PopRecordHandle(4);
+    EXPECT_EQ(0, r.GetRecordHandle(4));
+}
+
+TEST_F(SessionManagerTest, ClosingASessionRemovesItsSerialAndRecordEntries) {
+    ASSERT_TRUE(r.put_session(0, Make(31, "127.0.0.31")));
+    ASSERT_TRUE(r.put_session(0, Make(32, "127.0.0.32")));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 500, 0)));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 501, 1)));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(32, 502, 0)));
+    r.PutRecordHandle(31, 9);
+    r.PutRecordHandle(32, 10);
+    r.Close(31L);
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(500));
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(501));
+    EXPECT_EQ(0, r.GetRecordHandle(31));
+    EXPECT_TRUE(r.GetSessionIdFromSerialHandle(502));
+    EXPECT_EQ(10, r.GetRecordHandle(32));
+    r.Close(std::string("127.0.0.32"));
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(502));
+    EXPECT_EQ(0, r.GetRecordHandle(32));
+}
+
+TEST_F(SessionManagerTest, SetupCleanUpCycle) {
+    ASSERT_EQ(0, r.Setup());
+    EXPECT_EQ(-1, r.Setup());
+    ASSERT_TRUE(r.get_rpc_service());
+    EXPECT_TRUE(r.get_rpc_service()->get_service()->IsRun());
+    ASSERT_TRUE(r.put_session(0, Make(41, "127.0.0.41")));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(41, 600, 0)));
+    r.CleanUp();
+    EXPECT_EQ(nullptr, r.get_session(41L));
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(600));
+    EXPECT_FALSE(r.get_rpc_service()->get_service()->IsRun());
+    EXPECT_EQ(0, r.Setup());
+    r.CleanUp();
+}
+
+TEST(SessionManagerInstance, OneRegistryPerProcess) {
+    EXPECT_EQ(SessionManager::instance(), SessionManager::instance());
+}
+
+TEST(SessionManagerInstance, SessionsUnderAllocatedHandles) {
+    SessionManager r;
+    int h1 = kxsdk::session::HandleAllocator::Acquire();
+    int h2 = kxsdk::session::HandleAllocator::Acquire();
+    ASSERT_TRUE(r.put_session(0, Make(h1, "127.0.0.51")));
+    ASSERT_TRUE(r.put_session(0, Make(h2, "127.0.0.52")));
+    EXPECT_EQ("127.0.0.51", r.get_session(static_cast<long>(h1))->GetDeviceIp());
+    EXPECT_EQ("127.0.0.52", r.get_session(static_cast<long>(h2))->GetDeviceIp());
+    kxsdk::session::HandleAllocator::Release(h1);
+    kxsdk::session::HandleAllocator::Release(h2);
+}
+
+}  // namespace
