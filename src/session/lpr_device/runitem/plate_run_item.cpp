@@ -1,6 +1,3 @@
-// Built once the dispatcher and the session registry are part of the tree.
-#if __has_include("session/session_manager.h")
-
 #include "session/lpr_device/runitem/plate_run_item.h"
 
 #include <cstdlib>
@@ -131,5 +128,3 @@ void PlateQueryRunItem::operator()() {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif

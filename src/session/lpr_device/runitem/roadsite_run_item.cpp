@@ -1,6 +1,3 @@
-// Built once the dispatcher and the session registry are part of the tree.
-#if __has_include("session/session_manager.h")
-
 #include "session/lpr_device/runitem/roadsite_run_item.h"
 
 #include <cstring>
@@ -41,5 +38,3 @@ void RoadsiteRunItem::operator()() {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif
