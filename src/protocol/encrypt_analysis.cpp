@@ -1,3 +1,4 @@
+#include "protocol/commond_analysis.h"
 #include "protocol/encrypt_analysis.h"
 
 #include <jsoncpp/json/json.h>
@@ -49,8 +50,13 @@ bool ParseReply(const std::string& reply, Json::Value& root) {
 
 }  // namespace
 
-bool PraseEmsRespond(std::string& reply, KX_LPRC_ACTIVE_ENCRYPT* record, int* activeId,
-                     std::string& signature) {
+}  // namespace protocol
+}  // namespace kxsdk
+
+using namespace kxsdk::protocol;
+
+bool CommondAnalysis::PraseEmsRespond(std::string& reply, KX_LPRC_ACTIVE_ENCRYPT* record,
+                                      int* activeId, std::string& signature) {
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
@@ -85,7 +91,8 @@ bool PraseEmsRespond(std::string& reply, KX_LPRC_ACTIVE_ENCRYPT* record, int* ac
     return true;
 }
 
-bool PraseCommomSignRespond(std::string& reply, std::string name, std::string& signature) {
+bool CommondAnalysis::PraseCommomSignRespond(std::string& reply, std::string name,
+                                             std::string& signature) {
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
@@ -100,7 +107,7 @@ bool PraseCommomSignRespond(std::string& reply, std::string name, std::string& s
     return true;
 }
 
-bool PraseEncryptKeyRepond(std::string& reply, const void* out) {
+bool CommondAnalysis::PraseEncryptKeyRepond(std::string& reply, const void* out) {
     if (out == nullptr)
         return false;
     Json::Value root;
@@ -116,6 +123,3 @@ bool PraseEncryptKeyRepond(std::string& reply, const void* out) {
     std::memcpy(const_cast<void*>(out), key.c_str(), key.size() + 1);
     return true;
 }
-
-}  // namespace protocol
-}  // namespace kxsdk

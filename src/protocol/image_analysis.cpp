@@ -1,4 +1,4 @@
-#include "protocol/image_analysis.h"
+#include "protocol/commond_analysis.h"
 
 #include <jsoncpp/json/json.h>
 
@@ -62,7 +62,12 @@ bool CopyTrailingImage(const std::string& reply, bool byPath, void* buffer, int*
 
 }  // namespace
 
-bool PraseSnapshotRespond(std::string& reply, std::string& imageText) {
+}  // namespace protocol
+}  // namespace kxsdk
+
+using namespace kxsdk::protocol;
+
+bool CommondAnalysis::PraseSnapshotRespond(std::string& reply, std::string& imageText) {
     Json::Value root;
     if (!ParseResultJson(reply.data(), reply.data() + reply.size(), root))
         return false;
@@ -79,13 +84,10 @@ bool PraseSnapshotRespond(std::string& reply, std::string& imageText) {
     return true;
 }
 
-bool PraseLoadImageByIdRespond(std::string& reply, void* buffer, int* length) {
+bool CommondAnalysis::PraseLoadImageByIdRespond(std::string& reply, void* buffer, int* length) {
     return CopyTrailingImage(reply, false, buffer, length);
 }
 
-bool ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length) {
+bool CommondAnalysis::ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length) {
     return CopyTrailingImage(reply, true, buffer, length);
 }
-
-}  // namespace protocol
-}  // namespace kxsdk

@@ -1,13 +1,10 @@
-#include "protocol/request_texts.h"
+#include "protocol/commond_analysis.h"
 
 #include <jsoncpp/json/json.h>
 
 #include "common/json_util.h"
 
-namespace kxsdk {
-namespace protocol {
-
-std::string GeneratGetImgByPathCmd(const char* path) {
+std::string CommondAnalysis::GeneratGetImgByPathCmd(const char* path) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "get_image_by_path";
     root["id"] = "132156";
@@ -15,13 +12,13 @@ std::string GeneratGetImgByPathCmd(const char* path) {
     return common::JsonWriteStyled(root);
 }
 
-std::string GetEmsRequst() {
+std::string CommondAnalysis::GetEmsRequst() {
     Json::Value root(Json::objectValue);
     root["cmd"] = "get_ems";
     return common::JsonWriteStyled(root);
 }
 
-std::string SetEncryptRequst(const std::string& proof, unsigned int method) {
+std::string CommondAnalysis::SetEncryptRequst(const std::string& proof, unsigned int method) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "enable_encrypt";
     root["encrypt_key"] = proof;
@@ -29,7 +26,8 @@ std::string SetEncryptRequst(const std::string& proof, unsigned int method) {
     return common::JsonWriteStyled(root);
 }
 
-std::string changeEncryptKeyRequst(const std::string& proof, const std::string& sealedKey) {
+std::string CommondAnalysis::changeEncryptKeyRequst(const std::string& proof,
+                                                    const std::string& sealedKey) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "change_encrypt_key";
     root["encrypt_key"] = proof;
@@ -37,7 +35,8 @@ std::string changeEncryptKeyRequst(const std::string& proof, const std::string& 
     return common::JsonWriteStyled(root);
 }
 
-std::string ResetEncryptKeyRequst(const std::string& proof, const std::string& sealedKey) {
+std::string CommondAnalysis::ResetEncryptKeyRequst(const std::string& proof,
+                                                   const std::string& sealedKey) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "reset_encrypt_key";
     root["new_encrypt_key"] = sealedKey;
@@ -45,14 +44,14 @@ std::string ResetEncryptKeyRequst(const std::string& proof, const std::string& s
     return common::JsonWriteStyled(root);
 }
 
-std::string GetEncryptKeyRequst(const char* primeKey) {
+std::string CommondAnalysis::GetEncryptKeyRequst(const char* primeKey) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "get_encrypt_key";
     root["prime_key"] = primeKey != nullptr ? primeKey : "";
     return common::JsonWriteStyled(root);
 }
 
-std::string LoginAuthRequest(const std::string& proof, int method) {
+std::string CommondAnalysis::LoginAuthRequest(const std::string& proof, int method) {
     Json::Value root(Json::objectValue);
     root["authentication"] = proof;
     root["cmd"] = "login_authentication";
@@ -60,6 +59,3 @@ std::string LoginAuthRequest(const std::string& proof, int method) {
     root["id"] = "132156";
     return common::JsonWriteStyled(root);
 }
-
-}  // namespace protocol
-}  // namespace kxsdk

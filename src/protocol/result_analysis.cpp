@@ -1,3 +1,4 @@
+#include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
 
 #include <algorithm>
@@ -140,8 +141,13 @@ bool ParseResultJson(const char* begin, const char* end, Json::Value& root) {
     return common::JsonParse(begin, static_cast<size_t>(end - begin), root);
 }
 
-void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record, int& fullImageSize,
-                              int& clipImageSize) {
+}  // namespace protocol
+}  // namespace kxsdk
+
+using namespace kxsdk::protocol;
+
+void CommondAnalysis::ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record,
+                                               int& fullImageSize, int& clipImageSize) {
     const Json::Value* plate = Member(&push, "PlateResult");
     std::string license;
     if (ReadText(Member(plate, "license"), license)) {
@@ -173,7 +179,7 @@ void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record, int& fu
         clipImageSize = size;
 }
 
-bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record) {
+bool CommondAnalysis::ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record) {
     Json::Value push;
     if (!ParseResultJson(text.data(), text.data() + text.size(), push))
         return false;
@@ -212,6 +218,3 @@ bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record) {
     }
     return true;
 }
-
-}  // namespace protocol
-}  // namespace kxsdk

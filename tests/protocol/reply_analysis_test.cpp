@@ -4,7 +4,7 @@
 #include <string>
 
 #include "protocol/encrypt_analysis.h"
-#include "protocol/image_analysis.h"
+#include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
 #include "protocol/state_code.h"
 #include "session/lpr_device/result_subscription.h"
@@ -66,7 +66,7 @@ TEST(Snapshot, ReplyTable) {
         SCOPED_TRACE(c.name);
         std::string reply = c.reply;
         std::string image = "untouched";
-        EXPECT_EQ(PraseSnapshotRespond(reply, image), c.ok);
+        EXPECT_EQ(CommondAnalysis::PraseSnapshotRespond(reply, image), c.ok);
         EXPECT_EQ(image, c.ok ? "QUJD" : "untouched");
     }
 }
@@ -111,7 +111,7 @@ TEST(ImageById, ReplyTable) {
         char buffer[128];
         std::memset(buffer, 'x', sizeof(buffer));
         int length = c.capacity;
-        EXPECT_EQ(PraseLoadImageByIdRespond(reply, buffer, &length), c.ok);
+        EXPECT_EQ(CommondAnalysis::PraseLoadImageByIdRespond(reply, buffer, &length), c.ok);
         EXPECT_EQ(length, c.length);
         if (c.ok) {
             EXPECT_EQ(std::string(buffer, c.length), img.substr(0, c.length));
@@ -139,11 +139,11 @@ TEST(ImageByPath, ReplyTable) {
         SCOPED_TRACE(c.name);
         char buffer[64] = {0};
         int length = c.capacity;
-        EXPECT_EQ(ParseLoadImageByPathRespond(c.reply, buffer, &length), c.ok);
+        EXPECT_EQ(CommondAnalysis::ParseLoadImageByPathRespond(c.reply, buffer, &length), c.ok);
         EXPECT_EQ(length, c.ok ? 6 : c.capacity);
     }
     int length = 10;
-    EXPECT_FALSE(ParseLoadImageByPathRespond(
+    EXPECT_FALSE(CommondAnalysis::ParseLoadImageByPathRespond(
         WithImage("{\"cmd\":\"get_image_by_path\",\"size\":1}", "a"), nullptr, &length));
 }
 
@@ -164,7 +164,7 @@ TEST(EmsReply, MethodsSignatureAndActiveId) {
     record.ems[1].name[31] = 'Z';
     int active = -1;
     std::string signature;
-    ASSERT_TRUE(PraseEmsRespond(reply, &record, &active, signature));
+    ASSERT_TRUE(CommondAnalysis::PraseEmsRespond(reply, &record, &active, signature));
     EXPECT_EQ(active, 2);
     EXPECT_EQ(record.active_id, 2);
     EXPECT_EQ(signature, std::string(40, 's'));
@@ -206,7 +206,7 @@ TEST(EmsReply, Table) {
         int active = -1;
         std::string signature = "old";
         std::string reply = c.reply;
-        EXPECT_EQ(PraseEmsRespond(reply, &record, &active, signature), c.ok);
+        EXPECT_EQ(CommondAnalysis::PraseEmsRespond(reply, &record, &active, signature), c.ok);
         EXPECT_EQ(active, c.active);
         EXPECT_EQ(signature, c.signature);
         EXPECT_EQ(record.ems_num, c.ems_num);
@@ -235,7 +235,8 @@ TEST(SignReply, Table) {
         SCOPED_TRACE(c.name);
         std::string reply = c.reply;
         std::string signature = "old";
-        EXPECT_EQ(PraseCommomSignRespond(reply, "enable_encrypt", signature), c.ok);
+        EXPECT_EQ(CommondAnalysis::PraseCommomSignRespond(reply, "enable_encrypt", signature),
+                  c.ok);
         EXPECT_EQ(signature, c.signature);
     }
 }
@@ -244,22 +245,22 @@ TEST(EncryptKeyReply, CopiesBoundedKey) {
     char out[kMaxEncryptKeyBytes];
     std::memset(out, 'x', sizeof(out));
     std::string reply = "{\"cmd\":\"get_encrypt_key\",\"state_code\":500,\"encrypt_key\":\"k1\"}";
-    ASSERT_TRUE(PraseEncryptKeyRepond(reply, out));
+    ASSERT_TRUE(CommondAnalysis::PraseEncryptKeyRepond(reply, out));
     EXPECT_STREQ(out, "k1");
     EXPECT_EQ(out[3], 'x');
 
     std::string k63(63, 'a');
     reply = "{\"cmd\":\"get_encrypt_key\",\"encrypt_key\":\"" + k63 + "\"}";
-    ASSERT_TRUE(PraseEncryptKeyRepond(reply, out));
+    ASSERT_TRUE(CommondAnalysis::PraseEncryptKeyRepond(reply, out));
     EXPECT_EQ(std::string(out), k63);
 
     std::memset(out, 'x', sizeof(out));
     reply = "{\"cmd\":\"get_encrypt_key\",\"encrypt_key\":\"" + std::string(64, 'b') + "\"}";
-    EXPECT_FALSE(PraseEncryptKeyRepond(reply, out));
+    EXPECT_FALSE(CommondAnalysis::PraseEncryptKeyRepond(reply, out));
     EXPECT_EQ(out[0], 'x');
     reply = "{\"cmd\":\"get_ems\",\"encrypt_key\":\"k\"}";
-    EXPECT_FALSE(PraseEncryptKeyRepond(reply, out));
-    EXPECT_FALSE(PraseEncryptKeyRepond(reply, nullptr));
+    EXPECT_FALSE(CommondAnalysis::PraseEncryptKeyRepond(reply, out));
+    EXPECT_FALSE(CommondAnalysis::PraseEncryptKeyRepond(reply, nullptr));
 }
 
 TEST(Subscription, PlateTextAndAcknowledgement) {

@@ -1,9 +1,10 @@
-#include "protocol/result_analysis.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "protocol/commond_analysis.h"
+#include "protocol/result_analysis.h"
 
 using namespace kxsdk::protocol;
 
@@ -25,7 +26,7 @@ Parsed ParsePlate(const std::string& text) {
     Parsed p;
     std::memset(&p.record, 0, sizeof(p.record));
     Json::Value push = Parse(text);
-    ParsePlateResultResponse(push, p.record, p.full, p.clip);
+    CommondAnalysis::ParsePlateResultResponse(push, p.record, p.full, p.clip);
     return p;
 }
 
@@ -212,11 +213,11 @@ TEST(PlateResultResponse, ImageSizesKeepTheirValueWhenAbsentOrUnfit) {
     std::memset(&record, 0, sizeof(record));
     int full = 11, clip = 22;
     Json::Value push = Parse("{\"fullImgSize\":\"5\",\"clipImgSize\":4294967296}");
-    ParsePlateResultResponse(push, record, full, clip);
+    CommondAnalysis::ParsePlateResultResponse(push, record, full, clip);
     EXPECT_EQ(full, 11);
     EXPECT_EQ(clip, 22);
     push = Parse("{\"fullImgSize\":-5,\"clipImgSize\":0}");
-    ParsePlateResultResponse(push, record, full, clip);
+    CommondAnalysis::ParsePlateResultResponse(push, record, full, clip);
     EXPECT_EQ(full, -5);
     EXPECT_EQ(clip, 0);
 }
@@ -239,7 +240,7 @@ namespace {
 ZR_RoadSiteResult ParseRoad(std::string text, bool* ok = nullptr) {
     ZR_RoadSiteResult record;
     std::memset(&record, 0, sizeof(record));
-    bool result = ParseRoadSiteResultResponse(text, record);
+    bool result = CommondAnalysis::ParseRoadSiteResultResponse(text, record);
     if (ok != nullptr)
         *ok = result;
     return record;

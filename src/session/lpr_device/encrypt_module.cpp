@@ -1,6 +1,3 @@
-// Built once the camera session it works for is part of the tree.
-#if __has_include("session/lpr_device/lpr_device.h")
-
 #include "session/lpr_device/encrypt_module.h"
 
 #include <algorithm>
@@ -11,7 +8,6 @@
 #include "crypto/help_methos.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/encrypt_analysis.h"
-#include "protocol/request_texts.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 
@@ -70,7 +66,7 @@ int LprEncryptModule::ReadMethods(const char* name, const std::string& text,
         return -1;
     int active = 0;
     std::string signature;
-    if (!protocol::PraseEmsRespond(reply->text, ems, &active, signature))
+    if (!CommondAnalysis::PraseEmsRespond(reply->text, ems, &active, signature))
         return -1;
     common::MutexGuard guard(mutex_);
     active_id_ = active;
@@ -82,14 +78,14 @@ int LprEncryptModule::RequestSignture() {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || !session->IsConnect())
         return -1;
-    auto reply = Ask(session, "get_ems", protocol::GetEmsRequst());
+    auto reply = Ask(session, "get_ems", CommondAnalysis::GetEmsRequst());
     if (!reply)
         return -1;
     KX_LPRC_ACTIVE_ENCRYPT scratch;
     std::memset(&scratch, 0, sizeof(scratch));
     int active = 0;
     std::string signature;
-    if (!protocol::PraseEmsRespond(reply->text, &scratch, &active, signature))
+    if (!CommondAnalysis::PraseEmsRespond(reply->text, &scratch, &active, signature))
         return -1;
     SetSignature(signature);
     return 0;
@@ -98,7 +94,7 @@ int LprEncryptModule::RequestSignture() {
 int LprEncryptModule::GetEMS(KX_LPRC_ACTIVE_ENCRYPT* ems) {
     if (ems == nullptr)
         return -1;
-    return ReadMethods("get_ems", protocol::GetEmsRequst(), ems);
+    return ReadMethods("get_ems", CommondAnalysis::GetEmsRequst(), ems);
 }
 
 int LprEncryptModule::StartLogin(KX_LPRC_ACTIVE_ENCRYPT* ems) {
@@ -122,7 +118,7 @@ int LprEncryptModule::KeyCommand(const char* name, const std::string& text) {
     if (!reply)
         return -1;
     std::string signature;
-    if (!protocol::PraseCommomSignRespond(reply->text, name, signature))
+    if (!CommondAnalysis::PraseCommomSignRespond(reply->text, name, signature))
         return -1;
     SetSignature(signature);
     return 0;
@@ -132,7 +128,7 @@ int LprEncryptModule::SetEncrypt(const void* key, unsigned int method) {
     if (key == nullptr || session_.expired())
         return -1;
     const char* text = static_cast<const char*>(key);
-    return KeyCommand("enable_encrypt", protocol::SetEncryptRequst(Proof(text), method));
+    return KeyCommand("enable_encrypt", CommondAnalysis::SetEncryptRequst(Proof(text), method));
 }
 
 int LprEncryptModule::ChangeEncryptKey(const void* old_key, const void* new_key) {
@@ -143,7 +139,7 @@ int LprEncryptModule::ChangeEncryptKey(const void* old_key, const void* new_key)
     std::string sealed =
         proto::HelpMethos::ToAes128ECBBase64String(new_text, old_text, std::strlen(new_text));
     return KeyCommand("change_encrypt_key",
-                      protocol::changeEncryptKeyRequst(Proof(old_text), sealed));
+                      CommondAnalysis::changeEncryptKeyRequst(Proof(old_text), sealed));
 }
 
 int LprEncryptModule::ResetEncryptKey(const void* prime_key, const void* new_key) {
@@ -153,7 +149,8 @@ int LprEncryptModule::ResetEncryptKey(const void* prime_key, const void* new_key
     const char* new_text = static_cast<const char*>(new_key);
     std::string sealed =
         proto::HelpMethos::ToAes128ECBBase64String(new_text, prime, std::strlen(new_text));
-    return KeyCommand("reset_encrypt_key", protocol::ResetEncryptKeyRequst(Proof(prime), sealed));
+    return KeyCommand("reset_encrypt_key",
+                      CommondAnalysis::ResetEncryptKeyRequst(Proof(prime), sealed));
 }
 
 int LprEncryptModule::GetEncryptKey(const void* prime_key, const void* out) {
@@ -163,10 +160,10 @@ int LprEncryptModule::GetEncryptKey(const void* prime_key, const void* out) {
     if (!session)
         return -1;
     auto reply = Ask(session, "get_encrypt_key",
-                     protocol::GetEncryptKeyRequst(static_cast<const char*>(prime_key)));
+                     CommondAnalysis::GetEncryptKeyRequst(static_cast<const char*>(prime_key)));
     if (!reply)
         return -1;
-    return protocol::PraseEncryptKeyRepond(reply->text, out) ? 0 : -1;
+    return CommondAnalysis::PraseEncryptKeyRepond(reply->text, out) ? 0 : -1;
 }
 
 int LprEncryptModule::AesCtrDecrypt(const char* data, int length, const char* key, char* out,
@@ -193,8 +190,8 @@ int LprEncryptModule::LoginAuth(const char* password) {
         common::MutexGuard guard(mutex_);
         active = active_id_;
     }
-    auto reply =
-        Ask(session, "login_authentication", protocol::LoginAuthRequest(Proof(password), active));
+    auto reply = Ask(session, "login_authentication",
+                     CommondAnalysis::LoginAuthRequest(Proof(password), active));
     if (!reply || !CommondAnalysis::PraseCommomRespond(reply->text, "login_authentication"))
         return -1;
     common::MutexGuard guard(mutex_);
@@ -222,5 +219,3 @@ int LprEncryptModule::ReloginAuth() {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif

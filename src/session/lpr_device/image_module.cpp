@@ -1,6 +1,3 @@
-// Built once the camera session it works for is part of the tree.
-#if __has_include("session/lpr_device/lpr_device.h")
-
 #include "session/lpr_device/image_module.h"
 
 #include <cstdio>
@@ -10,8 +7,6 @@
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
-#include "protocol/image_analysis.h"
-#include "protocol/request_texts.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 
@@ -39,7 +34,7 @@ bool LprImageModule::TakeSnapshot(const std::shared_ptr<lpr_device>& session, st
     if (!reply)
         return false;
     std::string text;
-    if (!protocol::PraseSnapshotRespond(reply->text, text) || text.empty())
+    if (!CommondAnalysis::PraseSnapshotRespond(reply->text, text) || text.empty())
         return false;
     int length = 0;
     char* bytes = kx_encrypt::base64_decode(text.c_str(), &length);
@@ -91,17 +86,17 @@ int LprImageModule::LoadImageById(int id, char* buffer, int* size) {
                      CommondAnalysis::GetCommonRequst("get_offline_image", id));
     if (!reply)
         return -1;
-    return protocol::PraseLoadImageByIdRespond(reply->text, buffer, size) ? 0 : -1;
+    return CommondAnalysis::PraseLoadImageByIdRespond(reply->text, buffer, size) ? 0 : -1;
 }
 
 int LprImageModule::LoadImageByPath(const char* path, char* buffer, int* size) {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || path == nullptr || buffer == nullptr || size == nullptr)
         return -1;
-    auto reply = Ask(session, "get_image_by_path", protocol::GeneratGetImgByPathCmd(path));
+    auto reply = Ask(session, "get_image_by_path", CommondAnalysis::GeneratGetImgByPathCmd(path));
     if (!reply)
         return -1;
-    return protocol::ParseLoadImageByPathRespond(reply->text, buffer, size) ? 0 : -1;
+    return CommondAnalysis::ParseLoadImageByPathRespond(reply->text, buffer, size) ? 0 : -1;
 }
 
 int LprImageModule::SetOutputImageSize(int quality, int resolution) {
@@ -135,5 +130,3 @@ int LprImageModule::SetOutputImageSize(int quality, int resolution) {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif

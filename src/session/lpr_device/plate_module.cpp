@@ -1,6 +1,3 @@
-// Built once the camera session it works for is part of the tree.
-#if __has_include("session/lpr_device/lpr_device.h")
-
 // Results side of the plate module: callbacks, the result subscription and the
 // handling of "ivsresult" and "trigger_video_record" pushes.
 #include "session/lpr_device/plate_module.h"
@@ -12,6 +9,7 @@
 #include "common/buffer_pool.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
+#include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
@@ -180,7 +178,7 @@ bool LprPlateModule::parse(const char* body, unsigned int length) {
     std::memset(&record, 0, sizeof(record));
     int full_size = 0;
     int clip_size = 0;
-    protocol::ParsePlateResultResponse(push, record, full_size, clip_size);
+    CommondAnalysis::ParsePlateResultResponse(push, record, full_size, clip_size);
     PlateImages images = LocatePlateImages(body, length, full_size, clip_size);
     std::shared_ptr<lpr_device> session = session_.lock();
     Deliver(session, record, images.full, images.full_length, images.clip, images.clip_length);
@@ -281,5 +279,3 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif

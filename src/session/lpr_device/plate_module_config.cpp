@@ -1,6 +1,3 @@
-// Built once the camera session it works for is part of the tree.
-#if __has_include("session/lpr_device/lpr_device.h")
-
 // Configuration operations of the plate module: not available yet, each fails.
 #include "session/lpr_device/plate_module.h"
 
@@ -94,5 +91,3 @@ int LprPlateModule::QueryPlateIoResultByIDs(int*, KX_PLATE_IO_RESULT*, int) {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif

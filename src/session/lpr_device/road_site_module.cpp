@@ -1,12 +1,10 @@
-// Built once the camera session it works for is part of the tree.
-#if __has_include("session/lpr_device/lpr_device.h")
-
 #include "session/lpr_device/road_site_module.h"
 
 #include <cstring>
 
 #include "common/buffer_pool.h"
 #include "common/multi_dispatch.h"
+#include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
@@ -93,7 +91,7 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
     ZR_RoadSiteResult record;
     std::memset(&record, 0, sizeof(record));
     std::string text(body, text_length);
-    protocol::ParseRoadSiteResultResponse(text, record);
+    CommondAnalysis::ParseRoadSiteResultResponse(text, record);
     const int64_t sizes[4] = {record.photograph1Size, record.photograph2Size,
                               record.photograph3Size, record.clipImgSize};
     // A result without images never reaches the caller.
@@ -125,5 +123,3 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
 
 }  // namespace session
 }  // namespace kxsdk
-
-#endif
