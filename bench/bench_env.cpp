@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "common/multi_dispatch.h"
@@ -7,6 +8,18 @@
 #include "support/fake_camera.h"
 
 namespace kxbench {
+
+namespace {
+double g_scale_latency_baseline = NAN;
+}
+
+double ScaleLatencyBaseline() {
+    return g_scale_latency_baseline;
+}
+
+void SetScaleLatencyBaseline(double us) {
+    g_scale_latency_baseline = us;
+}
 
 LibraryScope::LibraryScope() {
     ok_ = kxsdk::session::SessionManager::instance()->Setup() == 0 &&

@@ -2,7 +2,7 @@
 // the machine's figures to the results file.
 //
 //   kx_bench [--out bench/results.md] [--seconds 2] [--only roundtrip|delivery|scale]
-//            [--sizes 64,256,1024]
+//            [--sizes 64,256,1024] [--idle 15]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +41,8 @@ std::string Now() {
 
 int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
+    if (argc == 5 && strcmp(argv[1], "--fake-cameras") == 0 && strcmp(argv[3], "--shm-fd") == 0)
+        return kxbench::RunFakeCameras(std::atoi(argv[2]), std::atoi(argv[4]));
     std::string out;
     std::string only;
     kxbench::Options options;
@@ -52,12 +54,15 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--seconds" && i + 1 < argc)
             options.seconds = std::atof(argv[++i]);
+        else if (a == "--idle" && i + 1 < argc)
+            options.idle_seconds = std::atof(argv[++i]);
         else if (a == "--sizes" && i + 1 < argc)
             options.scale_sizes = ParseSizes(argv[++i]);
         else {
-            fprintf(stderr,
-                    "usage: %s [--out FILE] [--seconds S] [--only SECTION] [--sizes N,..]\n",
-                    argv[0]);
+            fprintf(
+                stderr,
+                "usage: %s [--out FILE] [--seconds S] [--only SECTION] [--sizes N,..] [--idle S]\n",
+                argv[0]);
             return 2;
         }
     }

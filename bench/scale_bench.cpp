@@ -1,9 +1,416 @@
+// Scale: N simulated cameras, each with one session in this process. The fake
+// cameras run in a child process (this program started again in its fake mode)
+// so that this process's resident memory and CPU time are the library's alone.
+// Push times travel back through shared memory; CLOCK_MONOTONIC is the same
+// clock in both processes.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KxLPRSDK.h"
+#include "bench_util.h"
+#include "common/settings.h"
 #include "sections.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/plate_module.h"
+#include "session/session_manager.h"
+#include "support/fake_camera.h"
+#include "support/fake_camera_results.h"
+#include "support/fake_framed_device.h"
 
 namespace kxbench {
 
-void RunScale(const Options&, Table& table) {
-    table.Note("scale: not built yet");
+namespace {
+
+constexpr size_t kFull = 200 * 1024;
+constexpr size_t kClip = 10 * 1024;
+constexpr int kIdBase = 100000000;
+constexpr int kSlots = 64;  // results per camera that can be timed
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// 127.0.0.2 .. 127.0.0.254 in turn; past 253 cameras the addresses repeat with
+// other ports.
+std::string HostOf(int index) {
+    return "127.0.0." + std::to_string(2 + index % 253);
+}
+
+std::string ResultFrameBytes(size_t* id_at) {
+    kxtest::PlateJson p;
+    p.id = kIdBase;
+    p.full_size = kFull;
+    p.clip_size = kClip;
+    std::string full(kFull, '\x5a'), clip(kClip, '\x3c');
+    std::string bytes =
+        kxtest::MakeFrame(kxtest::PlateResultBody(kxtest::PlateResultJson(p), full, clip));
+    *id_at = bytes.find("\"id\":" + std::to_string(kIdBase)) + 5;
+    return bytes;
+}
+
+struct Endpoint {
+    std::string address;
+    uint16_t http_port = 0;
+    uint16_t tcp_port = 0;
+};
+
+// The child process and its pipes.
+class FakeFleet {
+  public:
+    ~FakeFleet() { Quit(); }
+
+    bool Start(int count) {
+        shm_fd_ = memfd_create("kxbench-push-times", 0);
+        if (shm_fd_ < 0)
+            return false;
+        bytes_ = static_cast<size_t>(count) * kSlots * sizeof(int64_t);
+        if (ftruncate(shm_fd_, static_cast<off_t>(bytes_)) != 0)
+            return false;
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, shm_fd_, 0);
+        if (p == MAP_FAILED)
+            return false;
+        times_ = static_cast<int64_t*>(p);
+        int to_child[2], from_child[2];
+        if (pipe(to_child) != 0 || pipe(from_child) != 0)
+            return false;
+        const std::string n = std::to_string(count);
+        const std::string fd = std::to_string(shm_fd_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to_child[0], 0);
+            dup2(from_child[1], 1);
+            close(to_child[1]);
+            close(from_child[0]);
+            const char* args[] = {"kx_bench", "--fake-cameras", n.c_str(),
+                                  "--shm-fd", fd.c_str(),       nullptr};
+            execv("/proc/self/exe", const_cast<char* const*>(args));
+            _exit(127);
+        }
+        close(to_child[0]);
+        close(from_child[1]);
+        if (pid_ < 0)
+            return false;
+        in_ = fdopen(from_child[0], "r");
+        out_ = fdopen(to_child[1], "w");
+        char line[256];
+        while (fgets(line, sizeof line, in_) != nullptr) {
+            char address[64];
+            int index = 0;
+            unsigned http = 0, tcp = 0;
+            if (strncmp(line, "ready", 5) == 0)
+                return true;
+            if (strncmp(line, "failed", 6) == 0) {
+                failure_ = line;
+                return true;  // the ones started so far serve
+            }
+            if (sscanf(line, "cam %d %63s %u %u", &index, address, &http, &tcp) == 4)
+                endpoints_.push_back(
+                    Endpoint{address, static_cast<uint16_t>(http), static_cast<uint16_t>(tcp)});
+        }
+        return false;
+    }
+
+    // One result per camera per second for the given seconds; returns when pushed.
+    bool Push(int seconds) {
+        fprintf(out_, "push %d\n", seconds);
+        fflush(out_);
+        char line[64];
+        return fgets(line, sizeof line, in_) != nullptr && strncmp(line, "pushed", 6) == 0;
+    }
+
+    void Quit() {
+        if (out_) {
+            fprintf(out_, "quit\n");
+            fflush(out_);
+            fclose(out_);
+            out_ = nullptr;
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (in_) {
+            fclose(in_);
+            in_ = nullptr;
+        }
+        if (times_) {
+            munmap(times_, bytes_);
+            times_ = nullptr;
+        }
+        if (shm_fd_ >= 0) {
+            close(shm_fd_);
+            shm_fd_ = -1;
+        }
+    }
+
+    const std::vector<Endpoint>& endpoints() const { return endpoints_; }
+    const std::string& failure() const { return failure_; }
+    int64_t PushedAt(int camera, int seq) const {
+        return __atomic_load_n(&times_[camera * kSlots + seq], __ATOMIC_RELAXED);
+    }
+
+  private:
+    int shm_fd_ = -1;
+    size_t bytes_ = 0;
+    int64_t* times_ = nullptr;
+    pid_t pid_ = -1;
+    FILE* in_ = nullptr;
+    FILE* out_ = nullptr;
+    std::vector<Endpoint> endpoints_;
+    std::string failure_;
+};
+
+// Per session: where its callbacks land.
+struct Slot {
+    int index = 0;
+    int64_t delivered[kSlots] = {};
+    std::atomic<int> count{0};
+};
+
+int OnPlate(long /*handle*/, void* user, const ZR_PlateResult* plate, unsigned int /*count*/,
+            KX_LPRC_RESULT_TYPE /*type*/, const KX_LPRC_IMAGE_INFO* /*full*/,
+            const KX_LPRC_IMAGE_INFO* /*clip*/) {
+    const int64_t now = NowNs();
+    auto* slot = static_cast<Slot*>(user);
+    if (plate != nullptr) {
+        const int seq = plate->uId - kIdBase;
+        if (seq >= 0 && seq < kSlots)
+            slot->delivered[seq] = now;
+    }
+    slot->count.fetch_add(1);
+    return 0;
+}
+
+int ThreadCount() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+void RunOne(int wanted, double idle_seconds, Table& table) {
+    fprintf(stderr, "[scale] N=%d: starting the fake cameras\n", wanted);
+    FakeFleet fleet;
+    if (!fleet.Start(wanted)) {
+        table.Note("scale N=" + std::to_string(wanted) + ": the fake cameras would not start");
+        return;
+    }
+    const int n = static_cast<int>(fleet.endpoints().size());
+    const std::string tag = "N=" + std::to_string(wanted);
+    if (n < wanted)
+        table.Note("scale " + tag + ": only " + std::to_string(n) + " fake cameras started (" +
+                   fleet.failure() + ")");
+    if (n == 0)
+        return;
+
+    // Baseline of the open: a plain TCP connect to every camera's channel port.
+    std::vector<double> raw_open;
+    for (const auto& e : fleet.endpoints()) {
+        RawFramedClient c;
+        const auto t0 = Clock::now();
+        if (c.Connect(e.address, e.tcp_port))
+            raw_open.push_back(MicrosBetween(t0, Clock::now()));
+    }
+
+    LibraryScope scope;
+    const int64_t rss0 = ResidentBytes();
+    const int threads0 = ThreadCount();
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<std::shared_ptr<kxsdk::session::lpr_device>> sessions;
+    std::vector<double> open_us;
+    fprintf(stderr, "[scale] %s: opening\n", tag.c_str());
+    const auto open_start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        const Endpoint& e = fleet.endpoints()[i];
+        const auto t0 = Clock::now();
+        auto s = std::make_shared<kxsdk::session::lpr_device>();
+        s->tcp_port_ = e.tcp_port;
+        if (s->Login(e.address.c_str(), e.http_port, "admin", "123456") == 0)
+            continue;
+        s->GeneratorModule(0);
+        kxsdk::session::SessionManager::instance()->put_session(s->GetHandle(), s);
+        auto plate =
+            std::dynamic_pointer_cast<kxsdk::session::LprPlateModule>(s->GetBasePlateModule());
+        auto slot = std::make_unique<Slot>();
+        slot->index = i;
+        if (plate)
+            plate->SetPlateInfoCallBack(&OnPlate, slot.get(), 1);
+        open_us.push_back(MicrosBetween(t0, Clock::now()));
+        slots.push_back(std::move(slot));
+        sessions.push_back(s);
+    }
+    const double open_total = MicrosBetween(open_start, Clock::now()) / 1e6;
+    const int opened = static_cast<int>(sessions.size());
+    if (opened < n)
+        table.Note("scale " + tag + ": " + std::to_string(n - opened) + " logins failed");
+
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // settle
+    const int64_t rss1 = ResidentBytes();
+    const int threads1 = ThreadCount();
+    fprintf(stderr, "[scale] %s: idle for %.0f s\n", tag.c_str(), idle_seconds);
+    const double cpu0 = ProcessCpuSeconds();
+    const auto idle0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+    const double idle_wall = MicrosBetween(idle0, Clock::now()) / 1e6;
+    const double cpu_idle = (ProcessCpuSeconds() - cpu0) / idle_wall;
+    int connected = 0;
+    for (auto& s : sessions)
+        connected += s->IsConnect() ? 1 : 0;
+
+    // Every session receives one result per second.
+    constexpr int kPushSeconds = 8;
+    fprintf(stderr, "[scale] %s: one result per second per session for %d s\n", tag.c_str(),
+            kPushSeconds);
+    const double cpu2 = ProcessCpuSeconds();
+    const auto push0 = Clock::now();
+    fleet.Push(kPushSeconds);
+    // The last results may still be on their way.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto all_in = [&] {
+        for (auto& slot : slots)
+            if (slot->count.load() < kPushSeconds)
+                return false;
+        return true;
+    };
+    while (!all_in() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double push_wall = MicrosBetween(push0, Clock::now()) / 1e6;
+    const double cpu_push = (ProcessCpuSeconds() - cpu2) / push_wall;
+    std::vector<double> latency;
+    size_t missing = 0;
+    for (auto& slot : slots) {
+        for (int q = 0; q < kPushSeconds; ++q) {
+            const int64_t pushed = fleet.PushedAt(slot->index, q);
+            const int64_t got = slot->delivered[q];
+            if (pushed == 0)
+                continue;
+            if (got == 0)
+                missing++;
+            else
+                latency.push_back(static_cast<double>(got - pushed) / 1e3);
+        }
+    }
+
+    fprintf(stderr, "[scale] %s: closing\n", tag.c_str());
+    for (auto& s : sessions) {
+        kxsdk::session::SessionManager::instance()->Close(s->GetHandle());
+        s->Unlogin();
+    }
+    sessions.clear();
+
+    const Percentiles o = Summarize(open_us);
+    const Percentiles r = Summarize(raw_open);
+    const Percentiles l = Summarize(latency);
+    table.Add("scale", "open time per session p50, " + tag, "us", o.p50, r.p50,
+              "baseline: TCP connect alone");
+    table.Add("scale", "open time per session p99, " + tag, "us", o.p99, r.p99);
+    table.Add("scale", "open time, all sessions, " + tag, "s", open_total,
+              r.mean * static_cast<double>(r.count) / 1e6,
+              std::to_string(opened) + " opened, " + std::to_string(connected) + " connected");
+    table.Add("scale", "resident memory per idle session, " + tag, "KiB",
+              static_cast<double>(rss1 - rss0) / 1024.0 / std::max(opened, 1), NAN,
+              std::to_string(threads1 - threads0) + " threads added in all");
+    table.Add("scale", "CPU while idle, " + tag, "ms/s", cpu_idle * 1e3, NAN,
+              "per session " + Fixed(cpu_idle * 1e6 / std::max(opened, 1), 2) +
+                  " us/s; heartbeats and keep-alives at production periods");
+    table.Add("scale", "CPU at 1 result/s per session, " + tag, "ms/s", cpu_push * 1e3, NAN);
+    table.Add("scale", "delivery latency p50, 1/s per session, " + tag, "us", l.p50,
+              ScaleLatencyBaseline(), missing ? std::to_string(missing) + " results missing" : "");
+    table.Add("scale", "delivery latency p99, 1/s per session, " + tag, "us", l.p99,
+              ScaleLatencyBaseline());
+    table.Add("scale", "delivery latency max, 1/s per session, " + tag, "us", l.max,
+              ScaleLatencyBaseline());
+}
+
+}  // namespace
+
+void RunScale(const Options& options, Table& table) {
+    const long files = RaiseFileLimit(1 << 20);
+    fprintf(stderr, "[scale] open-file limit %ld\n", files);
+    for (int n : options.scale_sizes)
+        RunOne(n, options.idle_seconds, table);
+    if (!std::isnan(ScaleLatencyBaseline()))
+        table.Note(
+            "scale latency baseline: the raw reader's p50 with one result in flight (delivery "
+            "section)");
+}
+
+// The fake-camera child: starts the cameras, reports their ports, then pushes
+// on command.
+int RunFakeCameras(int count, int shm_fd) {
+    RaiseFileLimit(1 << 20);
+    const size_t bytes = static_cast<size_t>(count) * kSlots * sizeof(int64_t);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, shm_fd, 0);
+    if (p == MAP_FAILED)
+        return 1;
+    auto* times = static_cast<int64_t*>(p);
+    std::vector<std::unique_ptr<kxtest::FakeCamera>> cameras;
+    std::vector<std::unique_ptr<kxtest::FakeCameraResults>> results;
+    for (int i = 0; i < count; ++i) {
+        kxtest::FakeCameraOptions o;
+        o.address = HostOf(i);
+        o.tcp_port = 0;
+        auto camera = std::make_unique<kxtest::FakeCamera>(o);
+        if (!camera->Start()) {
+            printf("failed at camera %d (%s): %s\n", i, o.address.c_str(), strerror(errno));
+            break;
+        }
+        results.push_back(std::make_unique<kxtest::FakeCameraResults>(camera->framed()));
+        printf("cam %d %s %u %u\n", i, o.address.c_str(), camera->http_port(), camera->tcp_port());
+        cameras.push_back(std::move(camera));
+    }
+    if (cameras.size() == static_cast<size_t>(count))
+        printf("ready\n");
+    fflush(stdout);
+
+    size_t id_at = 0;
+    std::string frame = ResultFrameBytes(&id_at);
+    int seq = 0;
+    char line[64];
+    while (fgets(line, sizeof line, stdin) != nullptr) {
+        int seconds = 0;
+        if (sscanf(line, "push %d", &seconds) == 1) {
+            const auto start = Clock::now();
+            const int n = static_cast<int>(cameras.size());
+            for (int round = 0; round < seconds && seq < kSlots; ++round, ++seq) {
+                char digits[16];
+                snprintf(digits, sizeof digits, "%09d", kIdBase + seq);
+                std::memcpy(&frame[id_at], digits, 9);
+                for (int i = 0; i < n; ++i) {
+                    // Spread over the second: camera i at i/n of it.
+                    const auto due = start + std::chrono::seconds(round) +
+                                     std::chrono::microseconds(1000000LL * i / n);
+                    std::this_thread::sleep_until(due);
+                    if (cameras[i]->framed().Push(frame))
+                        __atomic_store_n(&times[i * kSlots + seq], NowNs(), __ATOMIC_RELAXED);
+                }
+            }
+            printf("pushed\n");
+            fflush(stdout);
+        } else if (strncmp(line, "quit", 4) == 0) {
+            break;
+        }
+    }
+    results.clear();
+    cameras.clear();
+    return 0;
 }
 
 }  // namespace kxbench

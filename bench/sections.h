@@ -21,7 +21,13 @@ namespace kxbench {
 struct Options {
     double seconds = 2.0;  // length of each timed phase
     std::vector<int> scale_sizes{64, 256, 1024};
+    double idle_seconds = 15.0;  // one heartbeat and keep-alive period at production timings
 };
+
+// The raw reader's latency with one result in flight (delivery section), the
+// reference for the scale section's latency; NaN until measured.
+double ScaleLatencyBaseline();
+void SetScaleLatencyBaseline(double us);
 
 // The library's process-wide parts (registry, dispatcher), up for one section.
 class LibraryScope {
@@ -44,5 +50,7 @@ std::shared_ptr<kxsdk::session::lpr_device> LoginTo(kxtest::FakeCamera& camera);
 void RunRoundTrip(const Options& options, Table& table);
 void RunDelivery(const Options& options, Table& table);
 void RunScale(const Options& options, Table& table);
+// The fake-camera child of the scale section (kx_bench --fake-cameras N --shm-fd FD).
+int RunFakeCameras(int count, int shm_fd);
 
 }  // namespace kxbench
