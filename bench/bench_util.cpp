@@ -117,6 +117,16 @@ double ProcessCpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+int64_t ReadSyscalls() {
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (in >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
 long RaiseFileLimit(long wanted) {
     rlimit lim{};
     if (getrlimit(RLIMIT_NOFILE, &lim) != 0)
@@ -179,6 +189,7 @@ bool RawFramedClient::SendAll(const char* data, size_t length) {
 bool RawFramedClient::ReadExact(char* out, size_t length) {
     while (length > 0) {
         ssize_t n = recv(fd_, out, length, 0);
+        recv_calls_++;
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -54,6 +54,8 @@ Percentiles Summarize(std::vector<double>& samples);
 int64_t ResidentBytes();
 // User plus system CPU time of this process, seconds.
 double ProcessCpuSeconds();
+// Read-type system calls of this process so far (read, readv, pread; not recv).
+int64_t ReadSyscalls();
 // Raises the open-file limit as far as the hard limit allows; the new soft limit.
 long RaiseFileLimit(long wanted);
 std::string LoadAverage();
@@ -72,10 +74,12 @@ class RawFramedClient {
     // Reads one whole frame: its type and body (the buffer is reused, grown only).
     bool ReadFrame(uint8_t& type, std::vector<char>& body, size_t& length);
     int fd() const { return fd_; }
+    uint64_t recv_calls() const { return recv_calls_; }
 
   private:
     bool ReadExact(char* out, size_t length);
     int fd_ = -1;
+    uint64_t recv_calls_ = 0;
 };
 
 std::string Fixed(double value, int decimals);

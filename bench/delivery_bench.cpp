@@ -228,10 +228,12 @@ void RunDelivery(const Options& options, Table& table) {
     BufferMemAllocator* pool = BufferMemAllocator::Instance();
     const size_t entries_before = pool->cache().EntryCount();
     const AllocCounts allocs_before = LargeAllocations();
+    const int64_t reads_before = ReadSyscalls();
     fprintf(stderr, "[delivery] library, flat out\n");
     Phase lib_fast =
         Drive(camera->framed(), frame, lib, seq, options.seconds, kMaxResults, kWindow);
     const AllocCounts allocs_after = LargeAllocations();
+    const int64_t reads_after = ReadSyscalls();
     const size_t entries_after = pool->cache().EntryCount();
     seq += lib_fast.results + kWindow;
     fprintf(stderr, "[delivery] library, one in flight\n");
@@ -250,6 +252,7 @@ void RunDelivery(const Options& options, Table& table) {
     Tracker raw;
     Phase raw_fast, raw_one;
     AllocCounts raw_before{}, raw_after{};
+    uint64_t raw_recvs = 0;
     if (device.Start()) {
         RawFramedClient client;
         if (client.Connect(device.address(), device.port()) &&
@@ -261,7 +264,9 @@ void RunDelivery(const Options& options, Table& table) {
             s += w.results;
             fprintf(stderr, "[delivery] baseline, flat out\n");
             raw_before = LargeAllocations();
+            const uint64_t recvs_before = client.recv_calls();
             raw_fast = Drive(device, frame, raw, s, options.seconds, kMaxResults, kWindow);
+            raw_recvs = client.recv_calls() - recvs_before;
             raw_after = LargeAllocations();
             s += raw_fast.results;
             fprintf(stderr, "[delivery] baseline, one in flight\n");
@@ -282,6 +287,12 @@ void RunDelivery(const Options& options, Table& table) {
     table.Add("delivery", "CPU per result, flat out (whole process)", "us",
               lib_fast.cpu_us_per_result, raw_fast.cpu_us_per_result,
               "fake camera's pushes included in both");
+    if (lib_fast.results && raw_fast.results)
+        table.Add(
+            "delivery", "socket reads per result, flat out", "1/result",
+            static_cast<double>(reads_after - reads_before) / static_cast<double>(lib_fast.results),
+            static_cast<double>(raw_recvs) / static_cast<double>(raw_fast.results),
+            "library: read/readv calls of the process; baseline: its recv calls");
     AddLatency(table, "flat out", lib_fast, raw_fast);
     table.Add("delivery", "results/s, one in flight", "1/s", lib_one.per_second,
               raw_one.per_second);
