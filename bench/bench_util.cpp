@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -108,6 +109,11 @@ int64_t ResidentBytes() {
     long long size = 0, resident = 0;
     in >> size >> resident;
     return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+int64_t HeapInUseBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<int64_t>(m.uordblks + m.hblkhd);
 }
 
 double ProcessCpuSeconds() {

@@ -52,6 +52,8 @@ Percentiles Summarize(std::vector<double>& samples);
 
 // Resident set of this process, bytes (from /proc/self/statm).
 int64_t ResidentBytes();
+// Heap bytes in use (all malloc arenas and mmapped chunks).
+int64_t HeapInUseBytes();
 // User plus system CPU time of this process, seconds.
 double ProcessCpuSeconds();
 // Read-type system calls of this process so far (read, readv, pread; not recv).

@@ -37,7 +37,8 @@ constexpr size_t kFull = 200 * 1024;
 constexpr size_t kClip = 10 * 1024;
 constexpr int kIdBase = 100000000;  // nine digits: the id is patched in place
 constexpr size_t kMaxResults = 400000;
-constexpr uint64_t kWindow = 16;  // results pushed but not yet delivered, at most
+constexpr uint64_t kWindow = 16;                   // results pushed but not yet delivered, at most
+constexpr std::chrono::microseconds kPace(10000);  // the paced phase: 100 results/s
 
 // Push and delivery times by sequence number.
 struct Tracker {
@@ -102,7 +103,8 @@ struct Phase {
 // Pushes from seq on, keeping at most window results undelivered, for the given
 // seconds or until count results; waits for the last delivery.
 Phase Drive(kxtest::FakeFramedDevice& framed, ResultFrame& frame, Tracker& tracker, uint64_t first,
-            double seconds, uint64_t count, uint64_t window) {
+            double seconds, uint64_t count, uint64_t window,
+            std::chrono::microseconds pace = std::chrono::microseconds(0)) {
     Phase phase;
     const uint64_t base = tracker.count.load();
     const double cpu_start = ProcessCpuSeconds();
@@ -113,6 +115,8 @@ Phase Drive(kxtest::FakeFramedDevice& framed, ResultFrame& frame, Tracker& track
     while (pushed < count && first + pushed < kMaxResults && Clock::now() < deadline) {
         if (pushed >= window && !tracker.WaitFor(base + pushed - window + 1))
             break;
+        if (pace.count() > 0)
+            std::this_thread::sleep_until(start + pace * pushed);
         frame.SetSeq(first + pushed);
         if (!framed.Push(frame.bytes))
             break;
@@ -239,6 +243,9 @@ void RunDelivery(const Options& options, Table& table) {
     fprintf(stderr, "[delivery] library, one in flight\n");
     Phase lib_one = Drive(camera->framed(), frame, lib, seq, options.seconds, 5000, 1);
     seq += lib_one.results + 1;
+    fprintf(stderr, "[delivery] library, 100 results/s\n");
+    Phase lib_paced = Drive(camera->framed(), frame, lib, seq, options.seconds, 5000, 1, kPace);
+    seq += lib_paced.results + 1;
     const uint64_t lib_bad = lib.bad.load();
 
     plate->SetPlateInfoCallBack(nullptr, nullptr, 0);
@@ -250,7 +257,7 @@ void RunDelivery(const Options& options, Table& table) {
     // Baseline: the same frames from a fake of the same kind to a raw reader.
     kxtest::FakeFramedDevice device("127.0.0.211", 0);
     Tracker raw;
-    Phase raw_fast, raw_one;
+    Phase raw_fast, raw_one, raw_paced;
     AllocCounts raw_before{}, raw_after{};
     uint64_t raw_recvs = 0;
     if (device.Start()) {
@@ -271,6 +278,9 @@ void RunDelivery(const Options& options, Table& table) {
             s += raw_fast.results;
             fprintf(stderr, "[delivery] baseline, one in flight\n");
             raw_one = Drive(device, frame, raw, s, options.seconds, 5000, 1);
+            s += raw_one.results;
+            fprintf(stderr, "[delivery] baseline, 100 results/s\n");
+            raw_paced = Drive(device, frame, raw, s, options.seconds, 5000, 1, kPace);
             stop.store(true);
             shutdown(client.fd(), SHUT_RDWR);
             reader.join();
@@ -297,6 +307,7 @@ void RunDelivery(const Options& options, Table& table) {
     table.Add("delivery", "results/s, one in flight", "1/s", lib_one.per_second,
               raw_one.per_second);
     AddLatency(table, "one in flight", lib_one, raw_one);
+    AddLatency(table, "100 results/s", lib_paced, raw_paced);
     if (lib_bad)
         table.Note("delivery: " + std::to_string(lib_bad) + " callbacks without the right images");
 

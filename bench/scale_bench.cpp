@@ -231,6 +231,7 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
 
     LibraryScope scope;
     const int64_t rss0 = ResidentBytes();
+    const int64_t heap0 = HeapInUseBytes();
     const int threads0 = ThreadCount();
     std::vector<std::unique_ptr<Slot>> slots;
     std::vector<std::shared_ptr<kxsdk::session::lpr_device>> sessions;
@@ -263,6 +264,7 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
 
     std::this_thread::sleep_for(std::chrono::seconds(1));  // settle
     const int64_t rss1 = ResidentBytes();
+    const int64_t heap1 = HeapInUseBytes();
     const int threads1 = ThreadCount();
     fprintf(stderr, "[scale] %s: idle for %.0f s\n", tag.c_str(), idle_seconds);
     const double cpu0 = ProcessCpuSeconds();
@@ -326,7 +328,12 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
               std::to_string(opened) + " opened, " + std::to_string(connected) + " connected");
     table.Add("scale", "resident memory per idle session, " + tag, "KiB",
               static_cast<double>(rss1 - rss0) / 1024.0 / std::max(opened, 1), NAN,
-              std::to_string(threads1 - threads0) + " threads added in all");
+              "resident growth while opening; " + std::to_string(threads1 - threads0) +
+                  " threads added in all");
+    table.Add("scale", "heap in use per idle session, " + tag, "KiB",
+              static_cast<double>(heap1 - heap0) / 1024.0 / std::max(opened, 1), NAN,
+              "malloc's count; freed memory reused from earlier sections lowers the resident "
+              "figure, not this one");
     table.Add("scale", "CPU while idle, " + tag, "ms/s", cpu_idle * 1e3, NAN,
               "per session " + Fixed(cpu_idle * 1e6 / std::max(opened, 1), 2) +
                   " us/s; heartbeats and keep-alives at production periods");
