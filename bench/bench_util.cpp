@@ -220,4 +220,23 @@ bool RawFramedClient::ReadFrame(uint8_t& type, std::vector<char>& body, size_t& 
     return ReadExact(body.data(), length);
 }
 
+bool RawHttpExchange(const std::string& address, uint16_t port, const std::string& request,
+                     std::string& answer) {
+    RawFramedClient client;
+    if (!client.Connect(address, port) || !client.SendAll(request.data(), request.size()))
+        return false;
+    answer.clear();
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = recv(client.fd(), chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        answer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 }  // namespace kxbench

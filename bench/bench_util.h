@@ -84,6 +84,11 @@ class RawFramedClient {
     uint64_t recv_calls_ = 0;
 };
 
+// One HTTP/1.0 exchange on a fresh blocking connection: the request text as
+// given, the answer read to the end. False on any socket failure.
+bool RawHttpExchange(const std::string& address, uint16_t port, const std::string& request,
+                     std::string& answer);
+
 std::string Fixed(double value, int decimals);
 
 }  // namespace kxbench

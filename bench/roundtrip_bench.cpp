@@ -149,6 +149,40 @@ void RunRoundTrip(const Options& options, Table& table) {
         Run raw = RunThreads(threads, options.seconds, raw_call);
         Report(table, threads, lib, raw);
     }
+    // The HTTP getter (board version) on one session: a fresh client and
+    // connection per call, as the session makes them; baseline a raw HTTP/1.0
+    // exchange of the same request on a fresh socket.
+    fprintf(stderr, "[round trip] HTTP getter\n");
+    const std::string path = "/vb.htm?getboardversioninfo";
+    auto library_get = [&](int) {
+        std::string body;
+        int status = 0;
+        return sessions[0]->get(path, body, status) && status == 200;
+    };
+    const std::string http_request = "GET " + path + " HTTP/1.0\r\nHost: " + cameras[0]->address() +
+                                     "\r\nCookie:" + sessions[0]->GetCookie() + "\r\n\r\n";
+    auto raw_get = [&](int) {
+        std::string answer;
+        return RawHttpExchange(cameras[0]->address(), cameras[0]->http_port(), http_request,
+                               answer) &&
+               answer.compare(0, 12, "HTTP/1.0 200") == 0;
+    };
+    RunThreads(1, 0.2, library_get);
+    RunThreads(1, 0.2, raw_get);
+    {
+        Run lib = RunThreads(1, options.seconds / 2, library_get);
+        Run raw = RunThreads(1, options.seconds / 2, raw_get);
+        const Percentiles l = Summarize(lib.latencies_us);
+        const Percentiles r = Summarize(raw.latencies_us);
+        table.Add("round trip", "HTTP getter round trips/s, 1 thread", "1/s", lib.per_second,
+                  raw.per_second,
+                  (lib.failures || raw.failures) ? std::to_string(lib.failures) + "/" +
+                                                       std::to_string(raw.failures) + " failed"
+                                                 : "");
+        table.Add("round trip", "HTTP getter latency p50", "us", l.p50, r.p50);
+        table.Add("round trip", "HTTP getter latency p99", "us", l.p99, r.p99);
+    }
+
     raws.clear();
     for (auto& s : sessions)
         s->Unlogin();
