@@ -10,15 +10,15 @@
 namespace kxbench {
 
 namespace {
-double g_scale_latency_baseline = NAN;
+Percentiles g_scale_latency_baseline{0, NAN, NAN, NAN, NAN};
 }
 
-double ScaleLatencyBaseline() {
+Percentiles ScaleLatencyBaseline() {
     return g_scale_latency_baseline;
 }
 
-void SetScaleLatencyBaseline(double us) {
-    g_scale_latency_baseline = us;
+void SetScaleLatencyBaseline(const Percentiles& p) {
+    g_scale_latency_baseline = p;
 }
 
 LibraryScope::LibraryScope() {

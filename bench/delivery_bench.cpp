@@ -181,8 +181,8 @@ void RawReader(RawFramedClient& client, Tracker& tracker, std::atomic<bool>& sto
 void AddLatency(Table& table, const std::string& tag, Phase& lib, Phase& raw) {
     const Percentiles l = Summarize(lib.latencies_us);
     const Percentiles r = Summarize(raw.latencies_us);
-    if (tag == "one in flight")
-        SetScaleLatencyBaseline(r.p50);
+    if (tag == "100 results/s")
+        SetScaleLatencyBaseline(r);
     table.Add("delivery", "latency p50, " + tag, "us", l.p50, r.p50,
               "added " + Fixed(l.p50 - r.p50, 1) + " us");
     table.Add("delivery", "latency p99, " + tag, "us", l.p99, r.p99,

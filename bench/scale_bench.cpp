@@ -235,7 +235,7 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     const int threads0 = ThreadCount();
     std::vector<std::unique_ptr<Slot>> slots;
     std::vector<std::shared_ptr<kxsdk::session::lpr_device>> sessions;
-    std::vector<double> open_us;
+    std::vector<double> open_us, login_us;
     fprintf(stderr, "[scale] %s: opening\n", tag.c_str());
     const auto open_start = Clock::now();
     for (int i = 0; i < n; ++i) {
@@ -245,6 +245,7 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
         s->tcp_port_ = e.tcp_port;
         if (s->Login(e.address.c_str(), e.http_port, "admin", "123456") == 0)
             continue;
+        login_us.push_back(MicrosBetween(t0, Clock::now()));
         s->GeneratorModule(0);
         kxsdk::session::SessionManager::instance()->put_session(s->GetHandle(), s);
         auto plate =
@@ -323,6 +324,9 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     table.Add("scale", "open time per session p50, " + tag, "us", o.p50, r.p50,
               "baseline: TCP connect alone");
     table.Add("scale", "open time per session p99, " + tag, "us", o.p99, r.p99);
+    const Percentiles lg = Summarize(login_us);
+    table.Add("scale", "of it the login (HTTP + channel) p50, " + tag, "us", lg.p50, r.p50,
+              "the rest: modules and the result subscription");
     table.Add("scale", "open time, all sessions, " + tag, "s", open_total,
               r.mean * static_cast<double>(r.count) / 1e6,
               std::to_string(opened) + " opened, " + std::to_string(connected) + " connected");
@@ -338,12 +342,15 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
               "per session " + Fixed(cpu_idle * 1e6 / std::max(opened, 1), 2) +
                   " us/s; heartbeats and keep-alives at production periods");
     table.Add("scale", "CPU at 1 result/s per session, " + tag, "ms/s", cpu_push * 1e3, NAN);
-    table.Add("scale", "delivery latency p50, 1/s per session, " + tag, "us", l.p50,
-              ScaleLatencyBaseline(), missing ? std::to_string(missing) + " results missing" : "");
-    table.Add("scale", "delivery latency p99, 1/s per session, " + tag, "us", l.p99,
-              ScaleLatencyBaseline());
-    table.Add("scale", "delivery latency max, 1/s per session, " + tag, "us", l.max,
-              ScaleLatencyBaseline());
+    const Percentiles b = ScaleLatencyBaseline();
+    table.Add("scale", "results delivered/s, all sessions, " + tag, "1/s",
+              static_cast<double>(latency.size()) / push_wall,
+              static_cast<double>(latency.size() + missing) / push_wall,
+              "baseline: results pushed/s");
+    table.Add("scale", "delivery latency p50, 1/s per session, " + tag, "us", l.p50, b.p50,
+              missing ? std::to_string(missing) + " results not delivered within 5 s" : "");
+    table.Add("scale", "delivery latency p99, 1/s per session, " + tag, "us", l.p99, b.p99);
+    table.Add("scale", "delivery latency max, 1/s per session, " + tag, "us", l.max, b.max);
 }
 
 }  // namespace
@@ -353,10 +360,10 @@ void RunScale(const Options& options, Table& table) {
     fprintf(stderr, "[scale] open-file limit %ld\n", files);
     for (int n : options.scale_sizes)
         RunOne(n, options.idle_seconds, table);
-    if (!std::isnan(ScaleLatencyBaseline()))
+    if (!std::isnan(ScaleLatencyBaseline().p50))
         table.Note(
-            "scale latency baseline: the raw reader's p50 with one result in flight (delivery "
-            "section)");
+            "scale latency baseline: the raw reader of the delivery section at 100 results/s "
+            "on one connection");
 }
 
 // The fake-camera child: starts the cameras, reports their ports, then pushes

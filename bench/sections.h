@@ -24,10 +24,10 @@ struct Options {
     double idle_seconds = 15.0;  // one heartbeat and keep-alive period at production timings
 };
 
-// The raw reader's latency with one result in flight (delivery section), the
-// reference for the scale section's latency; NaN until measured.
-double ScaleLatencyBaseline();
-void SetScaleLatencyBaseline(double us);
+// The raw reader's latency at 100 results/s (delivery section), the reference
+// for the scale section's latency; NaN until measured.
+Percentiles ScaleLatencyBaseline();
+void SetScaleLatencyBaseline(const Percentiles& p);
 
 // The library's process-wide parts (registry, dispatcher), up for one section.
 class LibraryScope {
