@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_util.h"
+#include "common/settings.h"
 #include "sections.h"
 
 namespace {
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--seconds" && i + 1 < argc)
             options.seconds = std::atof(argv[++i]);
+        else if (a == "--keepalive-ms" && i + 1 < argc)  // diagnosis: another keep-alive period
+            common::test_hook::mutable_timings().keepalive_period_ms = std::atoll(argv[++i]);
+        else if (a == "--heartbeat-ms" && i + 1 < argc)
+            common::test_hook::mutable_timings().heartbeat_period_ms = std::atoll(argv[++i]);
         else if (a == "--idle" && i + 1 < argc)
             options.idle_seconds = std::atof(argv[++i]);
         else if (a == "--sizes" && i + 1 < argc)

@@ -340,7 +340,10 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
               "figure, not this one");
     table.Add("scale", "CPU while idle, " + tag, "ms/s", cpu_idle * 1e3, NAN,
               "per session " + Fixed(cpu_idle * 1e6 / std::max(opened, 1), 2) +
-                  " us/s; heartbeats and keep-alives at production periods");
+                  " us/s; heartbeat every " +
+                  std::to_string(common::timings().heartbeat_period_ms.load()) +
+                  " ms, keep-alive every " +
+                  std::to_string(common::timings().keepalive_period_ms.load()) + " ms");
     table.Add("scale", "CPU at 1 result/s per session, " + tag, "ms/s", cpu_push * 1e3, NAN);
     const Percentiles b = ScaleLatencyBaseline();
     table.Add("scale", "results delivered/s, all sessions, " + tag, "1/s",
