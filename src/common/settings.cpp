@@ -75,6 +75,9 @@ void reset_timings() {
     t.near_disconnect_ms = defaults.near_disconnect_ms.load();
     t.reconnect_delay_second_ms = defaults.reconnect_delay_second_ms.load();
     t.upload_timeout_ms = defaults.upload_timeout_ms.load();
+    t.search_select_wait_ms = defaults.search_select_wait_ms.load();
+    t.search_rejoin_ms = defaults.search_rejoin_ms.load();
+    t.search_retry_backoff_ms = defaults.search_retry_backoff_ms.load();
     switches_instance().multicast_loop = false;
     set_http_test_overrides(HttpTestOverrides{});
 }

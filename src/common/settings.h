@@ -37,6 +37,9 @@ struct Timings {
     std::atomic<int64_t> upload_timeout_ms{180000};        // file upload transfer time-out
     std::atomic<int64_t> near_disconnect_ms{2000};         // "second disconnect soon after" window
     std::atomic<int64_t> reconnect_delay_second_ms{1000};  // one "second" of reconnect back-off
+    std::atomic<int64_t> search_select_wait_ms{4000};      // device search receive wait
+    std::atomic<int64_t> search_rejoin_ms{8000};           // device search group re-join period
+    std::atomic<int64_t> search_retry_backoff_ms{1000};    // device search socket retry back-off
 };
 
 const Timings& timings();
