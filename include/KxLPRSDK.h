@@ -469,6 +469,42 @@ typedef void (*WhiteListQueryCallBack)(KXLPRC_WLIST_CB_TYPE type,
 typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, int last,
                                    void* user);
 
+/* Cloud locating service: cameras and groups of an account. Texts are GB2312
+ * or ASCII, NUL-terminated. */
+#define KX_LPRC_YELT_LIST_MAX 128
+
+typedef struct tagKX_LPRC_YELT_DEVICE_INFO {
+    char szDeviceAddr[16];
+    char szDeviceName[32];
+    char szSerialNum[32];
+    int16_t nState;
+} KX_LPRC_YELT_DEVICE_INFO;
+
+typedef struct tagKX_LPRC_YELT_DEVICE_LIST {
+    KX_LPRC_YELT_DEVICE_INFO devices[KX_LPRC_YELT_LIST_MAX];
+    int nCount;
+} KX_LPRC_YELT_DEVICE_LIST;
+
+typedef struct tagKX_LPRC_YELT_GROUP_INFO {
+    int32_t nGroupId;
+    int32_t nParentId;
+    char szName[32];
+} KX_LPRC_YELT_GROUP_INFO;
+
+typedef struct tagKX_LPRC_YELT_GROUP_LIST {
+    KX_LPRC_YELT_GROUP_INFO groups[KX_LPRC_YELT_LIST_MAX];
+    int nCount;
+} KX_LPRC_YELT_GROUP_LIST;
+
+KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_DEVICE_INFO) == 82, "device entry size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_DEVICE_INFO, szDeviceName) == 16, "device name offset");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_DEVICE_INFO, szSerialNum) == 48, "device sn offset");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_DEVICE_INFO, nState) == 80, "device state offset");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_DEVICE_LIST, nCount) == 128 * 82, "device count offset");
+KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_GROUP_INFO) == 40, "group entry size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_INFO, szName) == 8, "group name offset");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_LIST, nCount) == 128 * 40, "group count offset");
+
 /* ==== Device search, cloud calls, media and image helpers ================== */
 
 /* ---- Device search ------------------------------------------------------ */
@@ -490,10 +526,6 @@ KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* us
 KX_API void KXLPRClient_StopFindDevice(void);
 
 /* ---- Cloud locating service --------------------------------------------- */
-
-/* The list records (defined with the cloud session data). */
-typedef struct tagKX_LPRC_YELT_DEVICE_LIST KX_LPRC_YELT_DEVICE_LIST;
-typedef struct tagKX_LPRC_YELT_GROUP_LIST KX_LPRC_YELT_GROUP_LIST;
 
 /* Account login: the account's application id and key. 0 / -1. */
 KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char* email,

@@ -1,0 +1,53 @@
+// The camera command vocabulary: builders of request texts and readers of the
+// cameras' replies. Stateless; every member is static. Readers never throw.
+#pragma once
+
+#include <string>
+
+#include "KxLPRSDK.h"
+
+class CommondAnalysis {
+  public:
+    // {"cmd": name, "id": id} with the id as an integer, styled.
+    static std::string GetCommonRequst(std::string name, int id);
+    // {"cmd": name, "id": id} with the id as a text, styled.
+    static std::string GeneratCommonCmd(const char* name, const char* id);
+    // True when the reply is an object naming the command exactly and its
+    // "state_code" is 200 (a number, or a text whose leading number is 200).
+    static bool PraseCommomRespond(std::string& reply, std::string name);
+
+    // Video camera talk start ("type" form).
+    static std::string StartCameraTalkRequest(int window_size);
+    static bool ParseCameraStartTalkRepond(std::string& reply, int* status, int* encode_type,
+                                           int* port, int* window_size);
+
+    // Denoise.
+    static std::string SetDenoiseRequst(int mode, int strength);
+    static bool PraseDenoiseRespond(std::string& reply, int* mode, int* strength);
+
+    // Offline check.
+    static std::string setOfflineCheckRequest(int interval);
+    static std::string offlineCancelRequest();
+    static bool PrasesetOfflineCheckRespond(std::string& reply, std::string& response);
+
+    // Board version.
+    static bool PraseHwBoardVersionRespond(std::string& reply, int* board_version,
+                                           long long* extra_data_size);
+
+    // Parameter export and import; both carry the user password. The empty text
+    // means "send nothing".
+    static std::string GeneratParaExportCmd(int level, const char* second, const char* password);
+    static std::string GeneratParaImportCmd(int level, const char* second, const char* password,
+                                            const char* parameters, int count);
+
+    // Cloud locating service account bodies (compact) and their replies.
+    static std::string GeneratAccountCmd(const char* email, const char* password);
+    static std::string GeneratBindDeviceCmd(const char* email, const char* sn);
+    static std::string GeneratGetDeviceCmd(int position, int limit, const char* sn);
+    static std::string GeneratGetRegionDeviceCmd(int position, int limit, const char* region);
+    static std::string GeneratGetGroupDeviceCmd(int position, int limit, int group_id);
+    static std::string GeneratGetGroupCmd(int position, int limit);
+    static bool ParseAccountResponse(std::string& reply, std::string& appkey, std::string& appid);
+    static bool ParseGetDeviceResponse(const std::string& reply, KX_LPRC_YELT_DEVICE_LIST* list);
+    static bool ParseGetGroupResponse(const std::string& reply, KX_LPRC_YELT_GROUP_LIST* list);
+};

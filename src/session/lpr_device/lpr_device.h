@@ -1,0 +1,156 @@
+// The session of one LPR camera: HTTP login with encrypted credentials and the
+// session cookie, the framed TCP channel, the keep-alive and relogin, module
+// creation and the stream addresses.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/mutex.h"
+#include "rpc/channel.h"
+#include "rpc/observer.h"
+#include "rpc/service.h"
+#include "session/base_device.h"
+
+namespace kxsdk {
+namespace http {
+class KxHttp;
+}
+namespace session {
+
+// Made and held by a shared reference (the keep-alive, run items and modules
+// refer back to it through it). Its rpc::Observer part ("unkown", from
+// BaseDevice) receives the connect events of its own channel, never pushes.
+class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_device> {
+  public:
+    lpr_device();
+    ~lpr_device() override;
+    lpr_device(const lpr_device&) = delete;
+    lpr_device& operator=(const lpr_device&) = delete;
+
+    // BaseDevice
+    // The whole login: HTTP login, TCP channel, keep-alive. The handle, or 0.
+    int Login(const char* ip, int port, const char* user, const char* password) override;
+    int Unlogin() override;
+    bool IsConnect() override;
+    bool IsIp(const char* ip) override;
+    std::string GetDeviceIp() override;
+    int GetHandle() override;
+    void GeneratorModule(int kind) override;
+    int GetSesID(char* buffer, int size) override;
+    void SetIsLoginAuth(bool auth) override;
+    int GetUrl(std::string& url) override;
+    int GetDeviceRtspPort(int& port) override;
+    int GetSubStreamUrl(std::string& url) override;
+
+    // rpc::Observer: the channel's connect events (event-loop thread).
+    void on_event(rpc::RpcEvent event) override;
+
+    // Login data. GetPort is the HTTP port the session logs in to (the mapped
+    // one in cloud mode).
+    int GetPort();
+    std::string GetUserName();
+    std::string GetUserPassword();
+    std::string GetCookie();
+    void SetCookie(const std::string& cookie);
+    void GetBasicInfo(std::string& ip, int& port, std::string& cookie);
+    bool GetIsLoginAuth();
+    void SetLevel2Encrypt(int level);
+    int GetLevel2Encrypt();
+
+    // HTTP services for the modules. A sensitive request (its path, body or
+    // reply carries a password, a key or an authentication value) is logged by
+    // its path name only.
+    bool get(const std::string& path, std::string& body, int& status, bool sensitive = false);
+    bool post(const std::string& path, const std::string& body, std::string& reply, int& status,
+              bool sensitive = false);
+    bool post(const std::string& path, int port, const std::string& body, std::string& reply,
+              int& status, bool sensitive = false);
+
+    // Channel services for the modules. Call gives an empty reference when the
+    // session is not logged in. A sensitive request is logged by its name only;
+    // the commands that carry secrets are known and always treated so.
+    std::shared_ptr<rpc::Request::Reply> Call(std::shared_ptr<rpc::Request> request, int seconds,
+                                              bool sensitive = false);
+    bool RegsiterObserver(std::shared_ptr<rpc::Observer> observer);
+    void UnregsiterObserver(std::shared_ptr<rpc::Observer> observer);
+
+    // Record id of a plate result, handed on to the white-list module.
+    void RecvPlateId(int id);
+
+    // Steps of the login, the keep-alive and the relogin; public for their run
+    // items and timer.
+    int TcpConnect(const std::string& ip, int port);
+    int TcpDisconnect();
+    void NotifyConnectEvent(rpc::RpcEvent event);
+    static void HeartCallback(void* session);
+    void SetConnectFlag(bool connected);
+    int Relogin();
+    int YeltRelogin();
+    void ResetData();
+    // Clears the relogin-pending mark; called when the relogin item goes away.
+    void ReloginDone() { relogin_pending_.store(false); }
+
+    // Device ports and cloud data of BaseDevice, read and stored whole: the cloud
+    // relogin writes them while the reconnect and stream-address requests read.
+    int GetTcpPort() const { return Load(tcp_port_); }
+    int GetRtspPort() const { return Load(rtsp_port_); }
+    int GetWlistPort() const { return Load(wlist_db_port_); }
+    int GetRecordPort() const { return Load(record_db_port_); }
+    void SetTcpPort(int port) { Store(tcp_port_, port); }
+    void SetRtspPort(int port) { Store(rtsp_port_, port); }
+    void SetWlistPort(int port) { Store(wlist_db_port_, port); }
+    void SetRecordPort(int port) { Store(record_db_port_, port); }
+
+  protected:
+    int HttpLogin(const std::string& ip, int port, const std::string& user,
+                  const std::string& password, std::string& cookie);
+    int InnerLogin(const std::string& ip, int port, const std::string& user,
+                   const std::string& password, std::string& cookie);
+    int HttpUnlogin(const std::string& ip, int port, const std::string& cookie);
+    int InnerUnlogin(const std::string& ip, int port, const std::string& cookie);
+    int InnerRelogin(const std::string& ip, int port, const std::string& user,
+                     const std::string& password, std::string& cookie);
+    bool InnerGet(http::KxHttp& http, const std::string& ip, int port, const std::string& path,
+                  const std::string& cookie, std::string& body, int& status, bool sensitive);
+    bool InnerPost(http::KxHttp& http, const std::string& ip, int port, const std::string& path,
+                   const std::string& cookie, const std::string& body, std::string& reply,
+                   int& status, bool sensitive);
+
+  private:
+    static int Load(const int& port) { return __atomic_load_n(&port, __ATOMIC_RELAXED); }
+    static void Store(int& port, int value) { __atomic_store_n(&port, value, __ATOMIC_RELAXED); }
+    int StreamUrl(const char* query, const char* path, std::string& url);
+    std::string LogName();
+
+    std::atomic<int> tick_count_{0};
+    common::Mutex mutex_;
+    std::string ip_;
+    std::string cookie_;
+    std::string user_name_;
+    std::string password_;
+    // The session's HTTP port; BaseDevice::http_port_ is the camera's own port
+    // that the cloud maps.
+    int http_port_ = 0;
+    std::atomic<uint32_t> handle_{0};
+    std::atomic<int> level2_encrypt_{0};
+    std::atomic<bool> is_login_auth_{false};
+    std::shared_ptr<rpc::Service> service_;  // outlives the channel made on it
+    std::shared_ptr<rpc::Channel> channel_;
+    bool connected_ = false;
+    int heart_timer_id_ = 0;
+    // Monotonic milliseconds of the last channel disconnect; -1 for none.
+    int64_t last_disconnect_ms_ = -1;
+    // Argument of the keep-alive timer: a weak reference, freed after the unbind.
+    std::weak_ptr<lpr_device>* heart_arg_ = nullptr;
+    std::atomic<bool> relogin_pending_{false};
+};
+
+// The plate module's record-id callback: hands the id to the session's
+// white-list module (session is the lpr_device*).
+void OnRecvPlateId(int id, void* session);
+
+}  // namespace session
+}  // namespace kxsdk

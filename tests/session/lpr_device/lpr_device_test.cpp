@@ -1,0 +1,663 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/multi_dispatch.h"
+#include "common/settings.h"
+#include "protocol/commond_analysis.h"
+#include "rpc/request.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/session_manager.h"
+#include "support/camera_credential.h"
+#include "support/fake_camera.h"
+#include "support/fake_cloud.h"
+#include "session/lpr_device/recording_modules.h"
+
+namespace {
+
+using kxsdk::session::lpr_device;
+using kxtest::FakeCamera;
+using kxtest::FakeCameraOptions;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+template <typename Pred>
+bool WaitUntil(Pred pred, int timeout_ms = 5000) {
+    const auto deadline = Clock::now() + milliseconds(timeout_ms);
+    while (!pred()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+// The caller's common-notify sink: codes in arrival order, and the thread.
+struct NoticeLog {
+    std::mutex mutex;
+    std::vector<int> codes;
+    std::vector<long> handles;
+
+    static void Callback(long handle, KX_LPRC_COMMON_NOTIFY code, void* user) {
+        auto* self = static_cast<NoticeLog*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->codes.push_back(static_cast<int>(code));
+        self->handles.push_back(handle);
+    }
+    std::vector<int> Codes() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return codes;
+    }
+};
+
+class LprDeviceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& t = common::test_hook::mutable_timings();
+        t.keepalive_period_ms = 60;
+        t.http_timeout_ms = 600;
+        t.heartbeat_period_ms = 100;
+        t.connect_wait_ms = 500;
+        t.request_second_ms = 100;
+        t.dispatch_delay_second_ms = 60;
+        ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
+        ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
+        sink_.func = &NoticeLog::Callback;
+        sink_.user = &notices_;
+    }
+    void TearDown() override {
+        sessions_.clear();
+        CMultiDispatch::GetInstance()->Stop();
+        CMultiDispatch::ClearInstance();
+        kxsdk::session::SessionManager::instance()->CleanUp();
+        common::test_hook::reset_timings();
+    }
+
+    std::shared_ptr<lpr_device> NewSession() {
+        auto s = std::make_shared<lpr_device>();
+        s->set_isn(&sink_);
+        sessions_.push_back(s);
+        return s;
+    }
+    int Login(const std::shared_ptr<lpr_device>& s, FakeCamera& camera, const char* user = "admin",
+              const char* password = "123456") {
+        s->tcp_port_ = camera.tcp_port();
+        return s->Login(camera.address().c_str(), camera.http_port(), user, password);
+    }
+
+    NoticeLog notices_;
+    kxsdk::session::ISessionNotify sink_;
+    std::vector<std::shared_ptr<lpr_device>> sessions_;
+};
+
+}  // namespace
+
+FakeCameraOptions At(const char* address) {
+    FakeCameraOptions o;
+    o.address = address;
+    o.tcp_port = 0;
+    return o;
+}
+
+namespace {
+
+TEST_F(LprDeviceTest, LoginSendsTheEncryptedCredentialWithoutCookie) {
+    FakeCamera camera(At("127.0.0.31"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    const int handle = Login(s, camera);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(s->GetHandle(), handle);
+    EXPECT_TRUE(s->IsConnect());
+    EXPECT_TRUE(s->IsIp("127.0.0.31"));
+    EXPECT_FALSE(s->IsIp("127.0.0.3"));
+    EXPECT_EQ(s->GetDeviceIp(), "127.0.0.31");
+    EXPECT_EQ(s->GetPort(), camera.http_port());
+    EXPECT_EQ(s->GetUserName(), "admin");
+    EXPECT_EQ(s->GetCookie(), camera.LatestCookie());
+
+    const auto logins = camera.RequestsTo("/login.php");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].method, "POST");
+    EXPECT_EQ(logins[0].version, "HTTP/1.0");
+    EXPECT_FALSE(logins[0].HasHeader("Cookie"));
+    EXPECT_EQ(logins[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    std::string text;
+    ASSERT_TRUE(kxtest::DecryptCredentialBody(logins[0].body, text));
+    EXPECT_EQ(text, "admin:123456");
+    // 8 counter bytes and 12 text bytes, base64.
+    EXPECT_EQ(logins[0].body.size(), 28u);
+    // The channel is open.
+    EXPECT_TRUE(camera.framed().WaitForAccepted(1, milliseconds(2000)));
+
+    char id[64];
+    ASSERT_EQ(s->GetSesID(id, sizeof(id)), 0);
+    EXPECT_EQ(" sessionID=" + std::string(id), camera.LatestCookie());
+}
+
+TEST_F(LprDeviceTest, CredentialLengthLimitsSendNothing) {
+    FakeCamera camera(At("127.0.0.32"));
+    ASSERT_TRUE(camera.Start());
+    const std::string u32(32, 'u'), p32(32, 'p');
+    struct Case {
+        std::string user, password;
+    } refused[] = {{"", "123456"},
+                   {"admin", ""},
+                   {std::string(33, 'u'), "123456"},
+                   {"admin", std::string(33, 'p')}};
+    for (const auto& c : refused) {
+        auto s = NewSession();
+        EXPECT_EQ(Login(s, camera, c.user.c_str(), c.password.c_str()), 0);
+        EXPECT_EQ(s->GetHandle(), 0);
+    }
+    EXPECT_EQ(camera.Requests().size(), 0u);
+    EXPECT_EQ(camera.framed().AcceptedCount(), 0);
+
+    camera.SetAccount(u32, p32);
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera, u32.c_str(), p32.c_str()), 0);
+    ASSERT_EQ(camera.DecryptedLogins().size(), 1u);
+    EXPECT_EQ(camera.DecryptedLogins()[0], u32 + ":" + p32);
+    EXPECT_EQ(camera.RequestsTo("/login.php")[0].body.size(), 100u);
+}
+
+TEST_F(LprDeviceTest, OnlyExactlyOkWithStatus200IsALogin) {
+    FakeCamera camera(At("127.0.0.33"));
+    ASSERT_TRUE(camera.Start());
+    const std::pair<int, const char*> answers[] = {{200, "OK\n"}, {200, "ok"}, {302, "OK"},
+                                                   {401, "OK"},   {200, ""},   {500, "error"}};
+    for (const auto& a : answers) {
+        camera.SetLoginAnswer(a.first, a.second);
+        auto s = NewSession();
+        EXPECT_EQ(Login(s, camera), 0) << a.first << " " << a.second;
+        EXPECT_EQ(s->GetCookie(), "");
+        EXPECT_FALSE(s->IsConnect());
+    }
+    EXPECT_EQ(camera.framed().AcceptedCount(), 0);
+    EXPECT_EQ(camera.LogoutCount(), 0);
+    // Wrong credentials: the camera's own refusal.
+    camera.ClearLoginAnswer();
+    auto s = NewSession();
+    EXPECT_EQ(Login(s, camera, "admin", "wrong"), 0);
+}
+
+TEST_F(LprDeviceTest, RefusedChannelLogsTheFreshSessionOut) {
+    FakeCamera camera(At("127.0.0.34"));
+    ASSERT_TRUE(camera.Start());
+    camera.SetTcpRefusing(true);
+    auto s = NewSession();
+    EXPECT_EQ(Login(s, camera), 0);
+    const auto requests = camera.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/login.php");
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].path, "/logout.php");
+    EXPECT_EQ(requests[1].Header("Cookie"), camera.LatestCookie().substr(1));
+    EXPECT_EQ(s->GetHandle(), 0);
+}
+
+TEST_F(LprDeviceTest, SecondLoginIsRefusedWithoutARequest) {
+    FakeCamera camera(At("127.0.0.35"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    const size_t before = camera.RequestsTo("/login.php").size();
+    EXPECT_EQ(Login(s, camera), 0);
+    EXPECT_EQ(s->Unlogin(), 0);
+    EXPECT_EQ(Login(s, camera), 0);
+    EXPECT_EQ(camera.RequestsTo("/login.php").size(), before);
+}
+
+TEST_F(LprDeviceTest, UnloginLogsOutWithTheCookieOnce) {
+    FakeCamera camera(At("127.0.0.36"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    ASSERT_TRUE(camera.framed().WaitForOpenCount(1, milliseconds(2000)));
+    const std::string cookie = s->GetCookie();
+    EXPECT_EQ(s->Unlogin(), 0);
+    EXPECT_FALSE(s->IsConnect());
+    auto logouts = camera.RequestsTo("/logout.php");
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_EQ(" " + logouts[0].Header("Cookie"), cookie);
+    EXPECT_TRUE(camera.framed().WaitForOpenCount(0, milliseconds(2000)));
+    // Not connected any more: the second logout sends nothing.
+    EXPECT_EQ(s->Unlogin(), 0);
+    EXPECT_EQ(camera.RequestsTo("/logout.php").size(), 1u);
+    // And the keep-alive is gone.
+    const size_t ticks = camera.RequestsTo("/vb.htm").size();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(camera.RequestsTo("/vb.htm").size(), ticks);
+}
+
+TEST_F(LprDeviceTest, ServicesNeedALogin) {
+    auto s = NewSession();
+    std::string body;
+    int status = -5;
+    EXPECT_FALSE(s->get("/vb.htm?getnetip", body, status));
+    EXPECT_FALSE(s->post("/x", "a", body, status));
+    EXPECT_FALSE(s->post("/x", 80, "a", body, status));
+    EXPECT_EQ(status, -5);
+    auto request = std::make_shared<kxsdk::rpc::Request>(
+        "get_snapshot", CommondAnalysis::GetCommonRequst("get_snapshot", 12345));
+    EXPECT_FALSE(s->Call(request, 4));
+    char id[16];
+    EXPECT_EQ(s->GetSesID(id, sizeof(id)), -1);
+    EXPECT_EQ(s->Unlogin(), 0);
+}
+
+TEST_F(LprDeviceTest, GetSesIDTakesWhatFollowsTheName) {
+    auto s = NewSession();
+    struct Case {
+        const char* cookie;
+        int size;
+        int result;
+        const char* id;
+    } cases[] = {
+        {" sessionID=abc", 4, 0, "abc"},
+        {" sessionID=abc", 3, -1, ""},
+        {" sessionID=5f3a9c", 16, 0, "5f3a9c"},
+        {" sessionid=abc", 16, -1, ""},
+        {" sessionID", 16, -1, ""},
+        {" sessionID=", 16, 0, ""},
+        {"", 16, -1, ""},
+    };
+    for (const auto& c : cases) {
+        s->SetCookie(c.cookie);
+        char buffer[32];
+        memset(buffer, 0, sizeof(buffer));
+        EXPECT_EQ(s->GetSesID(buffer, c.size), c.result) << c.cookie;
+        EXPECT_STREQ(buffer, c.id) << c.cookie;
+    }
+}
+
+TEST_F(LprDeviceTest, CallCarriesARequestAndItsReply) {
+    FakeCamera camera(At("127.0.0.37"));
+    ASSERT_TRUE(camera.Start());
+    camera.framed().SetAnswer(
+        "get_denoise",
+        kxtest::Answer::Reply("{\"cmd\":\"get_denoise\",\"body\":{\"mode\":1,\"strength\":4}}"));
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    auto request = std::make_shared<kxsdk::rpc::Request>(
+        "get_denoise", CommondAnalysis::GetCommonRequst("get_denoise", 12345));
+    auto reply = s->Call(request, 4);
+    ASSERT_TRUE(reply);
+    ASSERT_TRUE(reply->has_reply);
+    int mode = 0, strength = 0;
+    EXPECT_TRUE(CommondAnalysis::PraseDenoiseRespond(reply->text, &mode, &strength));
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(strength, 4);
+    // No answer: an unanswered reply after the time-out.
+    auto silent = std::make_shared<kxsdk::rpc::Request>(
+        "auto_focus", CommondAnalysis::GetCommonRequst("auto_focus", 12345));
+    auto none = s->Call(silent, 1);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_reply);
+}
+
+TEST_F(LprDeviceTest, KeepAliveReportsLossThenReloginThenConnectedOnce) {
+    FakeCamera camera(At("127.0.0.38"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    const int handle = Login(s, camera);
+    ASSERT_NE(handle, 0);
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm", 2, 3000));
+    EXPECT_TRUE(notices_.Codes().empty());
+    const std::string old_cookie = s->GetCookie();
+
+    camera.ForgetSessions();  // the next tick gets 401
+    ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 2; }));
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4, 3}));
+    EXPECT_EQ(notices_.handles[0], handle);
+    // The relogin logged the old cookie out, logged in, stored the new cookie.
+    EXPECT_GE(camera.LoginCount(), 2);
+    auto logouts = camera.RequestsTo("/logout.php");
+    ASSERT_GE(logouts.size(), 1u);
+    EXPECT_EQ(" " + logouts[0].Header("Cookie"), old_cookie);
+    EXPECT_EQ(s->GetCookie(), camera.LatestCookie());
+    EXPECT_NE(s->GetCookie(), old_cookie);
+    EXPECT_TRUE(s->IsConnect());
+    // Further OK answers report nothing more.
+    const size_t ticks = camera.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 3, 3000));
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4, 3}));
+}
+
+TEST_F(LprDeviceTest, UnpluggedLocalCameraIsReportedOnceAndNotReloggedIn) {
+    FakeCamera camera(At("127.0.0.39"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    camera.http().Stop();  // no answer at all
+    ASSERT_TRUE(WaitUntil([&] { return !s->IsConnect(); }));
+    std::this_thread::sleep_for(milliseconds(400));  // several failing ticks
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+    EXPECT_EQ(camera.LoginCount(), 1);
+}
+
+TEST_F(LprDeviceTest, AtMostOneReloginIsPending) {
+    FakeCamera camera(At("127.0.0.40"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    // Logins hang: the first relogin holds worker 1 while ticks keep failing.
+    camera.ForgetSessions();
+    camera.http().SetHandler("/login.php", [](const kxtest::HttpRequestRecord&) {
+        kxtest::HttpReply r;
+        r.status = 200;
+        r.body = "ERR";
+        r.delay_ms = 400;
+        return r;
+    });
+    const size_t ticks = camera.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 8, 5000));
+    // One relogin at a time: while one waits or runs, failing ticks add none.
+    const auto logins = camera.RequestsTo("/login.php").size() - 1;
+    const auto netips = camera.RequestsTo("/vb.htm?getnetip").size() - ticks;
+    EXPECT_GE(logins, 1u);
+    EXPECT_LT(logins, netips);
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+}
+
+TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
+    FakeCamera camera(At("127.0.0.41"));
+    ASSERT_TRUE(camera.Start());
+    std::weak_ptr<lpr_device> weak;
+    {
+        auto s = std::make_shared<lpr_device>();
+        ASSERT_NE(Login(s, camera), 0);
+        weak = s;
+        camera.http().SetHandler("/vb.htm?getnetip", [](const kxtest::HttpRequestRecord&) {
+            kxtest::HttpReply held;
+            held.body = "OK\n";
+            held.hold = true;
+            return held;
+        });
+        ASSERT_TRUE(camera.http().WaitHeld(1, 3000));
+    }
+    // The timer thread holds the last reference until its tick returns.
+    EXPECT_FALSE(weak.expired());
+    camera.http().ReleaseHeld();
+    EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
+    // The timer thread goes on serving other timers.
+    FakeCamera other(At("127.0.0.42"));
+    ASSERT_TRUE(other.Start());
+    auto s2 = NewSession();
+    ASSERT_NE(Login(s2, other), 0);
+    EXPECT_TRUE(other.WaitForRequestsTo("/vb.htm?getnetip", 2, 3000));
+}
+
+TEST_F(LprDeviceTest, BackToBackDisconnectsAreRetriedAfterTheBackOff) {
+    FakeCamera camera(At("127.0.0.43"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    ASSERT_TRUE(camera.framed().WaitForAccepted(1, milliseconds(2000)));
+    // The first disconnect is handled at once: the channel reconnects.
+    s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
+    ASSERT_TRUE(camera.framed().WaitForAccepted(2, milliseconds(3000)));
+    // A second one soon after waits 5 dispatcher seconds (300 ms here; due
+    // times have one-second resolution, so at least 4 of them).
+    const auto bound = Clock::now();
+    s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
+    ASSERT_TRUE(camera.framed().WaitForAccepted(3, milliseconds(5000)));
+    EXPECT_GE(Clock::now() - bound, milliseconds(4 * 60));
+}
+
+TEST_F(LprDeviceTest, LostChannelIsReconnected) {
+    FakeCamera camera(At("127.0.0.44"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    ASSERT_TRUE(camera.framed().WaitForAccepted(1, milliseconds(2000)));
+    // Silent device: heartbeats go unanswered, the second missed tick reports.
+    camera.framed().SetHeartbeatMode(kxtest::HeartbeatMode::kIgnore);
+    ASSERT_TRUE(camera.framed().WaitForAccepted(2, milliseconds(5000)));
+    camera.framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
+    // A refusing camera is retried until it accepts again.
+    camera.SetTcpRefusing(true);
+    camera.framed().CloseConnections();
+    std::this_thread::sleep_for(milliseconds(400));
+    const int accepted = camera.framed().AcceptedCount();
+    camera.SetTcpRefusing(false);
+    EXPECT_TRUE(camera.framed().WaitForAccepted(accepted + 1, milliseconds(5000)));
+    // The HTTP session is watched apart: no notice.
+    EXPECT_TRUE(notices_.Codes().empty());
+}
+
+struct StreamCase {
+    const char* answer;  // camera's streamuri.0 value; "" = no answer
+    const char* expected;
+};
+
+TEST_F(LprDeviceTest, StreamAddressRules) {
+    FakeCamera camera(At("127.0.0.45"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    const StreamCase cases[] = {
+        // The camera names the address the library reaches it by: unchanged.
+        {"rtsp://127.0.0.45:554/live/main", "rtsp://127.0.0.45:554/live/main"},
+        {"rtsp://u:p@127.0.0.45/x", "rtsp://u:p@127.0.0.45/x"},
+        // Another address: rebuilt for the session's address and RTSP port.
+        {"rtsp://admin:pw@192.168.1.9:554/h264", "rtsp://admin:pw@127.0.0.45:8557/h264"},
+        {"rtsp://192.168.1.9:554/h264", "rtsp://127.0.0.45:8557/h264"},
+        {"rtsp://admin@192.168.1.9:554/h264", "rtsp://127.0.0.45:8557/h264"},
+        // Containing the address is not naming it.
+        {"rtsp://127.0.0.450:554/h264", "rtsp://127.0.0.45:8557/h264"},
+        {"rtsp://u:p@1127.0.0.45:554/h264", "rtsp://u:p@127.0.0.45:8557/h264"},
+        {"rtsp://10.0.0.1/127.0.0.45", "rtsp://127.0.0.45:8557/h264"},
+        {"", "rtsp://127.0.0.45:8557/h264"},
+    };
+    for (const auto& c : cases) {
+        camera.SetStreamUri(c.answer, c.answer);
+        std::string url;
+        EXPECT_EQ(s->GetUrl(url), 0);
+        EXPECT_EQ(url, c.expected) << c.answer;
+    }
+    camera.SetStreamUri("", "rtsp://a:b@10.9.9.9:554/sub");
+    std::string sub;
+    EXPECT_EQ(s->GetSubStreamUrl(sub), 0);
+    EXPECT_EQ(sub, "rtsp://a:b@127.0.0.45:8557/sub_stream_1");
+    s->SetRtspPort(9554);
+    EXPECT_EQ(s->GetSubStreamUrl(sub), 0);
+    EXPECT_EQ(sub, "rtsp://a:b@127.0.0.45:9554/sub_stream_1");
+    // A camera that does not answer: the plain form.
+    camera.SetSilent(true);
+    common::test_hook::mutable_timings().http_timeout_ms = 200;
+    EXPECT_EQ(s->GetUrl(sub), 0);
+    EXPECT_EQ(sub, "rtsp://127.0.0.45:9554/h264");
+    camera.SetSilent(false);
+}
+
+TEST_F(LprDeviceTest, DeviceRtspPort) {
+    FakeCamera camera(At("127.0.0.46"));
+    ASSERT_TRUE(camera.Start());
+    auto s = NewSession();
+    ASSERT_NE(Login(s, camera), 0);
+    const std::pair<const char*, int> cases[] = {
+        {"554", 554}, {"8557", 8557}, {"0", -1}, {"abc", -1}, {"", -1}, {"-5", -1}, {"70000", -1}};
+    for (const auto& c : cases) {
+        camera.SetRtspPort(c.first);
+        int port = 77;
+        const int result = s->GetDeviceRtspPort(port);
+        EXPECT_EQ(result, c.second < 0 ? -1 : 0) << c.first;
+        EXPECT_EQ(port, c.second < 0 ? 77 : c.second) << c.first;
+    }
+}
+
+// A session with recording modules in its slots, as GeneratorModule will fill them.
+class SessionWithModules : public lpr_device {
+  public:
+    void Install(kxtest::ModuleJournal& journal) {
+        encrypt_module_ = std::make_shared<kxtest::RecordingEncryptModule>(journal);
+        gpio_module_ = std::make_shared<kxtest::RecordingGpioModule>(journal);
+        group_net_module_ = std::make_shared<kxtest::RecordingGroupNetModule>(journal);
+        white_list_moudle_ = std::make_shared<kxtest::RecordingWhiteListMoudle>(journal);
+        maintenance_module_ = std::make_shared<kxtest::RecordingMaintenanceModule>(journal);
+        plate_module_ = std::make_shared<kxtest::RecordingPlateModule>(journal);
+    }
+};
+
+TEST_F(LprDeviceTest, ReconnectRenewsTheModulesInOrder) {
+    common::test_hook::mutable_timings().keepalive_period_ms = 600000;  // no ticks here
+    FakeCamera camera(At("127.0.0.50"));
+    ASSERT_TRUE(camera.Start());
+    auto s = std::make_shared<SessionWithModules>();
+    ASSERT_NE(Login(s, camera), 0);
+    kxtest::ModuleJournal journal;
+    s->Install(journal);
+    journal.enable_ctrl_result = 1;
+    s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
+    ASSERT_TRUE(WaitUntil([&] { return journal.Calls().size() >= 7; }));
+    EXPECT_EQ(journal.Calls(),
+              (std::vector<std::string>{
+                  "EncryptModule::ReloginAuth", "PlateModule::RequestRecvPlate",
+                  "GroupNetModule::RequstRecvGroupNet", "WhiteListMoudle::LoadLostPlate",
+                  "MaintenanceModule::UpdateCheckLine", "GpioModule::GetIsEnableCtrlResult",
+                  "GpioModule::EnableIoCtrlResult"}));
+    // Without an IO-result callback the GPIO module is only asked.
+    journal.Clear();
+    journal.enable_ctrl_result = 0;
+    s->NotifyConnectEvent(kxsdk::rpc::RPC_CONNECTED);
+    const auto calls = journal.Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls.back(), "GpioModule::GetIsEnableCtrlResult");
+    EXPECT_TRUE(camera.framed().WaitForAccepted(2, milliseconds(2000)));
+    // Plate record ids go to the white-list module.
+    journal.Clear();
+    s->RecvPlateId(17);
+    EXPECT_EQ(journal.Calls(), (std::vector<std::string>{"WhiteListMoudle::AddRecvPlateId"}));
+}
+
+TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
+    common::test_hook::mutable_timings().keepalive_period_ms = 600000;
+    FakeCamera camera(At("127.0.0.51"));
+    ASSERT_TRUE(camera.Start());
+    auto s = std::make_shared<SessionWithModules>();
+    s->set_isn(&sink_);
+    sessions_.push_back(s);
+    ASSERT_NE(Login(s, camera), 0);
+    kxtest::ModuleJournal journal;
+    s->Install(journal);
+    for (int i = 0; i < 4; i++)
+        s->SetConnectFlag(true);
+    EXPECT_EQ(journal.Calls().size(), 2u);
+    // A relogin starts the count again (and re-arms once itself).
+    s->SetConnectFlag(false);  // a change: no re-arm, a notice
+    camera.ForgetSessions();
+    journal.Clear();
+    EXPECT_EQ(s->Relogin(), 0);
+    EXPECT_EQ(journal.Calls().size(), 1u);
+    s->SetConnectFlag(false);
+    s->SetConnectFlag(false);
+    s->SetConnectFlag(false);
+    EXPECT_EQ(journal.Calls().size(), 3u);
+    ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 1; }));
+}
+
+class CloudTest : public LprDeviceTest {
+  protected:
+    const std::string sn_ = "KX-00A1";
+    std::string At(const FakeCamera& c, int port) {
+        return c.address() + ":" + std::to_string(port);
+    }
+    std::shared_ptr<lpr_device> CloudSession(const kxtest::FakeCloud& cloud) {
+        auto s = NewSession();
+        s->by_cloud_ = true;
+        s->cloud_host_ = cloud.address();
+        s->cloud_port_ = cloud.port();
+        s->serial_number_ = sn_;
+        s->BaseDevice::http_port_ = 80;
+        return s;
+    }
+};
+
+TEST_F(CloudTest, ReloginRemapsEveryPortAndLogsInAtTheMappedAddress) {
+    FakeCamera a(::At("127.0.0.52")), b(::At("127.0.0.53"));
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    kxtest::FakeCloud cloud("127.0.0.54");
+    ASSERT_TRUE(cloud.Start());
+    auto s = CloudSession(cloud);
+    ASSERT_NE(Login(s, a), 0);
+
+    // The camera comes back at another public address.
+    cloud.Map(sn_, 80, At(b, b.http_port()));
+    cloud.Map(sn_, 8557, "127.0.0.53:18557");
+    cloud.Map(sn_, 8131, At(b, b.tcp_port()));
+    cloud.Map(sn_, 5566, "127.0.0.53:15566");
+    cloud.Map(sn_, 5567, "127.0.0.53:15567");
+    cloud.Map(sn_, 554, "127.0.0.53:10554");
+    b.SetRtspPort("554");
+    a.http().Stop();  // no answer in cloud mode: relogin
+
+    ASSERT_TRUE(WaitUntil([&] { return s->GetDeviceIp() == b.address(); }));
+    EXPECT_EQ(b.LoginCount(), 1);
+    EXPECT_EQ(b.DecryptedLogins()[0], "admin:123456");
+    EXPECT_EQ(s->GetPort(), b.http_port());
+    EXPECT_EQ(s->GetCookie(), b.LatestCookie());
+    ASSERT_TRUE(WaitUntil([&] { return s->GetRtspPort() == 10554; }));
+    EXPECT_EQ(s->GetTcpPort(), b.tcp_port());
+    EXPECT_EQ(s->GetWlistPort(), 15566);
+    EXPECT_EQ(s->GetRecordPort(), 15567);
+    const auto asked = cloud.AskedPorts();
+    ASSERT_GE(asked.size(), 6u);
+    EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + 6),
+              (std::vector<int>{80, 8557, 8131, 5566, 5567, 554}));
+    const auto lookup = cloud.Requests()[0];
+    EXPECT_EQ(lookup.target, "/yelt?sn=KX-00A1&port=80");
+    // Connected again through the new address: 4 then 3.
+    ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 2; }));
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4, 3}));
+    // The channel follows on its next reconnect, at the mapped TCP port.
+    s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
+    EXPECT_TRUE(b.framed().WaitForAccepted(1, milliseconds(3000)));
+}
+
+TEST_F(CloudTest, FailedLookupOrLoginChangesNothing) {
+    FakeCamera a(::At("127.0.0.55")), b(::At("127.0.0.56"));
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    kxtest::FakeCloud cloud("127.0.0.57");
+    ASSERT_TRUE(cloud.Start());
+    auto s = CloudSession(cloud);
+    ASSERT_NE(Login(s, a), 0);
+    const int tcp = s->GetTcpPort();
+    cloud.Map(sn_, 80, At(b, b.http_port()));
+    cloud.Map(sn_, 8557, "127.0.0.56:18557");
+    cloud.Map(sn_, 8131, "not a mapping");  // the TCP-port lookup fails
+    a.ForgetSessions();
+    ASSERT_TRUE(WaitUntil([&] { return cloud.AskedPorts().size() >= 6; }));
+    const auto asked = cloud.AskedPorts();
+    EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + 3),
+              (std::vector<int>{80, 8557, 8131}));
+    EXPECT_EQ(b.LoginCount(), 0);
+    EXPECT_EQ(s->GetRtspPort(), 8557);
+    EXPECT_EQ(s->GetTcpPort(), tcp);
+    EXPECT_EQ(s->GetDeviceIp(), a.address());
+
+    // Every lookup answers, but the login at the new address is refused: the
+    // mapping is not committed.
+    cloud.Map(sn_, 8131, At(b, b.tcp_port()));
+    cloud.Map(sn_, 5566, "127.0.0.56:15566");
+    cloud.Map(sn_, 5567, "127.0.0.56:15567");
+    b.SetLoginAnswer(200, "ERR");
+    ASSERT_TRUE(WaitUntil([&] { return b.LoginCount() >= 2; }));
+    EXPECT_EQ(s->GetDeviceIp(), a.address());
+    EXPECT_EQ(s->GetPort(), a.http_port());
+    EXPECT_EQ(s->GetTcpPort(), tcp);
+    EXPECT_EQ(s->GetRtspPort(), 8557);
+    EXPECT_EQ(s->GetWlistPort(), 5566);
+    EXPECT_EQ(s->GetRecordPort(), 5567);
+}
+
+}  // namespace
