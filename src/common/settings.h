@@ -58,11 +58,21 @@ struct HttpTestOverrides {
 };
 HttpTestOverrides http_test_overrides();  // a copy
 
+// The cloud application id and region-listing e-mail in effect: a non-empty test
+// override, else the setting.
+struct CloudTestOverrides {
+    std::string app_id;
+    std::string region_email;
+};
+std::string cloud_app_id();
+std::string cloud_region_email();
+
 // Test hook: not exported from the shared library; only tests link it.
 namespace test_hook {
 Timings& mutable_timings();
 TestSwitches& mutable_switches();
 void set_http_test_overrides(const HttpTestOverrides& overrides);
+void set_cloud_test_overrides(const CloudTestOverrides& overrides);
 // Restores the production timings and clears the switches and overrides.
 void reset_timings();
 }  // namespace test_hook
