@@ -37,6 +37,8 @@ class DeviceFinderManage {
                                        unsigned int serial_low, char* first_address,
                                        char* second_address, void* front);
 
+    LprDeviceFinder& lpr_finder() { return lpr_finder_; }
+
   private:
     static std::string SerialKey(unsigned int serial_high, unsigned int serial_low);
 

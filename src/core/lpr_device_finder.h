@@ -24,6 +24,8 @@ class LprDeviceFinder {
     // The datagram handler; finder is the LprDeviceFinder.
     static void OnMultiRecvCallback(const char* sender, const char* data, int length, void* finder);
 
+    MultiRecv& receiver() { return recv_; }
+
   private:
     bool StartReceiving();
 

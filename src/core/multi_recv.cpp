@@ -64,6 +64,7 @@ void MultiRecv::SendData(const char* data, int length) {
 
 void MultiRecv::ReportOnce(const char* text) {
     // A streak of failures is reported once, not at every retry.
+    socket_failures_++;
     if (!failing_)
         std::cerr << text << std::endl;
     failing_ = true;

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ class MultiRecv : public common::BasicThread {
     // none can be read.
     static int UpdateNetworkInterface(std::vector<NetworkInterfaceState>& list);
 
-    // The stored interface list (for tests).
+    // The stored interface list and the number of failed socket set-ups (for tests).
     std::vector<NetworkInterfaceState> Interfaces();
+    uint64_t SocketFailures() const { return socket_failures_.load(); }
 
   private:
     // Socket, option and bind; -1 after reporting the failure.
@@ -71,6 +73,7 @@ class MultiRecv : public common::BasicThread {
     MultiRecvCallBack callback_ = nullptr;
     void* user_ = nullptr;
     bool failing_ = false;  // inside a streak of socket failures
+    std::atomic<uint64_t> socket_failures_{0};
     common::WaitCond backoff_;
     std::atomic<bool> exiting_{false};
 };
