@@ -5,7 +5,12 @@
 #include <openssl/hmac.h>
 #include <openssl/md5.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -17,6 +22,7 @@
 #include "common/json_util.h"
 #include "common/settings.h"
 #include "core/cloud_sign.h"
+#include "session/file_sink.h"
 #include "session/session_manager.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_device.h"
@@ -494,6 +500,58 @@ TEST_F(CloudCallsTest, GroupList) {
     EXPECT_EQ(KxLPRClient_YELTGetGroup(kHost, port(), "user@x", "APP", "key", list.get()), -1);
     EXPECT_EQ(list->nCount, 0);
     EXPECT_EQ(KxLPRClient_YELTGetGroup(kHost, port(), "user@x", "APP", "key", nullptr), -1);
+}
+
+TEST_F(CloudCallsTest, NoKeySignatureOrBodyReachesTheLog) {
+    char tmpl[] = "/tmp/kx_cloud_log.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = std::string(tmpl) + "/";
+    FileSinkManage::GetInstance()->SetFilePath(folder);
+    FileSinkManage::GetInstance()->SetOutputFlag(true);
+
+    cloud_.SetReply("/v1/login", Json200("{\"appid\":\"APP-42\",\"appkey\":\"SECRETKEY\"}"));
+    cloud_.SetReply("/v1/device/bind", Status(500));
+    cloud_.SetReply("/v1/drupo/user/device", Status(500));
+    char id[64];
+    char key[64];
+    EXPECT_EQ(KxLPRClient_YELTGetAppKeyAndID(kHost, port(), "user@x", "hunter2", id, sizeof id, key,
+                                             sizeof key),
+              0);
+    EXPECT_EQ(KxLPRClient_YELTBindDevice(kHost, port(), "user@x", "APP-42", "SECRETKEY", "SN1"),
+              -1);
+    auto list = std::make_unique<KX_LPRC_YELT_DEVICE_LIST>();
+    EXPECT_EQ(KxLPRClient_YELTGetDevice(kHost, port(), "user@x", "APP-42", "SECRETKEY", "SN1",
+                                        list.get()),
+              -1);
+    FileSinkManage::GetInstance()->SetOutputFlag(false);
+    FileSinkManage::GetInstance()->DestoryAllSink();
+    FileSinkManage::GetInstance()->SetFilePath("./");
+
+    std::string logged;
+    if (DIR* dir = opendir(tmpl)) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string path = folder + e->d_name;
+            std::ifstream in(path, std::ios::binary);
+            logged.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            unlink(path.c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(tmpl);
+    EXPECT_NE(logged.find("status 500"), std::string::npos) << "the failures are logged";
+    std::vector<std::string> secrets = {"hunter2",   Md5Base64("hunter2"),
+                                        "SECRETKEY", "signature",
+                                        "\"sn\"",    Base64("{\"limit\"").substr(0, 8)};
+    for (const HttpRequestRecord& r : cloud_.Requests()) {
+        for (const auto& m : Query(r.query)) {
+            if (m.first == "signature" || m.first == "body")
+                secrets.push_back(m.second);
+        }
+    }
+    for (const std::string& secret : secrets)
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in:\n" << logged;
 }
 
 // ---- port conversion and HTTP information -----------------------------------
