@@ -50,4 +50,12 @@ class CommondAnalysis {
     static bool ParseAccountResponse(std::string& reply, std::string& appkey, std::string& appid);
     static bool ParseGetDeviceResponse(const std::string& reply, KX_LPRC_YELT_DEVICE_LIST* list);
     static bool ParseGetGroupResponse(const std::string& reply, KX_LPRC_YELT_GROUP_LIST* list);
+
+    // Plate module commands: the TCP trigger, and the IO results of stored
+    // plates by record id (a reply whose "state_code" is present and not 200
+    // fails; results not named by the reply keep what they held).
+    static std::string ForceTriggerRequst();
+    static std::string GeneratQueryPlateIoResultByIdsCmd(int* ids, int count);
+    static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
+                                          int count);
 };
