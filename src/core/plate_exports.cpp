@@ -5,6 +5,7 @@
 #include "core/forward.h"
 #include "session/base_image_module.h"
 #include "session/base_plate_module.h"
+#include "session/lpr_device/road_site_module.h"
 
 using kxsdk::core::Forward;
 using kxsdk::core::WithModule;
@@ -193,4 +194,15 @@ int KxLPRClient_LoadImageByPath(long handle, const char* path, void* buffer, int
 
 int KxLPRClient_SetOutputImageSize(long handle, int quality, int resolution) {
     return Forward(handle, kImage, &BaseImageModule::SetOutputImageSize, quality, resolution);
+}
+
+int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
+                                          void* user) {
+    return WithModule(handle, &BaseDevice::GetLprRoadSietModule,
+                      [&](kxsdk::session::LprRoadSiteModule& road_site) {
+                          road_site.SetRoadSiteResultCallBack(callback, user);
+                          // Sent also for a null callback; its answer is not the result.
+                          road_site.RequestRecvPlate();
+                          return 0;
+                      });
 }
