@@ -54,15 +54,14 @@ class Probe : public ::testing::Test {
     }
     int Run(const HttpReply& reply, ProbeOut& out) {
         http_.SetReply("/vb.htm?gethwinfo", reply);
-        return KxLPRClient_GetHwInfoEx("127.0.0.110", http_.port(), &out.state, out.mac,
-                                       out.serial, &out.value, &out.info);
+        return KxLPRClient_GetHwInfoEx("127.0.0.110", http_.port(), &out.state, out.mac, out.serial,
+                                       &out.value, &out.info);
     }
     FakeHttpDevice http_;
 };
 
 TEST_F(Probe, ReadsTheBasicAndTheExtendedPart) {
-    for (const char* body :
-         {"OK\ngethwinfo=%s\n", "gethwinfo=%s\nOK\n", "OK\r\ngethwinfo=%s\n"}) {
+    for (const char* body : {"OK\ngethwinfo=%s\n", "gethwinfo=%s\nOK\n", "OK\r\ngethwinfo=%s\n"}) {
         char text[256];
         snprintf(text, sizeof(text), body, kFull);
         ProbeOut out;
@@ -103,8 +102,7 @@ TEST_F(Probe, FailuresAndHowFarTheReplyWasRead) {
     const Case cases[] = {
         {"404", Reply(404, ""), 0, -9, false, 0},
         {"404 with OK", Reply(404, "OK\ngethwinfo=x\n"), 0, -9, false, 0},
-        {"500", Reply(500, std::string("OK\ngethwinfo=") + kFull + "\n"), -1, -9, false,
-         untouched},
+        {"500", Reply(500, std::string("OK\ngethwinfo=") + kFull + "\n"), -1, -9, false, untouched},
         {"no OK", Reply(200, std::string("gethwinfo=") + kFull + "\n"), -1, -9, false, untouched},
         {"notwrite", Reply(200, "OK\nnotwrite\n"), -1, 0, false, untouched},
         {"two values", Reply(200, "OK\na=1\nb=2\n"), -1, 1, false, untouched},
@@ -113,8 +111,9 @@ TEST_F(Probe, FailuresAndHowFarTheReplyWasRead) {
         {"no extension", Reply(200, "OK\ngethwinfo=00:11:22:33:44:55^1a2b3c4d-5e6f7081^03\n"), -1,
          1, true, untouched},
         {"short extension",
-         Reply(200,
-               "OK\ngethwinfo=00:11:22:33:44:55^1a2b3c4d-5e6f7081^03^.^01.02.03.04.05.06.07^08.09\n"),
+         Reply(
+             200,
+             "OK\ngethwinfo=00:11:22:33:44:55^1a2b3c4d-5e6f7081^03^.^01.02.03.04.05.06.07^08.09\n"),
          -1, 2, true, untouched},
     };
     for (const auto& c : cases) {
@@ -135,14 +134,14 @@ TEST_F(Probe, FailuresAndHowFarTheReplyWasRead) {
 
 TEST_F(Probe, NoDeviceAndNullOutputs) {
     ProbeOut out;
-    EXPECT_EQ(KxLPRClient_GetHwInfoEx("127.0.0.111", 1, &out.state, out.mac, out.serial,
-                                      &out.value, &out.info),
+    EXPECT_EQ(KxLPRClient_GetHwInfoEx("127.0.0.111", 1, &out.state, out.mac, out.serial, &out.value,
+                                      &out.info),
               -1);
     EXPECT_EQ(KxLPRClient_GetHwInfoEx(nullptr, http_.port(), &out.state, out.mac, out.serial,
                                       &out.value, &out.info),
               -1);
-    EXPECT_EQ(KxLPRClient_GetHwInfoEx("127.0.0.110", http_.port(), &out.state, nullptr,
-                                      out.serial, &out.value, &out.info),
+    EXPECT_EQ(KxLPRClient_GetHwInfoEx("127.0.0.110", http_.port(), &out.state, nullptr, out.serial,
+                                      &out.value, &out.info),
               -1);
     EXPECT_EQ(http_.RequestCount(), 0u);
 }
@@ -179,9 +178,8 @@ TEST_F(Probe, BoardVersionQuery) {
 TEST(NetworkParam, AGatewayOutsideTheSubnetSendsNothing) {
     EXPECT_EQ(KxLPRClient_UpdateNetworkParam(1, 2, "192.168.1.10", "192.168.2.1", "255.255.255.0"),
               -1);
-    EXPECT_EQ(KxLPRClient_UpdateNetworkParam(1, 2, "192.168.1.10", "192.168.1.1",
-                                             "255.255.255.255"),
-              -1);
+    EXPECT_EQ(
+        KxLPRClient_UpdateNetworkParam(1, 2, "192.168.1.10", "192.168.1.1", "255.255.255.255"), -1);
     EXPECT_EQ(KxLPRClient_UpdateNetworkParam(1, 2, nullptr, "192.168.1.1", "255.255.255.0"), -1);
     EXPECT_EQ(KxLPRClient_UpdateNetworkParam(1, 2, "192.168.1.10", "x", "255.255.255.0"), -1);
 }
@@ -244,23 +242,23 @@ TEST_F(Opening, A404ProbeOpensNothingYet) {
 TEST_F(Opening, AFailedProbeOrLoginCreatesNothing) {
     auto camera = Camera("127.0.0.119");
     ASSERT_TRUE(camera);
-    EXPECT_EQ(KxLPRClient_OpenEx2(camera->address().c_str(), camera->http_port(), "admin",
-                                  "wrong", 0, camera->tcp_port()),
+    EXPECT_EQ(KxLPRClient_OpenEx2(camera->address().c_str(), camera->http_port(), "admin", "wrong",
+                                  0, camera->tcp_port()),
               0);
     EXPECT_EQ(camera->LoginCount(), 1);
     camera->http().SetReply("/vb.htm?gethwinfo", Reply(200, "OK\nnotwrite\n"));
     EXPECT_EQ(Open(*camera), 0);
     EXPECT_EQ(camera->LoginCount(), 1);
-    EXPECT_EQ(KxLPRClient_Open("127.0.0.120", 1, "admin", "123456"), 0);
+    EXPECT_EQ(KxLPRClient_Open("127.0.0.170", 1, "admin", "123456"), 0);
 }
 
 TEST_F(Opening, OpenUsesTheDefaultCommandPort) {
     kxtest::FakeCameraOptions o;
-    o.address = "127.0.0.121";
+    o.address = "127.0.0.171";
     o.tcp_port = 8131;
     kxtest::FakeCamera camera(o);
     ASSERT_TRUE(camera.Start());
-    const long handle = KxLPRClient_Open("127.0.0.121", camera.http_port(), "admin", "123456");
+    const long handle = KxLPRClient_Open("127.0.0.171", camera.http_port(), "admin", "123456");
     ASSERT_NE(handle, 0);
     char flag = 0;
     ASSERT_EQ(KxLPRClient_IsConnected(handle, &flag), 0);
@@ -272,9 +270,9 @@ TEST_F(Opening, OpenUsesTheDefaultCommandPort) {
 // ---- Opening through the cloud ---------------------------------------------------------------
 
 TEST_F(Opening, ThroughTheCloudEveryPortIsLookedUp) {
-    auto camera = Camera("127.0.0.122");
+    auto camera = Camera("127.0.0.172");
     ASSERT_TRUE(camera);
-    kxtest::FakeCloud cloud("127.0.0.123");
+    kxtest::FakeCloud cloud("127.0.0.173");
     ASSERT_TRUE(cloud.Start());
     const std::string sn = "SN0001";
     const std::string at = camera->address() + ":";
@@ -290,8 +288,8 @@ TEST_F(Opening, ThroughTheCloudEveryPortIsLookedUp) {
               -1);
     EXPECT_TRUE(cloud.AskedPorts().empty());
 
-    const long handle = KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin",
-                                           "123456", 8557, 0, sn.c_str());
+    const long handle = KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "123456",
+                                           8557, 0, sn.c_str());
     ASSERT_NE(handle, 0);
     ASSERT_NE(handle, -1);
     const std::vector<int> asked = cloud.AskedPorts();
