@@ -7,11 +7,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
 #include "crypto/base64.h"
+#include "session/lpr_device/plate_module.h"
+#include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_results.h"
 #include "support/wait_until.h"
@@ -73,9 +76,11 @@ class CgiScript {
             log_.push_back(r);
             if (!table_reply_.body.empty() || table_reply_.status != 200)
                 return table_reply_;
-            return Reply("OK\ngeteventrule=" +
-                         B64(std::string(reinterpret_cast<const char*>(&table_), sizeof(table_))) +
-                         "\n");
+            HttpReply reply = Reply(
+                "OK\ngeteventrule=" +
+                B64(std::string(reinterpret_cast<const char*>(&table_), sizeof(table_))) + "\n");
+            reply.delay_ms = table_delay_ms_;
+            return reply;
         });
         camera.http().SetHandler("/seteventrule.php", [this](const HttpRequestRecord& r) {
             return Record(r, Reply("OK\n"));
@@ -103,6 +108,11 @@ class CgiScript {
         std::lock_guard<std::mutex> lock(mutex_);
         table_ = table;
     }
+    // The table read answers only after this long.
+    void SetTableDelay(int ms) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        table_delay_ms_ = ms;
+    }
     void SetTableReply(const HttpReply& reply) {
         std::lock_guard<std::mutex> lock(mutex_);
         table_reply_ = reply;
@@ -124,6 +134,14 @@ class CgiScript {
             if (r.path == path && r.query.compare(0, prefix.size(), prefix) == 0)
                 out.push_back(r);
         }
+        return out;
+    }
+    // Paths of the recorded requests, in arrival order.
+    std::vector<std::string> Paths() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> out;
+        for (const auto& r : log_)
+            out.push_back(r.path);
         return out;
     }
     size_t Count() {
@@ -156,6 +174,7 @@ class CgiScript {
     HttpReply ctrl_write_reply_ = Reply("OK\n");
     _KX_IVS_RULE_CFG table_;
     HttpReply table_reply_ = Reply("");
+    int table_delay_ms_ = 0;
     std::map<std::string, HttpReply> queries_;
 };
 
@@ -713,6 +732,72 @@ TEST_F(PlateExports, RegionOfInterest) {
     ASSERT_EQ(KxLPRClient_SetRegionOfInterestEx(handle_, &roi_ex), 0);
     ASSERT_TRUE(cgi_->Uploaded(up));
     EXPECT_EQ(up.rule_count, 2u);
+}
+
+TEST_F(PlateExports, RuleChangesOfOneSessionDoNotInterleave) {
+    Start("127.0.0.198");
+    cgi_->SetTable(MakeTable({MakeRule(4, 1, 4)}));
+    cgi_->SetTableDelay(150);
+    KX_LPRC_ROI roi;
+    memset(&roi, 0, sizeof(roi));
+    roi.enable = 1;
+    int first = 1, second = 1;
+    std::thread a([&] { first = KxLPRClient_SetRegionOfInterest(handle_, &roi); });
+    std::thread b([&] { second = KxLPRClient_SetRegionOfInterest(handle_, nullptr); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    // Each read of the table is followed by its own write before the next read.
+    EXPECT_EQ(cgi_->Paths(), (std::vector<std::string>{"/geteventrule.php", "/seteventrule.php",
+                                                       "/geteventrule.php", "/seteventrule.php"}));
+}
+
+TEST_F(PlateExports, WholeTablesAndTheControlRecordThroughTheModule) {
+    Start("127.0.0.199");
+    auto session = kxsdk::session::SessionManager::instance()->get_session(handle_);
+    ASSERT_TRUE(session);
+    auto plate =
+        std::dynamic_pointer_cast<kxsdk::session::LprPlateModule>(session->GetBasePlateModule());
+    ASSERT_TRUE(plate);
+    kxsdk::session::LprPlateConfig& config = plate->config();
+
+    _KX_IVS_RULE_CFG_EX ex;
+    memset(&ex, 0, sizeof(ex));
+    ex.rule_count = 3;
+    ex.rules[2][407] = 0x42;
+    std::string uploaded;
+    camera_->http().SetHandler("/seteventruleex.php", [&](const HttpRequestRecord& r) {
+        uploaded = r.body;
+        return Reply("OK\n");
+    });
+    camera_->http().SetHandler("/geteventruleex.php", [&](const HttpRequestRecord& r) {
+        EXPECT_EQ(r.target, "/geteventruleex.php?channel=0");
+        return Reply("OK\ngeteventruleex=" +
+                     B64(std::string(reinterpret_cast<const char*>(&ex), sizeof(ex))) + "\n");
+    });
+    ASSERT_EQ(config.SetEventRuleEx(&ex), 0);
+    EXPECT_EQ(Unb64(uploaded), "0:" + std::string(reinterpret_cast<const char*>(&ex), sizeof(ex)));
+    _KX_IVS_RULE_CFG_EX back;
+    memset(&back, 0, sizeof(back));
+    ASSERT_EQ(config.GetEventRuleEx(&back), 0);
+    EXPECT_EQ(memcmp(&back, &ex, sizeof(ex)), 0);
+    EXPECT_EQ(config.GetEventRuleEx(nullptr), -1);
+    EXPECT_EQ(config.SetEventRule(nullptr), -1);
+    EXPECT_EQ(config.SetCtrlData(nullptr), -1);
+    EXPECT_EQ(config.GetCtrlData(nullptr), -1);
+    KX_IVS_CTRL ctrl;
+    memset(&ctrl, 0, sizeof(ctrl));
+    ctrl.length = 1017;  // more than the record holds: nothing is sent
+    const size_t before = cgi_->Count();
+    EXPECT_EQ(config.SetCtrlData(&ctrl), -1);
+    EXPECT_EQ(cgi_->Count(), before);
+
+    // Once the session is gone the module's operations fail.
+    EXPECT_EQ(KxLPRClient_Close(handle_), 0);
+    session.reset();
+    EXPECT_EQ(config.ForceTrigger(), -1);
+    EXPECT_EQ(config.GetEventRuleEx(&back), -1);
 }
 
 // ---- Callbacks and switches --------------------------------------------------------------------
