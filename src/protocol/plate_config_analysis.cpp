@@ -27,6 +27,14 @@ int32_t* OutputField(KX_LPRC_OutputConfig& entry, int index) {
     return fields[index];
 }
 
+// The input type as the caller's memory holds it: any 32-bit value, which an
+// enum load would not allow.
+int32_t RawInputType(const KX_LPRC_OutputConfig& entry) {
+    int32_t v;
+    memcpy(&v, &entry.input_type, sizeof(v));
+    return v;
+}
+
 // "GB2312 recognition region".
 const char kRegionName[] = "\xCA\xB6\xB1\xF0\xC7\xF8\xD3\xF2";
 
@@ -99,9 +107,12 @@ void initOutputConfigMap(std::map<KX_InputType, std::string>& map) {
 }
 
 std::string getOutputConfigJson(const KX_LPRC_OutputConfig& entry) {
+    const int32_t type = RawInputType(entry);
+    if (type < 0 || type > 8)
+        return std::string();
     std::map<KX_InputType, std::string> keys;
     initOutputConfigMap(keys);
-    const auto key = keys.find(entry.input_type);
+    const auto key = keys.find(static_cast<KX_InputType>(type));
     if (key == keys.end())
         return std::string();
     std::string list;
@@ -362,7 +373,7 @@ bool ParseTriggerDelay(const std::string& value, int& delay) {
 std::string SetOutputConfigPath(const KX_OutputConfigInfo& info) {
     std::string members;
     for (const auto& entry : info.configs) {
-        if (static_cast<int>(entry.input_type) >= 9)
+        if (RawInputType(entry) >= 9)
             return std::string();
     }
     for (const auto& entry : info.configs) {

@@ -318,6 +318,11 @@ TEST(TriggerDelay, RequestTextsAndReplies) {
     EXPECT_EQ(d, 9);
 }
 
+// Writes any 32-bit value, as a caller's memory may hold it.
+void SetRawType(KX_LPRC_OutputConfig& e, int32_t type) {
+    memcpy(&e.input_type, &type, sizeof(type));
+}
+
 KX_LPRC_OutputConfig Entry(KX_InputType type) {
     KX_LPRC_OutputConfig e;
     memset(&e, 0, sizeof(e));
@@ -332,8 +337,10 @@ TEST(OutputConfig, EntryTexts) {
     e.out_1485 = 1;
     e.out_40 = 2;  // only exactly 1 is on
     EXPECT_EQ(getOutputConfigJson(e), "\"black_list\":[56,1485]");
-    e.input_type = static_cast<KX_InputType>(9);
-    EXPECT_EQ(getOutputConfigJson(e), "");
+    for (int32_t type : {9, -1, 0x7FFFFFFF}) {
+        SetRawType(e, type);
+        EXPECT_EQ(getOutputConfigJson(e), "") << type;
+    }
 }
 
 TEST(OutputConfig, SetTextListsEveryEntryInRecordOrder) {
@@ -349,9 +356,11 @@ TEST(OutputConfig, SetTextListsEveryEntryInRecordOrder) {
               "\"cmd_name\":\"trigger_out\",\"offline_alarm\":[]}");
     info.configs[4].input_type = static_cast<KX_InputType>(9);
     EXPECT_EQ(SetOutputConfigPath(info), "");
+    SetRawType(info.configs[4], 1000);
+    EXPECT_EQ(SetOutputConfigPath(info), "");
     // Every entry without a key: the empty list form, no stray comma.
     for (auto& e : info.configs)
-        e.input_type = static_cast<KX_InputType>(-1);
+        SetRawType(e, -1);
     EXPECT_EQ(SetOutputConfigPath(info),
               "/vb.htm?eventservercfg={\"cmd_name\":\"trigger_out\",\"offline_alarm\":[]}");
 }
