@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -6,10 +11,12 @@
 
 #include "KxLPRSDK.h"
 #include "session/base_device.h"
+#include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_device.h"
+#include "support/net_namespace.h"
 
 namespace {
 
@@ -184,6 +191,55 @@ TEST(NetworkParam, AGatewayOutsideTheSubnetSendsNothing) {
     EXPECT_EQ(KxLPRClient_UpdateNetworkParam(1, 2, "192.168.1.10", "x", "255.255.255.0"), -1);
 }
 
+// The datagram goes to the group inside a private network namespace only.
+TEST(NetworkParam, AValidChangeIsSentToTheGroup) {
+    common::test_hook::mutable_switches().multicast_loop = true;
+    int result = -1;
+    bool joined = false;
+    std::vector<std::string> heard;
+    std::string why;
+    const bool ran = kxtest::RunInPrivateNetNamespace(
+        [&] {
+            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            const int one = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            sockaddr_in sin{};
+            sin.sin_family = AF_INET;
+            sin.sin_port = htons(24100);
+            ip_mreq mreq{};
+            inet_pton(AF_INET, "228.5.6.2", &mreq.imr_multiaddr);
+            inet_pton(AF_INET, "127.0.0.1", &mreq.imr_interface);
+            joined = bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0 &&
+                     setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) == 0;
+            if (joined) {
+                result = KxLPRClient_UpdateNetworkParam(0x00012345, 0x6789ABCD, "192.168.1.100",
+                                                        "192.168.1.1", "255.255.255.0");
+                for (;;) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (poll(&p, 1, heard.size() < 2 ? 2000 : 0) <= 0)
+                        break;
+                    char buf[64];
+                    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                    if (n < 0)
+                        break;
+                    heard.emplace_back(buf, static_cast<size_t>(n));
+                }
+            }
+            close(fd);
+        },
+        {}, &why);
+    common::test_hook::reset_timings();
+    if (!ran)
+        GTEST_SKIP() << "no private network namespace: " << why;
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(result, 0);
+    ASSERT_GE(heard.size(), 2u);
+    // Big-endian form first: serial words, then address, gateway and mask as sent.
+    EXPECT_EQ(heard[0], std::string("\x00\x01\x23\x45\x67\x89\xAB\xCD\x64\x01\xA8\xC0"
+                                    "\x01\x01\xA8\xC0\x00\xFF\xFF\xFF",
+                                    20));
+}
+
 // ---- Opening by board type --------------------------------------------------------------
 
 class Opening : public ExportTest {};
@@ -306,6 +362,52 @@ TEST_F(Opening, ThroughTheCloudEveryPortIsLookedUp) {
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
 
     cloud.Unmap(sn, 5567);
+    EXPECT_EQ(KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "123456", 80, 0,
+                                 sn.c_str()),
+              -1);
+    cloud.Stop();
+}
+
+TEST_F(Opening, ThroughTheCloudACameraRtspPortOfItsOwnIsMappedToo) {
+    auto camera = Camera("127.0.0.174");
+    ASSERT_TRUE(camera);
+    camera->SetRtspPort("554");
+    kxtest::FakeCloud cloud("127.0.0.175");
+    ASSERT_TRUE(cloud.Start());
+    const std::string sn = "SN0002";
+    const std::string at = camera->address() + ":";
+    cloud.Map(sn, 80, at + std::to_string(camera->http_port()));
+    cloud.Map(sn, 8557, at + "18557");
+    cloud.Map(sn, 8131, at + std::to_string(camera->tcp_port()));
+    cloud.Map(sn, 5566, at + "15566");
+    cloud.Map(sn, 5567, at + "15567");
+    cloud.Map(sn, 554, at + "10554");
+    const long handle = KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "123456",
+                                           0, 0, sn.c_str());
+    ASSERT_GT(handle, 0);
+    auto session = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(SessionOf(handle));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->GetRtspPort(), 10554);
+    EXPECT_EQ(session->GetTcpPort(), camera->tcp_port());
+    EXPECT_EQ(session->GetWlistPort(), 15566);
+    EXPECT_EQ(session->GetRecordPort(), 15567);
+    EXPECT_EQ(cloud.AskedPorts().back(), 554);
+    EXPECT_EQ(KxLPRClient_Close(handle), 0);
+
+    // A failed re-lookup keeps the public port of 8557.
+    cloud.Unmap(sn, 554);
+    const long again = KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "123456",
+                                          80, 0, sn.c_str());
+    ASSERT_GT(again, 0);
+    session = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(SessionOf(again));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->GetRtspPort(), 18557);
+
+    // A failed login gives 0, a failed probe -1.
+    EXPECT_EQ(KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "wrong", 80, 0,
+                                 sn.c_str()),
+              0);
+    cloud.Map(sn, 80, "127.0.0.176:1");
     EXPECT_EQ(KxLPRClient_OpenV2(cloud.address().c_str(), cloud.port(), "admin", "123456", 80, 0,
                                  sn.c_str()),
               -1);
