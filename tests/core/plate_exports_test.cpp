@@ -13,6 +13,7 @@
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
 #include "crypto/base64.h"
+#include "session/handle_allocator.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
@@ -267,10 +268,12 @@ TEST_F(PlateExports, ControlReads) {
 TEST_F(PlateExports, TcpTriggerIsSentWithoutWaiting) {
     Start("127.0.0.184");
     camera_->framed().SetAnswer("trigger", Answer::NoReply());
+    // Were the reply awaited, the four seconds of the request would last 40 s here.
+    common::test_hook::mutable_timings().request_second_ms = 10000;
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(KxLPRClient_ForceTriggerEx(handle_), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(350))
-        << "a four-second wait was made";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    common::test_hook::mutable_timings().request_second_ms = 100;
     ASSERT_TRUE(camera_->framed().WaitForFrames("trigger", 1, milliseconds(3000)));
     for (const auto& f : camera_->framed().Frames()) {
         if (f.cmd == "trigger") {
@@ -870,7 +873,7 @@ TEST_F(PlateExports, SnapshotsAndStoredImages) {
 
 // ---- Sessions that cannot take the call ------------------------------------------------------
 
-int EveryCall(long h) {
+int EveryCall(long h, bool reload_too = true) {
     // Each function once, in table order; the number of those that did not give -1.
     int wrong = 0;
     auto check = [&](int result) { wrong += result != -1; };
@@ -921,7 +924,8 @@ int EveryCall(long h) {
     check(KxLPRClient_GetLedComplensating(h, &b, &i, &i, &i, in, 8, out, 8));
     check(KxLPRClient_SetLedComplensating(h, true, 1, 1, 1, in, 8, out, 8));
     check(KxLPRClient_QueryPlateIoResultByIDs(h, ids, io, 1));
-    check(KxLPRClient_ReloadDrawRules(h));
+    if (reload_too)
+        check(KxLPRClient_ReloadDrawRules(h));
     check(KxLPRClient_SaveSnapImageToJpeg(h, "/tmp/kx_never_written.jpg"));
     check(KxLPRClient_GetSnapImage(h, text, 64));
     check(KxLPRClient_GetSnapImageToBuf(h, text, 64));
@@ -947,6 +951,41 @@ TEST_F(PlateExports, UnknownOrDisconnectedSessionsRefuseEveryCall) {
     EXPECT_EQ(camera_->framed().CountFrames("trigger"), 0u);
     EXPECT_EQ(camera_->framed().CountFrames("ivsresult"), 0u);
     EXPECT_EQ(camera_->framed().CountFrames("search_io_ctrl"), 0u);
+}
+
+// A connected session of a kind without the recognition modules (as video
+// cameras and parking-guidance devices are).
+class ModulelessDevice : public kxsdk::session::BaseDevice {
+  public:
+    explicit ModulelessDevice(int handle) : handle_(handle) {}
+    int Login(const char*, int, const char*, const char*) override { return handle_; }
+    int Unlogin() override { return 0; }
+    bool IsConnect() override { return true; }
+    int GetHandle() override { return handle_; }
+    void GeneratorModule(int) override {}
+    int GetSesID(char*, int) override { return -1; }
+    void SetIsLoginAuth(bool) override {}
+    int GetUrl(std::string&) override { return -1; }
+    int GetDeviceRtspPort(int&) override { return -1; }
+    int GetSubStreamUrl(std::string&) override { return -1; }
+
+  private:
+    int handle_;
+};
+
+TEST_F(PlateExports, ASessionWithoutTheModulesRefusesAllButTheRedraw) {
+    const int handle = kxsdk::session::HandleAllocator::Acquire();
+    ASSERT_NE(handle, 0);
+    auto device = std::make_shared<ModulelessDevice>(handle);
+    ASSERT_TRUE(kxsdk::session::SessionManager::instance()->put_session(handle, device));
+    EXPECT_EQ(EveryCall(handle, false), 0);
+    EXPECT_EQ(KxLPRClient_ReloadDrawRules(handle), 0);
+    EXPECT_EQ(KxLPRClient_GetSesID(handle, nullptr, 0), -1);
+    EXPECT_EQ(KxLPRClient_GetDeviceIP(handle, nullptr, 0), -1);
+    char ip[16];
+    EXPECT_EQ(KxLPRClient_GetDeviceIP(handle, ip, sizeof(ip)), -1) << "an empty address";
+    EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    kxsdk::session::HandleAllocator::Release(handle);
 }
 
 }  // namespace
