@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -813,12 +814,21 @@ TEST_F(PlateExports, CallbackSettersAndSwitches) {
     EXPECT_EQ(KxLPRClient_SetPlateInfoCallBack(handle_, nullptr, nullptr, 1), 0);
     EXPECT_EQ(results_->SubscriptionCount(), 0u) << "a null callback asks nothing";
     results_->SetAck(FakeCameraResults::Ack::kState500);
+    static std::atomic<int> plates{0};
     EXPECT_EQ(KxLPRClient_SetPlateInfoCallBack(
                   handle_,
                   [](long, void*, const ZR_PlateResult*, unsigned int, KX_LPRC_RESULT_TYPE,
-                     const KX_LPRC_IMAGE_INFO*, const KX_LPRC_IMAGE_INFO*) { return 0; },
+                     const KX_LPRC_IMAGE_INFO*, const KX_LPRC_IMAGE_INFO*) {
+                      ++plates;
+                      return 0;
+                  },
                   nullptr, 0),
               -1);
+    EXPECT_EQ(results_->SubscriptionCount(), 1u);
+    // The callback stays stored although the camera refused the subscription.
+    kxtest::PlateJson p;
+    ASSERT_TRUE(results_->PushPlate(kxtest::PlateResultBody(kxtest::PlateResultJson(p))));
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return plates.load() == 1; }));
     EXPECT_EQ(KxLPRClient_SetPlateEnterLeaveCallBack(handle_, &EnterLeave, nullptr), 0);
     const size_t subscriptions = results_->SubscriptionCount();
     EXPECT_EQ(KxLPRClient_SetRoadSiteResultCallBack(handle_, nullptr, nullptr), 0);
