@@ -274,16 +274,28 @@ bool BuildCtrlBody(const KX_IVS_CTRL& ctrl, std::string& body) {
     return true;
 }
 
-bool ParseCtrlValue(const std::string& value, KX_IVS_CTRL& ctrl) {
-    int command = 0, length = 0;
-    if (sscanf(value.c_str(), "%d:%d:", &command, &length) < 2 || length == 0)
+namespace {
+// A decimal int as "%d" reads it, then the separator; false when there is none
+// or the number does not fit.
+bool ReadIntThen(const char*& p, char separator, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || v < -2147483647L - 1 || v > 2147483647L || *end != separator)
         return false;
-    const size_t first = value.find(':');
-    const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
-    if (second == std::string::npos)
+    out = v;
+    p = end + 1;
+    return true;
+}
+}  // namespace
+
+bool ParseCtrlValue(const std::string& value, KX_IVS_CTRL& ctrl) {
+    const char* p = value.c_str();
+    long command = 0, length = 0;
+    if (!ReadIntThen(p, ':', command) || !ReadIntThen(p, ':', length) || length == 0)
         return false;
     std::string bytes;
-    if (!Unbase64(value.substr(second + 1), bytes))
+    if (!Unbase64(p, bytes))
         return false;
     if (length < 0 || bytes.size() != static_cast<size_t>(length) ||
         bytes.size() > sizeof(ctrl.data))
@@ -323,10 +335,13 @@ bool ParseProvinces(const KX_IVS_CTRL& ctrl, KX_LPRC_PROVINCE_INFO& info) {
 }
 
 bool ParseCtrlUnsigned(const KX_IVS_CTRL& ctrl, unsigned int& out) {
-    unsigned int v = 0;
-    if (sscanf(CtrlText(ctrl).c_str(), "%u", &v) != 1)
+    const std::string text = CtrlText(ctrl);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = strtoul(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || v > 0xFFFFFFFFul)
         return false;
-    out = v;
+    out = static_cast<unsigned int>(v);
     return true;
 }
 

@@ -258,6 +258,8 @@ TEST(ControlChannel, ReplyValuesMustAnnounceTheirLength) {
     EXPECT_FALSE(ParseCtrlValue("2", d));
     EXPECT_FALSE(ParseCtrlValue("2:4:!!!!", d));
     EXPECT_FALSE(ParseCtrlValue("2:1017:" + B64(std::string(1017, 'a')), d));
+    EXPECT_FALSE(ParseCtrlValue("99999999999:4:" + B64("ABCD"), d));
+    EXPECT_FALSE(ParseCtrlValue("2:-4:" + B64("ABCD"), d));
     EXPECT_EQ(d.command, 0u);
 }
 
@@ -293,7 +295,10 @@ TEST(ControlChannel, UnsignedReplies) {
     EXPECT_TRUE(ParseCtrlUnsigned(Ctrl(4, std::string("12\0", 3)), v));
     EXPECT_EQ(v, 12u);
     EXPECT_FALSE(ParseCtrlUnsigned(Ctrl(4, "x"), v));
+    EXPECT_FALSE(ParseCtrlUnsigned(Ctrl(4, "99999999999999999999999"), v));
     EXPECT_EQ(v, 12u);
+    EXPECT_TRUE(ParseCtrlUnsigned(Ctrl(4, "4294967295"), v));
+    EXPECT_EQ(v, 4294967295u);
 }
 
 // ---- Trigger delay and output configuration ------------------------------------------
