@@ -343,6 +343,17 @@ TEST_F(MediaTest, RecordingNeedsTheFrameSizeAndEncodeType) {
     EXPECT_EQ(device_->url_calls, 0);
 }
 
+TEST_F(MediaTest, TheLastCleanupStopsEveryStream) {
+    UsePlayer();
+    ASSERT_EQ(KxLPRClient_Setup(), 0);
+    ASSERT_EQ(registry().Play("a", kHandle, &window_a), 100);
+    ASSERT_EQ(registry().Play("b", kHandle, &window_b), 101);
+    KxLPRClient_Cleanup();
+    EXPECT_EQ(registry().ItemCount(), 0u);
+    EXPECT_EQ(log_.stopped, (std::vector<int>{100, 101}));
+    EXPECT_EQ(log_.deleted, 2);
+}
+
 TEST(MediaFixedResults, AnswerTheirConstants) {
     EXPECT_EQ(KxLPRClient_TalkStartByWaveFile(1, "a.wav"), -1);
     EXPECT_EQ(KxLPRClient_TalkStop(1), -1);
