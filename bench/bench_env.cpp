@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/multi_dispatch.h"
+#include "KxLPRSDK.h"
 #include "sections.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
@@ -22,14 +22,12 @@ void SetScaleLatencyBaseline(const Percentiles& p) {
 }
 
 LibraryScope::LibraryScope() {
-    ok_ = kxsdk::session::SessionManager::instance()->Setup() == 0 &&
-          CMultiDispatch::GetInstance()->Start();
+    ok_ = KxLPRClient_Setup() == 0;
 }
 
 LibraryScope::~LibraryScope() {
-    CMultiDispatch::GetInstance()->Stop();
-    CMultiDispatch::ClearInstance();
-    kxsdk::session::SessionManager::instance()->CleanUp();
+    if (ok_)
+        KxLPRClient_Cleanup();
 }
 
 std::unique_ptr<kxtest::FakeCamera> StartCamera(int host) {
@@ -43,12 +41,20 @@ std::unique_ptr<kxtest::FakeCamera> StartCamera(int host) {
     return camera;
 }
 
-std::shared_ptr<kxsdk::session::lpr_device> LoginTo(kxtest::FakeCamera& camera) {
-    auto s = std::make_shared<kxsdk::session::lpr_device>();
-    s->tcp_port_ = camera.tcp_port();
-    if (s->Login(camera.address().c_str(), camera.http_port(), "admin", "123456") == 0)
-        return nullptr;
-    return s;
+Opened OpenCamera(const std::string& address, uint16_t http_port, uint16_t tcp_port) {
+    Opened o;
+    o.handle = KxLPRClient_OpenEx2(address.c_str(), http_port, "admin", "123456", 0, tcp_port);
+    if (o.handle > 0)
+        o.session = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(
+            kxsdk::session::SessionManager::instance()->get_session(o.handle));
+    return o;
+}
+
+void CloseCamera(Opened& opened) {
+    if (opened.handle > 0)
+        KxLPRClient_Close(opened.handle);
+    opened.handle = 0;
+    opened.session.reset();
 }
 
 }  // namespace kxbench

@@ -3,6 +3,8 @@
 //
 //   kx_bench [--out bench/results.md] [--seconds 2] [--only roundtrip|delivery|scale]
 //            [--sizes 64,256,1024] [--idle 15]
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    // KxLPRClient_Setup switches the library's log on when ./log/ exists.
+    const bool logging = access("./log/", F_OK) == 0;
     const std::string load_before = kxbench::LoadAverage();
     const auto started = kxbench::Clock::now();
     kxbench::Table table;
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
     head << "cores: " << kxbench::CoreCount() << ", load average before: " << load_before
          << ", after: " << load_after << ", run: " << kxbench::Fixed(took, 1) << " s, " << Now();
     std::cout << "\n" << head.str() << "\n\n" << table.Text();
+    if (logging)
+        table.Note("./log/ exists, so the library wrote its log during the run");
     for (const auto& n : table.notes())
         std::cout << "note: " << n << "\n";
 

@@ -22,9 +22,6 @@
 #include "bench_util.h"
 #include "common/buffer_pool.h"
 #include "sections.h"
-#include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/plate_module.h"
-#include "session/session_manager.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
 #include "support/fake_framed_device.h"
@@ -206,22 +203,16 @@ void RunDelivery(const Options& options, Table& table) {
         return;
     }
     kxtest::FakeCameraResults results(camera->framed());
-    auto session = LoginTo(*camera);
-    if (!session || !camera->framed().WaitForAccepted(1, std::chrono::milliseconds(3000))) {
-        table.Note("delivery: login failed");
-        return;
-    }
-    const int handle = session->GetHandle();
-    session->GeneratorModule(0);
-    kxsdk::session::SessionManager::instance()->put_session(handle, session);
-    auto plate =
-        std::dynamic_pointer_cast<kxsdk::session::LprPlateModule>(session->GetBasePlateModule());
-    if (!plate) {
-        table.Note("delivery: no plate module");
+    Opened opened = OpenCamera(camera->address(), camera->http_port(), camera->tcp_port());
+    if (!opened || !camera->framed().WaitForAccepted(1, std::chrono::milliseconds(3000))) {
+        table.Note("delivery: open failed");
         return;
     }
     Tracker lib;
-    plate->SetPlateInfoCallBack(&OnPlate, &lib, 1);
+    if (KxLPRClient_SetPlateInfoCallBack(opened.handle, &OnPlate, &lib, 1) != 0) {
+        table.Note("delivery: the result subscription was not acknowledged");
+        return;
+    }
     ResultFrame frame;
 
     // Library: warm-up, then the flat-out phase with the pool watched, then one
@@ -248,11 +239,8 @@ void RunDelivery(const Options& options, Table& table) {
     seq += lib_paced.results + 1;
     const uint64_t lib_bad = lib.bad.load();
 
-    plate->SetPlateInfoCallBack(nullptr, nullptr, 0);
-    kxsdk::session::SessionManager::instance()->Close(handle);
-    session->Unlogin();
-    session.reset();
-    plate.reset();
+    KxLPRClient_SetPlateInfoCallBack(opened.handle, nullptr, nullptr, 0);
+    CloseCamera(opened);
 
     // Baseline: the same frames from a fake of the same kind to a raw reader.
     kxtest::FakeFramedDevice device("127.0.0.211", 0);

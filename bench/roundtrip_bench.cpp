@@ -95,6 +95,7 @@ void RunRoundTrip(const Options& options, Table& table) {
     }
     constexpr int kSessions = 8;
     std::vector<std::unique_ptr<kxtest::FakeCamera>> cameras;
+    std::vector<Opened> opened;
     std::vector<std::shared_ptr<kxsdk::session::lpr_device>> sessions;
     for (int i = 0; i < kSessions; ++i) {
         auto camera = StartCamera(200 + i);
@@ -103,13 +104,14 @@ void RunRoundTrip(const Options& options, Table& table) {
             return;
         }
         camera->framed().SetAnswer(kCmd, kxtest::Answer::Reply(kReply));
-        auto s = LoginTo(*camera);
-        if (!s) {
-            table.Note("round trip: login failed");
+        Opened o = OpenCamera(camera->address(), camera->http_port(), camera->tcp_port());
+        if (!o) {
+            table.Note("round trip: open failed");
             return;
         }
         cameras.push_back(std::move(camera));
-        sessions.push_back(s);
+        sessions.push_back(o.session);
+        opened.push_back(o);
     }
     const std::string json = CommondAnalysis::GetCommonRequst(kCmd, 12345);
     const std::string frame = kxtest::MakeFrame(json);
@@ -184,9 +186,9 @@ void RunRoundTrip(const Options& options, Table& table) {
     }
 
     raws.clear();
-    for (auto& s : sessions)
-        s->Unlogin();
     sessions.clear();
+    for (auto& o : opened)
+        CloseCamera(o);
     cameras.clear();
 }
 

@@ -234,34 +234,33 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     const int64_t heap0 = HeapInUseBytes();
     const int threads0 = ThreadCount();
     std::vector<std::unique_ptr<Slot>> slots;
-    std::vector<std::shared_ptr<kxsdk::session::lpr_device>> sessions;
+    std::vector<Opened> sessions;
     std::vector<double> open_us, login_us;
+    int unsubscribed = 0;
     fprintf(stderr, "[scale] %s: opening\n", tag.c_str());
     const auto open_start = Clock::now();
     for (int i = 0; i < n; ++i) {
         const Endpoint& e = fleet.endpoints()[i];
         const auto t0 = Clock::now();
-        auto s = std::make_shared<kxsdk::session::lpr_device>();
-        s->tcp_port_ = e.tcp_port;
-        if (s->Login(e.address.c_str(), e.http_port, "admin", "123456") == 0)
+        Opened o = OpenCamera(e.address, e.http_port, e.tcp_port);
+        if (!o)
             continue;
         login_us.push_back(MicrosBetween(t0, Clock::now()));
-        s->GeneratorModule(0);
-        kxsdk::session::SessionManager::instance()->put_session(s->GetHandle(), s);
-        auto plate =
-            std::dynamic_pointer_cast<kxsdk::session::LprPlateModule>(s->GetBasePlateModule());
         auto slot = std::make_unique<Slot>();
         slot->index = i;
-        if (plate)
-            plate->SetPlateInfoCallBack(&OnPlate, slot.get(), 1);
+        if (KxLPRClient_SetPlateInfoCallBack(o.handle, &OnPlate, slot.get(), 1) != 0)
+            unsubscribed++;
         open_us.push_back(MicrosBetween(t0, Clock::now()));
         slots.push_back(std::move(slot));
-        sessions.push_back(s);
+        sessions.push_back(o);
     }
     const double open_total = MicrosBetween(open_start, Clock::now()) / 1e6;
     const int opened = static_cast<int>(sessions.size());
     if (opened < n)
-        table.Note("scale " + tag + ": " + std::to_string(n - opened) + " logins failed");
+        table.Note("scale " + tag + ": " + std::to_string(n - opened) + " opens failed");
+    if (unsubscribed)
+        table.Note("scale " + tag + ": " + std::to_string(unsubscribed) +
+                   " result subscriptions not acknowledged");
 
     std::this_thread::sleep_for(std::chrono::seconds(1));  // settle
     const int64_t rss1 = ResidentBytes();
@@ -275,7 +274,7 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     const double cpu_idle = (ProcessCpuSeconds() - cpu0) / idle_wall;
     int connected = 0;
     for (auto& s : sessions)
-        connected += s->IsConnect() ? 1 : 0;
+        connected += s.session->IsConnect() ? 1 : 0;
 
     // Every session receives one result per second.
     constexpr int kPushSeconds = 8;
@@ -312,10 +311,8 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     }
 
     fprintf(stderr, "[scale] %s: closing\n", tag.c_str());
-    for (auto& s : sessions) {
-        kxsdk::session::SessionManager::instance()->Close(s->GetHandle());
-        s->Unlogin();
-    }
+    for (auto& s : sessions)
+        CloseCamera(s);
     sessions.clear();
 
     const Percentiles o = Summarize(open_us);
@@ -325,8 +322,8 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
               "baseline: TCP connect alone");
     table.Add("scale", "open time per session p99, " + tag, "us", o.p99, r.p99);
     const Percentiles lg = Summarize(login_us);
-    table.Add("scale", "of it the login (HTTP + channel) p50, " + tag, "us", lg.p50, r.p50,
-              "the rest: modules and the result subscription");
+    table.Add("scale", "of it KxLPRClient_OpenEx2 p50, " + tag, "us", lg.p50, r.p50,
+              "probe, login, channel; the rest: KxLPRClient_SetPlateInfoCallBack");
     table.Add("scale", "open time, all sessions, " + tag, "s", open_total,
               r.mean * static_cast<double>(r.count) / 1e6,
               std::to_string(opened) + " opened, " + std::to_string(connected) + " connected");

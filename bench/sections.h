@@ -29,7 +29,7 @@ struct Options {
 Percentiles ScaleLatencyBaseline();
 void SetScaleLatencyBaseline(const Percentiles& p);
 
-// The library's process-wide parts (registry, dispatcher), up for one section.
+// The library started through KxLPRClient_Setup for one section, cleaned up after.
 class LibraryScope {
   public:
     LibraryScope();
@@ -44,8 +44,17 @@ class LibraryScope {
 
 // The fake camera on 127.0.0.<host> with a free HTTP and channel port.
 std::unique_ptr<kxtest::FakeCamera> StartCamera(int host);
-// A logged-in session on the camera, or null.
-std::shared_ptr<kxsdk::session::lpr_device> LoginTo(kxtest::FakeCamera& camera);
+
+// A session opened as an integrator opens it (KxLPRClient_OpenEx2), and the
+// library's session object behind the handle for the internal calls.
+struct Opened {
+    long handle = 0;
+    std::shared_ptr<kxsdk::session::lpr_device> session;
+    explicit operator bool() const { return handle > 0 && session != nullptr; }
+};
+Opened OpenCamera(const std::string& address, uint16_t http_port, uint16_t tcp_port);
+// KxLPRClient_Close; the session reference is dropped.
+void CloseCamera(Opened& opened);
 
 void RunRoundTrip(const Options& options, Table& table);
 void RunDelivery(const Options& options, Table& table);
