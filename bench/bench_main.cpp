@@ -102,8 +102,10 @@ int main(int argc, char** argv) {
         f << "# Benchmark results\n\n";
         f << "Written by `make bench` (Release build, `bench/kx_bench`). " << head.str() << ".\n\n";
         f << "The machine is shared with other builds and test runs; the load average above "
-             "shows how busy it was. Library and baseline of each figure run in the same "
-             "process, one after the other, on the same loopback; ratio = library / baseline.\n\n";
+             "shows how busy it was. Library and baseline of each figure run in the same run, "
+             "one after the other, on the same loopback (the scale section's fake cameras run "
+             "in a child process); ratio = library / baseline. How each figure is measured and "
+             "the causes of the larger gaps: bench/README.md.\n\n";
         f << table.Markdown() << "\n";
         if (!table.notes().empty()) {
             f << "## Notes\n\n";
