@@ -19,6 +19,11 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
+# Builds only what the demo needs, then runs it against the simulated camera.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kxsim lpr_demo
+	@scripts/run-demo $(BUILD)
+
 clean:
 	rm -rf build build-*
 

@@ -1,9 +1,8 @@
 #include "plate_picture.h"
+#include "tools/kxsim/jpeg_check.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
-#include <csetjmp>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,44 +11,7 @@ namespace {
 
 using kxsim::PlateLook;
 using kxsim::RgbImage;
-
-struct DecodeError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void OnDecodeError(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
-}
-
-// Decodes a JPEG with libjpeg into RGB; false when it is not a JPEG.
-bool Decode(const std::string& jpeg, RgbImage* out) {
-    jpeg_decompress_struct cinfo;
-    DecodeError error;
-    cinfo.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = OnDecodeError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out->width = static_cast<int>(cinfo.output_width);
-    out->height = static_cast<int>(cinfo.output_height);
-    out->pixels.assign(static_cast<size_t>(out->width) * out->height * 3, 0);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            out->pixels.data() + static_cast<size_t>(cinfo.output_scanline) * out->width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
+using kxtest::DecodeJpeg;
 
 // Per-channel distance, for colours after lossy coding.
 int Distance(uint32_t a, uint32_t b) {
@@ -77,10 +39,13 @@ TEST(PlatePicture, JpegHasMarkersAndDecodesToTheDrawnSize) {
     EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8");
     EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xff\xd9");
     RgbImage back;
-    ASSERT_TRUE(Decode(jpeg, &back));
+    ASSERT_TRUE(DecodeJpeg(jpeg, &back));
     EXPECT_EQ(back.width, 64);
     EXPECT_EQ(back.height, 32);
     EXPECT_LE(Distance(back.At(32, 16), 0x336699), 6);
+    // The checker itself: cut pictures and other bytes do not pass.
+    EXPECT_FALSE(DecodeJpeg(jpeg.substr(0, jpeg.size() / 2), &back));
+    EXPECT_FALSE(DecodeJpeg("not a picture", &back));
 }
 
 TEST(PlatePicture, EncoderRefusesAnEmptyOrInconsistentImage) {
@@ -153,8 +118,8 @@ TEST(PlatePicture, SceneAndCloseUpDecodeWithThePlateInPlace) {
     const std::string full = kxsim::EncodeJpeg(scene.full);
     const std::string clip = kxsim::EncodeJpeg(scene.clip);
     RgbImage full_back, clip_back;
-    ASSERT_TRUE(Decode(full, &full_back));
-    ASSERT_TRUE(Decode(clip, &clip_back));
+    ASSERT_TRUE(DecodeJpeg(full, &full_back));
+    ASSERT_TRUE(DecodeJpeg(clip, &clip_back));
     EXPECT_EQ(full_back.width, 1280);
     EXPECT_EQ(full_back.height, 720);
     EXPECT_EQ(clip_back.width, kxsim::DrawPlate(look, 12).width);
