@@ -1,6 +1,10 @@
 // Decodes a JPEG with libjpeg, for tests that check pictures the simulator drew.
 #pragma once
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <csetjmp>
