@@ -28,6 +28,11 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kx_bench
 	$(BENCH_BUILD)/bench/kx_bench --out bench/results.md $(BENCH_FLAGS)
 
+# Builds only what the demo needs, then runs it against the simulated camera.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kxsim lpr_demo
+	@scripts/run-demo $(BUILD)
+
 clean:
 	rm -rf build build-*
 

@@ -176,6 +176,11 @@ void FakeCamera::ForgetSessions() {
     sessions_.clear();
 }
 
+bool FakeCamera::IsLoggedIn(const HttpRequestRecord& request) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sessions_.count(SessionOf(request)) != 0;
+}
+
 void FakeCamera::SetSilent(bool silent) {
     silent_ = silent;
     if (!silent)

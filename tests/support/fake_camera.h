@@ -62,6 +62,8 @@ class FakeCamera {
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
     // cookie and 401 otherwise. ForgetSessions makes every issued cookie unknown.
     void ForgetSessions();
+    // True when the request carries the cookie of a live session.
+    bool IsLoggedIn(const HttpRequestRecord& request) const;
     // Holds every later web request unanswered until SetSilent(false) (which
     // releases them) — a camera that has gone quiet.
     void SetSilent(bool silent);
