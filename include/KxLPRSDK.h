@@ -123,9 +123,12 @@ typedef struct ZR_PlateResult {
 
 KX_STATIC_ASSERT(sizeof(ZR_RECT) == 16, "ZR_RECT size");
 KX_STATIC_ASSERT(sizeof(ZR_PlateResult) == 168, "ZR_PlateResult size");
+KX_STATIC_ASSERT(offsetof(ZR_PlateResult, color) == 16, "ZR_PlateResult.color");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, nColor) == 24, "ZR_PlateResult.nColor");
+KX_STATIC_ASSERT(offsetof(ZR_PlateResult, nConfidence) == 32, "ZR_PlateResult.nConfidence");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, rcLocation) == 44, "ZR_PlateResult.rcLocation");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, nTime) == 60, "ZR_PlateResult.nTime");
+KX_STATIC_ASSERT(offsetof(ZR_PlateResult, tvSec) == 64, "ZR_PlateResult.tvSec");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, uBitsTrigType) == 72, "ZR_PlateResult.uBitsTrigType");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, nCarBright) == 76, "ZR_PlateResult.nCarBright");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, uId) == 80, "ZR_PlateResult.uId");
@@ -147,6 +150,9 @@ typedef struct KX_LPRC_IMAGE_INFO {
     uint32_t uPixelType;
     uint8_t* pBuffer;
 } KX_LPRC_IMAGE_INFO;
+
+KX_STATIC_ASSERT(sizeof(KX_LPRC_IMAGE_INFO) == 24, "KX_LPRC_IMAGE_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_IMAGE_INFO, pBuffer) == 16, "KX_LPRC_IMAGE_INFO.pBuffer");
 
 /* ---- Road-site result --------------------------------------------------- */
 

@@ -2,6 +2,8 @@
 // cameras' replies. Stateless; every member is static. Readers never throw.
 #pragma once
 
+#include <jsoncpp/json/json.h>
+
 #include <string>
 
 #include "KxLPRSDK.h"
@@ -50,4 +52,44 @@ class CommondAnalysis {
     static bool ParseAccountResponse(std::string& reply, std::string& appkey, std::string& appid);
     static bool ParseGetDeviceResponse(const std::string& reply, KX_LPRC_YELT_DEVICE_LIST* list);
     static bool ParseGetGroupResponse(const std::string& reply, KX_LPRC_YELT_GROUP_LIST* list);
+
+    // Recognition results. The caller zeroes the record; a field is set only
+    // when its member has the expected type. "fullImgSize" and "clipImgSize"
+    // are stored when they are 32-bit integers.
+    static void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record,
+                                         int& fullImageSize, int& clipImageSize);
+    // Fills the zeroed record from the push text; false when it does not parse.
+    static bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record);
+
+    // Images. A "get_snapshot" reply with state 200 and "imgformat" "jpg"; then
+    // imageText is the base64 "imgdata".
+    static bool PraseSnapshotRespond(std::string& reply, std::string& imageText);
+    // "get_image"/"get_offline_image": "size" bytes behind the JSON text's NUL.
+    // On entry *length is the buffer's size; on success the bytes are copied and
+    // *length is their count. Nothing changes on failure.
+    static bool PraseLoadImageByIdRespond(std::string& reply, void* buffer, int* length);
+    static std::string GeneratGetImgByPathCmd(const char* path);
+    // "get_image_by_path": the same, except that "size" 0 fails.
+    static bool ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length);
+
+    // Result encryption and the login challenge. Proofs and keys are passed in
+    // already formed; no "id" member is written except by LoginAuthRequest.
+    static std::string GetEmsRequst();
+    static std::string SetEncryptRequst(const std::string& proof, unsigned int method);
+    static std::string changeEncryptKeyRequst(const std::string& proof,
+                                              const std::string& sealedKey);
+    static std::string ResetEncryptKeyRequst(const std::string& proof,
+                                             const std::string& sealedKey);
+    static std::string GetEncryptKeyRequst(const char* primeKey);
+    static std::string LoginAuthRequest(const std::string& proof, int method);
+    // "get_ems" / "start_login" reply: methods, active id and signature.
+    static bool PraseEmsRespond(std::string& reply, KX_LPRC_ACTIVE_ENCRYPT* record, int* activeId,
+                                std::string& signature);
+    // Reply of a key operation: "cmd" equals name and state 200; signature = its "signature".
+    static bool PraseCommomSignRespond(std::string& reply, std::string name,
+                                       std::string& signature);
+    // "get_encrypt_key": copies "encrypt_key" with its NUL into out, which must
+    // hold kxsdk::protocol::kMaxEncryptKeyBytes; a longer key is refused and
+    // nothing is written.
+    static bool PraseEncryptKeyRepond(std::string& reply, const void* out);
 };

@@ -24,6 +24,10 @@
 #include "session/base_white_list_moudle.h"
 #include "session/handle_allocator.h"
 #include "session/lpr_device/commond_fun.h"
+#include "session/lpr_device/encrypt_module.h"
+#include "session/lpr_device/image_module.h"
+#include "session/lpr_device/plate_module.h"
+#include "session/lpr_device/road_site_module.h"
 #include "session/lpr_device/runitem/session_run_item.h"
 #include "session/session_manager.h"
 
@@ -686,10 +690,18 @@ int lpr_device::YeltRelogin() {
 // ---- modules and stream addresses -------------------------------------------
 
 void lpr_device::GeneratorModule(int /*kind*/) {
-    // The feature modules are created here, in this order, as their classes are
-    // added: encryption, GPIO, device group, transparent transmission,
-    // maintenance, hardware parameters, storage, voice, image, white list (by
-    // kind), face, road site, plate (wired to RecvPlateId through OnRecvPlateId).
+    // The modules in their fixed order: encryption, GPIO, device group,
+    // transparent transmission, maintenance, hardware parameters, storage, voice,
+    // image, white list (by kind), face, road site, plate. Those not listed
+    // below come with their own features.
+    std::shared_ptr<lpr_device> self = shared_from_this();
+    encrypt_module_ = std::make_shared<LprEncryptModule>(self);
+    image_module_ = std::make_shared<LprImageModule>(self);
+    road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
+    auto plate = std::make_shared<LprPlateModule>(self);
+    // Every plate result's record id goes on to the white-list module.
+    plate->SetRecvPlateIdCallback(OnRecvPlateId, this);
+    plate_module_ = plate;
 }
 
 void OnRecvPlateId(int id, void* session) {

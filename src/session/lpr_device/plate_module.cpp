@@ -1,0 +1,281 @@
+// Results side of the plate module: callbacks, the result subscription and the
+// handling of "ivsresult" and "trigger_video_record" pushes.
+#include "session/lpr_device/plate_module.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/buffer_pool.h"
+#include "common/multi_dispatch.h"
+#include "common/settings.h"
+#include "protocol/commond_analysis.h"
+#include "protocol/result_analysis.h"
+#include "rpc/request.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/result_subscription.h"
+#include "session/lpr_device/runitem/plate_enter_leave_run_item.h"
+#include "session/lpr_device/runitem/plate_run_item.h"
+
+namespace kxsdk {
+namespace session {
+
+namespace {
+
+constexpr int kRequestSeconds = 4;
+constexpr int kPlateWorker = 2;
+constexpr int kEnterLeaveWorker = 0;
+
+bool CmdIs(const Json::Value& root, const char* name) {
+    if (!root.isObject())
+        return false;
+    const Json::Value* cmd = root.find("cmd", "cmd" + 3);
+    return cmd != nullptr && cmd->isString() && cmd->asString() == name;
+}
+
+// True when a frame taken as the subscription's reply is really a result push.
+bool IsResultPush(const std::string& text) {
+    size_t n = JsonTextLength(text.data(), text.size());
+    Json::Value root;
+    if (!protocol::ParseResultJson(text.data(), text.data() + n, root))
+        return LooksLikeBinIVSResult(text.data(), text.size());
+    return CmdIs(root, "ivs_result");
+}
+
+}  // namespace
+
+void LprPlateModuleObserver::on_data(const char* body, uint32_t length, void*) {
+    std::shared_ptr<lpr_device> keep;  // a last session reference dies after the lock
+    common::MutexGuard guard(mutex_);
+    if (module_ == nullptr)
+        return;
+    keep = module_->LockSession();
+    module_->parse(body, length);
+}
+
+void LprPlateModuleObserver::Detach() {
+    common::MutexGuard guard(mutex_);
+    module_ = nullptr;
+}
+
+void LprPlateEnterLeaveModuleObserver::on_data(const char* body, uint32_t length, void*) {
+    std::shared_ptr<lpr_device> keep;
+    common::MutexGuard guard(mutex_);
+    if (module_ == nullptr)
+        return;
+    keep = module_->LockSession();
+    module_->ParseEnterLeaveMsg(body, length);
+}
+
+void LprPlateEnterLeaveModuleObserver::Detach() {
+    common::MutexGuard guard(mutex_);
+    module_ = nullptr;
+}
+
+LprPlateModule::LprPlateModule(std::shared_ptr<lpr_device> session)
+    : session_(session),
+      plate_observer_(std::make_shared<LprPlateModuleObserver>("ivsresult", this)),
+      enter_leave_observer_(
+          std::make_shared<LprPlateEnterLeaveModuleObserver>("trigger_video_record", this)) {
+    if (session) {
+        session->RegsiterObserver(plate_observer_);
+        session->RegsiterObserver(enter_leave_observer_);
+    }
+}
+
+LprPlateModule::~LprPlateModule() {
+    plate_observer_->Detach();
+    enter_leave_observer_->Detach();
+    if (auto session = session_.lock()) {
+        session->UnregsiterObserver(plate_observer_);
+        session->UnregsiterObserver(enter_leave_observer_);
+    }
+}
+
+void LprPlateModule::SetPlateInfoCallBack(PlateInfoCallBack callback, void* user, int image_flag) {
+    {
+        common::MutexGuard guard(callback_mutex_);
+        plate_callback_ = callback;
+        plate_user_ = user;
+        image_flag_ = image_flag;
+    }
+    SetOutputRealTimeResult(true);
+}
+
+void LprPlateModule::SetPlateEnterLeaveCallBack(PlateEnterLeaveCallBack callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    enter_leave_callback_ = callback;
+    enter_leave_user_ = user;
+}
+
+void LprPlateModule::SetRecvPlateIdCallback(RecvPlateIdCallback callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    plate_id_callback_ = callback;
+    plate_id_user_ = user;
+}
+
+void LprPlateModule::SetIsShowPlateRect(bool show) {
+    show_plate_rect_.store(show);
+}
+
+int LprPlateModule::SetOutputRealTimeResult(bool) {
+    return -1;
+}
+
+int LprPlateModule::RequestRecvPlate() {
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return -1;
+    int image_flag = 0;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        if (plate_callback_ == nullptr)
+            return -1;
+        image_flag = image_flag_;
+    }
+    const std::string text = GetRequestRecvPlateText(image_flag == 1);
+    // Results share the acknowledgement's name: a result pushed while we wait
+    // is taken as the reply. It still reaches the observer; keep waiting for the
+    // acknowledgement within the same time-out (asking again, as the reply
+    // entry was used up).
+    const int64_t second_ms = common::timings().request_second_ms.load();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestSeconds * second_ms);
+    int seconds = kRequestSeconds;
+    for (;;) {
+        auto request = std::make_shared<rpc::Request>("ivsresult", text);
+        std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, seconds);
+        if (!reply || !reply->has_reply)
+            return -1;
+        if (!IsResultPush(reply->text))
+            return ParseRecvPlateText(reply->text) ? 0 : -1;
+        int64_t left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left_ms <= 0)
+            return -1;
+        seconds = static_cast<int>((left_ms + second_ms - 1) / second_ms);
+    }
+}
+
+bool LprPlateModule::parseBinIVSResult(const char* body, int length, IVS_REUSLT_DATA& view) {
+    if (length < 0)
+        return false;
+    return CheckBinIVSResult(body, static_cast<size_t>(length), view);
+}
+
+bool LprPlateModule::parse(const char* body, unsigned int length) {
+    if (body == nullptr)
+        return false;
+    const size_t text_length = JsonTextLength(body, length);
+    Json::Value push;
+    if (!protocol::ParseResultJson(body, body + text_length, push))
+        return ParseBinary(body, length);
+    if (!CmdIs(push, "ivs_result"))
+        return false;
+
+    ZR_PlateResult record;
+    std::memset(&record, 0, sizeof(record));
+    int full_size = 0;
+    int clip_size = 0;
+    CommondAnalysis::ParsePlateResultResponse(push, record, full_size, clip_size);
+    PlateImages images = LocatePlateImages(body, length, full_size, clip_size);
+    std::shared_ptr<lpr_device> session = session_.lock();
+    Deliver(session, record, images.full, images.full_length, images.clip, images.clip_length);
+    return true;
+}
+
+bool LprPlateModule::ParseBinary(const char* body, unsigned int length) {
+    if (!LooksLikeBinIVSResult(body, length))
+        return false;
+    IVS_REUSLT_DATA view;
+    if (!CheckBinIVSResult(body, length, view))
+        return false;
+    ZR_PlateResult record;
+    std::memcpy(&record, view.record, sizeof(record));
+    std::shared_ptr<lpr_device> session = session_.lock();
+    Deliver(session, record, view.image, view.image_length, nullptr, 0);
+    return true;
+}
+
+void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
+                             const ZR_PlateResult& record, const char* full, uint32_t full_length,
+                             const char* clip, uint32_t clip_length) {
+    // Results of a closed session are dropped, and so is their id.
+    if (!session)
+        return;
+    PlateInfoCallBack callback;
+    void* user;
+    int image_flag;
+    RecvPlateIdCallback id_callback;
+    void* id_user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = plate_callback_;
+        user = plate_user_;
+        image_flag = image_flag_;
+        id_callback = plate_id_callback_;
+        id_user = plate_id_user_;
+    }
+    if (callback != nullptr) {
+        void* full_buffer = nullptr;
+        if (full != nullptr && full_length > 0) {
+            full_buffer = BufferMemAllocator::Instance()->GetBuf(full_length);
+            if (full_buffer != nullptr)
+                std::memcpy(full_buffer, full, full_length);
+        }
+        void* clip_buffer = nullptr;
+        if (clip != nullptr && clip_length > 0) {
+            clip_buffer = std::malloc(clip_length);
+            if (clip_buffer != nullptr)
+                std::memcpy(clip_buffer, clip, clip_length);
+        }
+        auto* item = new PlateRunItem(
+            callback, session->GetHandle(), session->GetDeviceIp(),
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), full_buffer,
+            full_buffer != nullptr ? full_length : 0, clip_buffer,
+            clip_buffer != nullptr ? clip_length : 0, user, image_flag, show_plate_rect_.load());
+        if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kPlateWorker) != 0)
+            delete item;
+    }
+    if (id_callback != nullptr)
+        id_callback(record.uId, id_user);
+}
+
+int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
+    if (body == nullptr)
+        return 0;
+    Json::Value push;
+    if (!protocol::ParseResultJson(body, body + JsonTextLength(body, length), push))
+        return 0;
+    if (!CmdIs(push, "trigger_video_record"))
+        return 0;
+    int state = 0;
+    std::string plate;
+    const Json::Value* content = push.find("body", "body" + 4);
+    if (content != nullptr && content->isObject()) {
+        const Json::Value* value = content->find("trigger_state", "trigger_state" + 13);
+        if (value != nullptr && value->isInt())
+            state = value->asInt();
+        value = content->find("license", "license" + 7);
+        if (value != nullptr && value->isString())
+            plate = value->asString();
+    }
+    std::shared_ptr<lpr_device> session = session_.lock();
+    PlateEnterLeaveCallBack callback;
+    void* user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = enter_leave_callback_;
+        user = enter_leave_user_;
+    }
+    if (!session || callback == nullptr)
+        return 0;
+    auto* item = new PlateEnterLeaveRunitem(callback, session->GetHandle(), state, plate, user);
+    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEnterLeaveWorker) != 0)
+        delete item;
+    return 1;
+}
+
+}  // namespace session
+}  // namespace kxsdk

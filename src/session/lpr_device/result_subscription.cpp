@@ -1,0 +1,50 @@
+#include "session/lpr_device/result_subscription.h"
+
+#include <jsoncpp/json/json.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/result_analysis.h"
+
+namespace kxsdk {
+namespace session {
+
+namespace {
+
+const char platecmd[] =
+    "{\"cmd\" : \"ivsresult\",\"enable\" : true,\"format\" : \"json\",\"image\" : "
+    "%s,\"image_type\" : 2}";
+
+}  // namespace
+
+std::string GetRequestRecvPlateText(bool image) {
+    char text[200] = {0};
+    std::snprintf(text, sizeof(text), platecmd, image ? "true" : "false");
+    return text;
+}
+
+bool ParseRecvPlateText(std::string reply) {
+    Json::Value root;
+    if (!protocol::ParseResultJson(reply.data(), reply.data() + reply.size(), root) ||
+        !root.isObject())
+        return false;
+    const Json::Value* cmd = root.find("cmd", "cmd" + 3);
+    if (cmd == nullptr || !cmd->isString() || cmd->asString() != "ivsresult")
+        return false;
+    const Json::Value* state = root.find("state_code", "state_code" + 10);
+    return state != nullptr &&
+           (state->type() == Json::intValue || state->type() == Json::uintValue) &&
+           state->asLargestInt() == 200;
+}
+
+const std::string& GetRequestRecvRoadSiteText() {
+    static const std::string text =
+        "{\n\t\"cmd\" : \"ivsresult\",\n\t\"enable\" : true,\n\t\"format\" : \"bin\",\n\t\"image\" "
+        ": true,\n"
+        "\t\"image_type\" : 0\n}";
+    return text;
+}
+
+}  // namespace session
+}  // namespace kxsdk

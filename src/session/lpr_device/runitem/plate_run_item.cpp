@@ -1,0 +1,130 @@
+#include "session/lpr_device/runitem/plate_run_item.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/buffer_pool.h"
+#include "common/log.h"
+#include "session/lpr_device/plate_result_layout.h"
+#include "session/session_manager.h"
+
+namespace kxsdk {
+namespace session {
+
+PlateRunItem::PlateRunItem(PlateInfoCallBack callback, int handle, std::string device_ip,
+                           std::string record, void* full_image, unsigned int full_size,
+                           void* clip_image, unsigned int clip_size, void* user, int image_flag,
+                           bool show_plate_rect)
+    : callback_(callback),
+      handle_(handle),
+      device_ip_(std::move(device_ip)),
+      record_(std::move(record)),
+      full_image_(full_image),
+      full_size_(full_size),
+      clip_image_(clip_image),
+      clip_size_(clip_size),
+      user_(user),
+      image_flag_(image_flag),
+      show_plate_rect_(show_plate_rect) {}
+
+PlateRunItem::~PlateRunItem() {
+    ReleaseBuffers();
+}
+
+const char* PlateRunItem::GetColorByIndex(int index) {
+    return ColorTextOfIndex(index);
+}
+
+void PlateRunItem::ReleaseBuffers() {
+    if (full_image_ != nullptr) {
+        BufferMemAllocator::Instance()->FreeBuf(full_image_);
+        full_image_ = nullptr;
+    }
+    if (clip_image_ != nullptr) {
+        std::free(clip_image_);
+        clip_image_ = nullptr;
+    }
+}
+
+void PlateRunItem::operator()() {
+    if (record_.size() == sizeof(ZR_PlateResult)) {
+        ZR_PlateResult head;
+        std::memcpy(&head, record_.data(), sizeof(head));
+        if (head.is_encrypt == 0) {
+            KXLOG(device_ip_) << "接收到车牌id " << static_cast<uint32_t>(head.uId) << " 车牌号 "
+                              << std::string(head.license,
+                                             strnlen(head.license, sizeof(head.license)));
+        }
+        if (clip_image_ != nullptr && clip_size_ != 0) {
+            Deliver(false);
+        } else if (full_image_ != nullptr && full_size_ != 0 && image_flag_ != 0) {
+            // One or two bytes are not an image: no result at all.
+            if (full_size_ > 2)
+                Deliver(true);
+        } else {
+            Deliver(false);
+        }
+    }
+    ReleaseBuffers();
+}
+
+void PlateRunItem::Deliver(bool full_only) {
+    ZR_PlateResult record;
+    std::memcpy(&record, record_.data(), sizeof(record));
+    if (record.color[0] == '\0') {
+        const char* color = GetColorByIndex(record.nColor);
+        std::memcpy(record.color, color, std::strlen(color) + 1);
+    }
+    if (callback_ == nullptr || !SessionManager::instance()->get_session(handle_))
+        return;
+
+    KX_LPRC_IMAGE_INFO full;
+    KX_LPRC_IMAGE_INFO clip;
+    std::memset(&full, 0, sizeof(full));
+    std::memset(&clip, 0, sizeof(clip));
+    const KX_LPRC_IMAGE_INFO* full_arg = nullptr;
+    const KX_LPRC_IMAGE_INFO* clip_arg = nullptr;
+    bool has_clip = clip_image_ != nullptr && clip_size_ != 0;
+    if (has_clip) {
+        full.uWidth = 1;
+        full.uHeight = 1;
+        full.uPixelType = 9;
+        if (full_image_ != nullptr && full_size_ != 0) {
+            full.uPitch = full_size_;
+            full.pBuffer = static_cast<uint8_t*>(full_image_);
+        }
+        clip.uWidth = 1;
+        clip.uHeight = 1;
+        clip.uPitch = clip_size_;
+        clip.uPixelType = 9;
+        clip.pBuffer = static_cast<uint8_t*>(clip_image_);
+        full_arg = &full;
+        clip_arg = &clip;
+    } else if (full_only) {
+        full.uWidth = 1920;
+        full.uHeight = 1080;
+        full.uPitch = full_size_;
+        full.uPixelType = 9;
+        full.pBuffer = static_cast<uint8_t*>(full_image_);
+        full_arg = &full;
+        clip_arg = &clip;  // all members zero
+    }
+    callback_(static_cast<long>(handle_), user_, &record, 1,
+              ResultTypeOfTrigger(record.uBitsTrigType), full_arg, clip_arg);
+}
+
+PlateQueryRunItem::PlateQueryRunItem(long handle, PlateInfoCallBack callback, std::string record,
+                                     void* user)
+    : handle_(handle), callback_(callback), record_(std::move(record)), user_(user) {}
+
+void PlateQueryRunItem::operator()() {
+    if (callback_ == nullptr || record_.size() != sizeof(ZR_PlateResult))
+        return;
+    ZR_PlateResult record;
+    std::memcpy(&record, record_.data(), sizeof(record));
+    callback_(handle_, user_, &record, 1, ResultTypeOfTrigger(record.uBitsTrigType), nullptr,
+              nullptr);
+}
+
+}  // namespace session
+}  // namespace kxsdk
