@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean bench demo format
+.PHONY: deps configure build test clean bench demo format fuzz tsan
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,13 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+
+# libFuzzer targets (clang) in build-fuzz, FUZZ_SECONDS each; ThreadSanitizer run in build-tsan.
+fuzz:
+	JOBS=$(JOBS) scripts/run-fuzz
+
+tsan:
+	JOBS=$(JOBS) scripts/run-tsan
 
 clean:
 	rm -rf build build-*
