@@ -5,6 +5,7 @@
 #ifndef KXLPRSDK_H
 #define KXLPRSDK_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -475,6 +476,125 @@ typedef void (*WhiteListQueryCallBack)(KXLPRC_WLIST_CB_TYPE type,
 typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, int last,
                                    void* user);
 
+/* ==== Frame, opening, plate, trigger, rule and image functions ============= */
+
+/* ---- Start-up, notices, sessions ---------------------------------------- */
+
+/* Counted: only the first call starts the library, only the last clean-up
+ * stops it. Call both from one thread, not beside any other call. 0 / -1. */
+KX_API int KxLPRClient_Setup(void);
+KX_API void KxLPRClient_Cleanup(void);
+/* One callback for the whole process: notices 3 (connected) and 4
+ * (disconnected) of every session, on a library thread. Null switches them off. */
+KX_API int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
+/* 0, or -1 for a handle that names no session or a logout that fails. */
+KX_API int KxLPRClient_Close(long handle);
+KX_API int KxLPRClient_CloseByIP(const char* address);
+/* 0 with *connected 1 or 0; -1 for a handle that names no session. */
+KX_API int KxLPRClient_IsConnected(long handle, char* connected);
+/* Always 0: the library keeps no last-error value. */
+KX_API int KxLPRClient_GetLastError(void);
+KX_API int KxLPRClient_GetSesID(long handle, char* buffer, int size);
+/* 0 when the address and its NUL fit the buffer; else -1, buffer untouched. */
+KX_API int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size);
+
+/* ---- Probe and opening -------------------------------------------------- */
+
+/* Hardware information over HTTP. mac and serial hold at least 18 bytes.
+ * 0 (also for a device that answers 404: board type 0, nothing else written)
+ * or -1; *state tells how far the reply was read (0, 1, 2). */
+KX_API int KxLPRClient_GetHwInfoEx(const char* address, unsigned short http_port, int* state,
+                                   char* mac, char* serial, int* value, _KX_FS_INFO_EX* info);
+/* The session handle, 0 on failure. The last int has no effect. */
+KX_API long KxLPRClient_OpenEx(const char* address, unsigned short http_port, const char* user,
+                               const char* password, int reserved);
+KX_API long KxLPRClient_Open(const char* address, unsigned short http_port, const char* user,
+                             const char* password);
+/* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera. */
+KX_API long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
+                                const char* password, int reserved, int tcp_port);
+/* Through the cloud locating service: the handle; 0 when the login fails; -1
+ * for a null text, a failed lookup or a failed probe. reserved has no effect. */
+KX_API long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
+                               const char* password, unsigned short http_port, int reserved,
+                               const char* serial);
+KX_API int KxLPRClient_GetSerialNo(const char* address, unsigned short http_port,
+                                   unsigned int* serial_high, unsigned int* serial_low);
+/* A device that answers 404 gives 0 and leaves *version as it was. */
+KX_API int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_port,
+                                           int* version);
+/* Re-addresses the camera of that serial number by multicast; no answer awaited. */
+KX_API int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int serial_low,
+                                          const char* address, const char* gateway,
+                                          const char* mask);
+
+/* ---- Plate results, triggers, rules, recognition options ----------------- */
+
+/* Stores the callback; a non-null one also subscribes the camera to results
+ * (0 when it acknowledged). image_flag selects the images sent with results. */
+KX_API int KxLPRClient_SetPlateInfoCallBack(long handle, PlateInfoCallBack callback, void* user,
+                                            int image_flag);
+KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCallBack callback,
+                                                  void* user);
+KX_API int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
+                                                 void* user);
+KX_API int KxLPRClient_ForceTrigger(long handle);
+/* Over the command channel; returns without waiting for the camera. */
+KX_API int KxLPRClient_ForceTriggerEx(long handle);
+KX_API int KxLPRClient_SetVirtualLoop(long handle, KX_LPRC_VIRTUAL_LOOPS const* loops);
+KX_API int KxLPRClient_GetVirtualLoop(long handle, KX_LPRC_VIRTUAL_LOOPS* loops);
+KX_API int KxLPRClient_SetVirtualLoopEx(long handle, KX_LPRC_VIRTUAL_LOOPS_EX const* loops);
+KX_API int KxLPRClient_GetVirtualLoopEx(long handle, KX_LPRC_VIRTUAL_LOOPS_EX* loops);
+/* A null region removes the recognition region. */
+KX_API int KxLPRClient_SetRegionOfInterest(long handle, KX_LPRC_ROI const* roi);
+KX_API int KxLPRClient_GetRegionOfInterest(long handle, KX_LPRC_ROI* roi);
+KX_API int KxLPRClient_SetRegionOfInterestEx(long handle, KX_LPRC_ROI_EX const* roi);
+KX_API int KxLPRClient_GetRegionOfInterestEx(long handle, KX_LPRC_ROI_EX* roi);
+KX_API int KxLPRClient_GetSupportedProvinces(long handle, KX_LPRC_PROVINCE_INFO* info);
+KX_API int KxLPRClient_PresetProvinceIndex(long handle, int index);
+KX_API int KxLPRClient_SetPlateTrigType(long handle, unsigned int type);
+KX_API int KxLPRClient_GetPlateTrigType(long handle, unsigned int* type);
+KX_API int KxLPRClient_SetPlateRecType(long handle, unsigned int type);
+KX_API int KxLPRClient_GetPlateRecType(long handle, unsigned int* type);
+/* 1 shows the plate rectangle, any other value hides it. */
+KX_API int KxLPRClient_SetIsShowPlateRect(long handle, int show);
+KX_API int KxLPRClient_SetIsOutputRealTimeResult(long handle, bool enable);
+KX_API int KxLPRClient_SetTriggerDelay(long handle, int delay);
+KX_API int KxLPRClient_GetTriggerDelay(long handle, int* delay);
+KX_API int KxLPRClient_SetOutputConfig(long handle, KX_OutputConfigInfo* config);
+KX_API int KxLPRClient_GetOutputConfig(long handle, KX_OutputConfigInfo* config);
+/* server: at least 32 bytes. */
+KX_API int KxLPRClient_GetNtpConfig(long handle, char* server, int size, bool* enable,
+                                    int* interval);
+KX_API int KxLPRClient_SetNtpConfig(long handle, const char* server, bool enable, int interval);
+/* One byte per special-plate index: 1 on, anything else off. */
+KX_API int KxLPRClient_GetSpecialPlatesCfg(long handle, char* switches, int size);
+KX_API int KxLPRClient_SetSpecialPlatesCfg(long handle, char* switches, int count);
+KX_API int KxLPRClient_GetLedComplensating(long handle, bool* enable, int* ivt_time,
+                                           int* delay_time, int* delay_out_time, char* inputs,
+                                           int input_count, char* outputs, int output_count);
+KX_API int KxLPRClient_SetLedComplensating(long handle, bool enable, int ivt_time, int delay_time,
+                                           int delay_out_time, char* inputs, int input_count,
+                                           char* outputs, int output_count);
+/* IO results of 1 to 20 stored plates by record id. */
+KX_API int KxLPRClient_QueryPlateIoResultByIDs(long handle, int* ids, KX_PLATE_IO_RESULT* results,
+                                               int count);
+/* 0 for a connected session; sends nothing. */
+KX_API int KxLPRClient_ReloadDrawRules(long handle);
+
+/* ---- Snapshots and stored images ---------------------------------------- */
+
+KX_API int KxLPRClient_SaveSnapImageToJpeg(long handle, const char* path);
+/* The image's byte count, -2 for a buffer too small, -1. */
+KX_API int KxLPRClient_GetSnapImage(long handle, void* buffer, int size);
+KX_API int KxLPRClient_GetSnapImageToBuf(long handle, void* buffer, int size);
+/* *length: the buffer's size on entry, the image's byte count on success. */
+KX_API int KxLPRClient_LoadImageById(long handle, int id, void* buffer, int* length);
+KX_API int KxLPRClient_LoadImageByPath(long handle, const char* path, void* buffer, int* length);
+KX_API int KxLPRClient_SetOutputImageSize(long handle, int quality, int resolution);
+
+/* ==== end of frame, opening, plate and image functions ===================== */
+
 /* Cloud locating service: cameras and groups of an account. Texts are GB2312
  * or ASCII, NUL-terminated. */
 #define KX_LPRC_YELT_LIST_MAX 128
@@ -513,6 +633,9 @@ KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_LIST, nCount) == 128 * 40, "group c
 
 #ifdef __cplusplus
 }
+
+/* The notify setter under its C++ name as well. */
+KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 #endif
 
 #endif /* KXLPRSDK_H */

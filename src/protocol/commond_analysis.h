@@ -92,4 +92,12 @@ class CommondAnalysis {
     // hold kxsdk::protocol::kMaxEncryptKeyBytes; a longer key is refused and
     // nothing is written.
     static bool PraseEncryptKeyRepond(std::string& reply, const void* out);
+
+    // Plate module commands: the TCP trigger, and the IO results of stored
+    // plates by record id (a reply whose "state_code" is present and not 200
+    // fails; results not named by the reply keep what they held).
+    static std::string ForceTriggerRequst();
+    static std::string GeneratQueryPlateIoResultByIdsCmd(int* ids, int count);
+    static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
+                                          int count);
 };

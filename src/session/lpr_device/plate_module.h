@@ -11,6 +11,7 @@
 #include "common/mutex.h"
 #include "rpc/observer.h"
 #include "session/base_plate_module.h"
+#include "session/lpr_device/plate_config.h"
 #include "session/lpr_device/plate_result_layout.h"
 
 namespace kxsdk {
@@ -102,6 +103,9 @@ class LprPlateModule : public BasePlateModule {
                             int size2) override;
     int GetEventRule(_KX_IVS_RULE_CFG* rules) override;
     int QueryPlateIoResultByIDs(int* ids, KX_PLATE_IO_RESULT* results, int count) override;
+    // The configuration operations without a slot (control channel, whole rule
+    // tables, the region operations behind the slots).
+    LprPlateConfig& config() { return config_; }
 
     std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
 
@@ -112,6 +116,8 @@ class LprPlateModule : public BasePlateModule {
     bool ParseBinary(const char* body, unsigned int length);
 
     std::weak_ptr<lpr_device> session_;
+    // The configuration operations, with the working rule table and its lock.
+    LprPlateConfig config_{session_};
 
     // Each callback travels with its user value; both are read and replaced together.
     common::Mutex callback_mutex_;

@@ -1,0 +1,159 @@
+// Start-up and shut-down of the library, the process-wide notify callback, and
+// the session calls that need no connection: close, connected query, session id,
+// device address.
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "KxLPRSDK.h"
+#include "common/buffer_pool.h"
+#include "common/log.h"
+#include "common/multi_dispatch.h"
+#include "core/forward.h"
+#include "core/frame.h"
+#include "session/file_sink.h"
+#include "session/session_manager.h"
+
+using kxsdk::session::SessionManager;
+
+namespace {
+
+// Raised before the start and lowered again when the first start fails, so a
+// later call tries again. Setup and Cleanup are made from one thread.
+int g_nInitCount = 0;
+
+// The callback and its user value travel together: the setter runs on the
+// caller's thread while worker 0 delivers notices.
+std::mutex g_notify_mutex;
+CommonNotifyCallBack gfunc = nullptr;
+void* gCommonNotifyUserData = nullptr;
+
+void TestOnNotify(long handle, KX_LPRC_COMMON_NOTIFY code, void* /*user*/) {
+    CommonNotifyCallBack func;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(g_notify_mutex);
+        func = gfunc;
+        user = gCommonNotifyUserData;
+    }
+    if (func != nullptr)
+        func(handle, user, code, "");
+}
+
+kxsdk::session::ISessionNotify isn = {&TestOnNotify, nullptr};
+
+int SetNotify(CommonNotifyCallBack callback, void* user) {
+    std::lock_guard<std::mutex> lock(g_notify_mutex);
+    gfunc = callback;
+    gCommonNotifyUserData = user;
+    return 0;
+}
+
+int CloseSession(const std::shared_ptr<kxsdk::session::BaseDevice>& device) {
+    if (device->Unlogin() != 0)
+        return -1;
+    SessionManager::instance()->Close(static_cast<long>(device->GetHandle()));
+    return 0;
+}
+
+}  // namespace
+
+namespace kxsdk {
+namespace core {
+
+session::ISessionNotify* NotifySink() {
+    return &isn;
+}
+
+}  // namespace core
+}  // namespace kxsdk
+
+int KxLPRClient_Setup(void) {
+    if (g_nInitCount++ != 0)
+        return 0;
+    if (access("./log/", F_OK) == 0 && access("./log/", R_OK | W_OK) == 0) {
+        FileSinkManage::GetInstance()->SetOutputFlag(true);
+        FileSinkManage::GetInstance()->SetFilePath("./log/");
+    }
+    KXLOG_GLOBAL << "KxLPRClient_Setup.";
+    if (SessionManager::instance()->Setup() == -1) {
+        g_nInitCount = 0;
+        return -1;
+    }
+    if (!CMultiDispatch::GetInstance()->Start()) {
+        SessionManager::instance()->CleanUp();
+        g_nInitCount = 0;
+        return -1;
+    }
+    return 0;
+}
+
+void KxLPRClient_Cleanup(void) {
+    if (g_nInitCount > 1) {
+        --g_nInitCount;
+        return;
+    }
+    g_nInitCount = 0;
+    CMultiDispatch::GetInstance()->Stop();
+    CMultiDispatch::ClearInstance();
+    SessionManager::instance()->CleanUp();
+    FileSinkManage::GetInstance()->DestoryAllSink();
+    BufferMemAllocator::ClearInstance();
+    RGBMemAllocator::ClearInstance();
+}
+
+int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) {
+    return SetNotify(callback, user);
+}
+
+int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) {
+    return SetNotify(callback, user);
+}
+
+int KxLPRClient_Close(long handle) {
+    auto device = kxsdk::core::FindSession(handle);
+    if (!device)
+        return -1;
+    return CloseSession(device);
+}
+
+int KxLPRClient_CloseByIP(const char* address) {
+    if (address == nullptr)
+        return -1;
+    auto device = SessionManager::instance()->get_session(std::string(address));
+    if (!device)
+        return -1;
+    return CloseSession(device);
+}
+
+int KxLPRClient_IsConnected(long handle, char* connected) {
+    auto device = kxsdk::core::FindSession(handle);
+    if (!device || connected == nullptr)
+        return -1;
+    *connected = device->IsConnect() ? 1 : 0;
+    return 0;
+}
+
+int KxLPRClient_GetLastError(void) {
+    return 0;
+}
+
+int KxLPRClient_GetSesID(long handle, char* buffer, int size) {
+    auto device = kxsdk::core::FindSession(handle);
+    if (!device)
+        return -1;
+    return device->GetSesID(buffer, size);
+}
+
+int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size) {
+    auto device = kxsdk::core::FindSession(handle);
+    if (!device || buffer == nullptr || size <= 0)
+        return -1;
+    const std::string ip = device->GetDeviceIp();
+    if (ip.empty() || ip.size() >= static_cast<size_t>(size))
+        return -1;
+    memcpy(buffer, ip.c_str(), ip.size() + 1);
+    return 0;
+}
