@@ -631,6 +631,139 @@ KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_GROUP_INFO) == 40, "group entry size");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_INFO, szName) == 8, "group name offset");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_LIST, nCount) == 128 * 40, "group count offset");
 
+/* ==== Device search, cloud calls, media and image helpers ================== */
+
+/* ---- Device search ------------------------------------------------------ */
+
+/* One camera announcement. The texts are valid only during the call. */
+typedef void (*FindDeviceCallBack)(const char* device_text, const char* sender, unsigned short port,
+                                   unsigned short second_port, unsigned int serial_high,
+                                   unsigned int serial_low, void* user);
+/* As above, with the announcement's first and second address texts. */
+typedef void (*FindDeviceCallBackEx)(const char* device_text, const char* sender,
+                                     unsigned short port, unsigned short second_port,
+                                     unsigned int serial_high, unsigned int serial_low,
+                                     char* first_address, char* second_address, void* user);
+
+/* 0, or -1 when a search runs already or its thread cannot start. */
+KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user);
+KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user);
+/* Waits for the search thread to end; never call it from a search callback. */
+KX_API void KXLPRClient_StopFindDevice(void);
+
+/* ---- Cloud locating service --------------------------------------------- */
+
+/* Account login: the account's application id and key. 0 / -1. */
+KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char* email,
+                                          const char* password, char* app_id, int app_id_size,
+                                          char* app_key, int app_key_size);
+KX_API int KxLPRClient_YELTBindDevice(const char* host, int port, const char* email,
+                                      const char* app_id, const char* app_key, const char* sn);
+/* A null or empty serial number lists every camera of the account. */
+KX_API int KxLPRClient_YELTGetDevice(const char* host, int port, const char* email,
+                                     const char* app_id, const char* app_key, const char* sn,
+                                     KX_LPRC_YELT_DEVICE_LIST* list);
+KX_API int KxLPRClient_YELTGetGroup(const char* host, int port, const char* email,
+                                    const char* app_id, const char* app_key,
+                                    KX_LPRC_YELT_GROUP_LIST* list);
+KX_API int KxLPRClient_YELTGetDeviceByGroupID(const char* host, int port, const char* email,
+                                              const char* app_id, const char* app_key, int group_id,
+                                              KX_LPRC_YELT_DEVICE_LIST* list);
+/* region: GB2312 text. */
+KX_API int KxLPRClient_YELTGetRegionDevice(const char* host, int port, const char* app_id,
+                                           const char* app_key, const char* region,
+                                           KX_LPRC_YELT_DEVICE_LIST* list);
+/* The public address (32 bytes) and port of one camera port. */
+KX_API int KxLPRClient_ConvertYELTNetworkParam(const char* host, unsigned short port,
+                                               const char* sn, unsigned short device_port,
+                                               char* address, unsigned short* public_port);
+/* The session's device address and HTTP port; a size of 0 or less means 32. */
+KX_API int KxLPRClient_YELTGetHttpInfo(long handle, char* address, int size, int* http_port);
+
+/* ---- Media -------------------------------------------------------------- */
+
+/* A decoded frame of the player (its layout is the player's). */
+typedef struct KxYUV420P KxYUV420P;
+
+typedef enum KX_LPRC_DATA_TYPE {
+    KX_LPRC_DATA_TYPE_ENCODED = 0 /* the player's encoded stream data */
+} KX_LPRC_DATA_TYPE;
+
+typedef struct KX_LPRC_DATA_INFO {
+    const uint8_t* pBuffer;
+    uint32_t uLength;
+    uint32_t uAttr1; /* frame attributes, handed on from the player */
+    uint32_t uAttr2;
+    uint8_t uAttr3;
+    uint8_t reserved[3]; /* zero */
+} KX_LPRC_DATA_INFO;
+
+typedef void (*VideoFrameCallBack)(long handle, void* user, const KxYUV420P* frame);
+typedef void (*RealPlayFrameCallBack)(long handle, void* user, const KX_LPRC_IMAGE_INFO* image);
+typedef void (*RealDataCallBack)(long handle, void* user, KX_LPRC_DATA_TYPE type,
+                                 const KX_LPRC_DATA_INFO* data);
+
+/* This build has no stream player: every start reports -1. */
+KX_API int KxLPRClient_StartRealPlay(long handle, void* window);
+KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window);
+KX_API int KxLPRClient_StartRealPlayFrameCallBack(long handle, void* window,
+                                                  RealPlayFrameCallBack callback, void* user);
+KX_API int KxLPRClient_StopRealPlay(int play_handle);
+KX_API int KxLPRClient_SetVideoFrameCallBack(long handle, VideoFrameCallBack callback, void* user);
+KX_API int KxLPRClient_SetSubStreamVideoFrameCallBack(long handle, VideoFrameCallBack callback,
+                                                      void* user);
+KX_API int KxLPRClient_SetRealDataCallBack(long handle, RealDataCallBack callback, void* user);
+KX_API int KxLPRClient_StartRealPlayDecData(long handle);
+KX_API int KxLPRClient_StopRealPlayDecData(long handle);
+KX_API int KxLPRClient_GetJpegStreamFromRealPlayDec(long handle, void* buffer, int size,
+                                                    int option);
+KX_API int KxLPRClient_GetSnapShootToJpeg2(int play_handle, const char* file);
+KX_API int KxLPRClient_SaveRealData(long handle, const char* file);
+KX_API int KxLPRClient_StartPVFRecord(long handle, const char* file);
+KX_API int KxLPRClient_StopSaveRealData(long handle);
+KX_API int KxLPRClient_StopPVFRecord(long handle);
+KX_API int KxLPRClient_StartPlayAudio(int play_handle);
+KX_API int KxLPRClient_StopPlayAudio(int play_handle);
+KX_API int KxLPRClient_FaceSetIsDrawTargetRect(long handle, int flag);
+KX_API int KxLPRClient_StartTalk(long handle);
+KX_API int KxLPRClient_StopTalk(long handle);
+KX_API int KxLPRClient_StartRecordAudio(long handle, const char* file);
+KX_API int KxLPRClient_StopRecordAudio(long handle);
+KX_API int KxLPRClient_GetMjpegURL(long handle, char* buffer, int size);
+KX_API int KxLPRClient_GetSnapShootToJpeg(long handle, const char* file);
+
+/* ---- Image helpers ------------------------------------------------------ */
+
+/* Standard sizes of the size step; any other value keeps the source size. */
+typedef enum _IMG_SIZE_MODE {
+    IMG_SIZE_MODE_352X288 = 1,
+    IMG_SIZE_MODE_704X576 = 2,
+    IMG_SIZE_MODE_1280X720 = 3
+} _IMG_SIZE_MODE;
+
+/* A three-byte-per-pixel picture. */
+typedef struct KxImageRGBConst {
+    const uint8_t* pBuffer;
+    int32_t nHeight;
+    int32_t nWidth;
+    int32_t nPitch; /* bytes per row */
+    int32_t nFlag;  /* always 1 */
+} KxImageRGBConst;
+
+/* Writes the image's pitch bytes as they are (plate images are complete JPEG
+ * files). 0, or -1. */
+KX_API int KxLPRClient_ImageSaveToJpeg(const KX_LPRC_IMAGE_INFO* image, const char* path);
+/* Copies the image's pitch bytes into the buffer: their number, or -1. */
+KX_API int KxLPRClient_ImageEncodeToJpeg(const KX_LPRC_IMAGE_INFO* image, void* buffer, int size);
+/* No encoder or decoder in this build: always -1. */
+KX_API int KxLPRClient_ImageEncodeToJpegEx(const KX_LPRC_IMAGE_INFO* image, void* buffer, int size,
+                                           int quality, _IMG_SIZE_MODE mode);
+KX_API int KxLPRClient_ImageSaveToJpegEx(const KX_LPRC_IMAGE_INFO* image, const char* path,
+                                         _IMG_SIZE_MODE mode);
+KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_IMAGE_INFO* image);
+
+/* ==== End of device search, cloud calls, media and image helpers =========== */
+
 #ifdef __cplusplus
 }
 

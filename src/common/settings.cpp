@@ -34,6 +34,11 @@ HttpTestOverrides& overrides_instance() {
     static HttpTestOverrides o;
     return o;
 }
+
+CloudTestOverrides& cloud_overrides_instance() {
+    static CloudTestOverrides o;
+    return o;
+}
 }  // namespace
 
 const Timings& timings() {
@@ -49,6 +54,18 @@ HttpTestOverrides http_test_overrides() {
     return overrides_instance();
 }
 
+std::string cloud_app_id() {
+    std::lock_guard<std::mutex> g(overrides_mutex());
+    const std::string& o = cloud_overrides_instance().app_id;
+    return o.empty() ? settings().cloud_app_id : o;
+}
+
+std::string cloud_region_email() {
+    std::lock_guard<std::mutex> g(overrides_mutex());
+    const std::string& o = cloud_overrides_instance().region_email;
+    return o.empty() ? settings().cloud_region_email : o;
+}
+
 namespace test_hook {
 Timings& mutable_timings() {
     return timings_instance();
@@ -59,6 +76,10 @@ TestSwitches& mutable_switches() {
 void set_http_test_overrides(const HttpTestOverrides& overrides) {
     std::lock_guard<std::mutex> g(overrides_mutex());
     overrides_instance() = overrides;
+}
+void set_cloud_test_overrides(const CloudTestOverrides& overrides) {
+    std::lock_guard<std::mutex> g(overrides_mutex());
+    cloud_overrides_instance() = overrides;
 }
 void reset_timings() {
     Timings& t = timings_instance();
@@ -75,8 +96,12 @@ void reset_timings() {
     t.near_disconnect_ms = defaults.near_disconnect_ms.load();
     t.reconnect_delay_second_ms = defaults.reconnect_delay_second_ms.load();
     t.upload_timeout_ms = defaults.upload_timeout_ms.load();
+    t.search_select_wait_ms = defaults.search_select_wait_ms.load();
+    t.search_rejoin_ms = defaults.search_rejoin_ms.load();
+    t.search_retry_backoff_ms = defaults.search_retry_backoff_ms.load();
     switches_instance().multicast_loop = false;
     set_http_test_overrides(HttpTestOverrides{});
+    set_cloud_test_overrides(CloudTestOverrides{});
 }
 }  // namespace test_hook
 

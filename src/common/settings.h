@@ -37,6 +37,9 @@ struct Timings {
     std::atomic<int64_t> upload_timeout_ms{180000};        // file upload transfer time-out
     std::atomic<int64_t> near_disconnect_ms{2000};         // "second disconnect soon after" window
     std::atomic<int64_t> reconnect_delay_second_ms{1000};  // one "second" of reconnect back-off
+    std::atomic<int64_t> search_select_wait_ms{4000};      // device search receive wait
+    std::atomic<int64_t> search_rejoin_ms{8000};           // device search group re-join period
+    std::atomic<int64_t> search_retry_backoff_ms{1000};    // device search socket retry back-off
 };
 
 const Timings& timings();
@@ -55,11 +58,21 @@ struct HttpTestOverrides {
 };
 HttpTestOverrides http_test_overrides();  // a copy
 
+// The cloud application id and region-listing e-mail in effect: a non-empty test
+// override, else the setting.
+struct CloudTestOverrides {
+    std::string app_id;
+    std::string region_email;
+};
+std::string cloud_app_id();
+std::string cloud_region_email();
+
 // Test hook: not exported from the shared library; only tests link it.
 namespace test_hook {
 Timings& mutable_timings();
 TestSwitches& mutable_switches();
 void set_http_test_overrides(const HttpTestOverrides& overrides);
+void set_cloud_test_overrides(const CloudTestOverrides& overrides);
 // Restores the production timings and clears the switches and overrides.
 void reset_timings();
 }  // namespace test_hook

@@ -13,6 +13,7 @@
 #include "common/multi_dispatch.h"
 #include "core/forward.h"
 #include "core/frame.h"
+#include "core/play_manage.h"
 #include "session/file_sink.h"
 #include "session/session_manager.h"
 
@@ -100,6 +101,7 @@ void KxLPRClient_Cleanup(void) {
     CMultiDispatch::ClearInstance();
     SessionManager::instance()->CleanUp();
     FileSinkManage::GetInstance()->DestoryAllSink();
+    kxsdk::core::CPlayManage::GetInstance()->StopAll();
     BufferMemAllocator::ClearInstance();
     RGBMemAllocator::ClearInstance();
 }
