@@ -1,10 +1,12 @@
-// The camera search announcement check: datagrams of any length and content
-// handed to the finder's datagram handler, each an exact-size heap copy.
+// The search announcement checks: datagrams of any length and content handed
+// to the camera finder's and the parking-device finder's datagram handlers,
+// each an exact-size heap copy.
 //
 // Must hold: only a 124-byte datagram with a known magic, version 0x0102,
 // kind 0x0509 and its own length in the header reaches the callbacks, once
 // each; the texts handed on are NUL-terminated within their fields and the
-// addresses are dotted IPv4 texts.
+// addresses are dotted IPv4 texts. A parking device is reported only for a
+// JSON object whose "type" is "dev_bro".
 //
 // The finder is armed with its callbacks by starting it once inside a private
 // network namespace (nothing reaches any network) and stopping its receiver at
@@ -16,9 +18,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "KxLPRSDK.h"
+#include "common/json_util.h"
 #include "core/lpr_device_finder.h"
+#include "core/park_device_finder.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -65,6 +70,20 @@ void OnFoundEx(const char* text, const char* sender, unsigned short port,
     ++g_seen.calls_ex;
 }
 
+int g_park_calls = 0;
+
+void OnPark(const char* text, const char* sender, unsigned short port, unsigned short second_port,
+            unsigned int, unsigned int, void* user) {
+    FUZZ_CHECK(user == &g_park_calls && text != nullptr && sender != nullptr);
+    FUZZ_CHECK(port == 80 && second_port == 0);
+    ++g_park_calls;
+}
+
+kxsdk::core::ParkDeviceFinder& ParkFinder() {
+    static kxsdk::core::ParkDeviceFinder* finder = new kxsdk::core::ParkDeviceFinder();
+    return *finder;
+}
+
 kxsdk::core::LprDeviceFinder& Finder() {
     static kxsdk::core::LprDeviceFinder* finder = new kxsdk::core::LprDeviceFinder();
     return *finder;
@@ -85,6 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     f.StartFindDevice(&OnFound, &g_seen);
     f.StartFindDevice(&OnFoundEx, &g_seen);
     f.receiver().StopFindDevice();  // the callbacks stay, the receiver goes
+    ParkFinder().StartFindDevice(&OnPark, &g_park_calls);
+    ParkFinder().StopFindDevice();  // keeps the callback
     g_armed = true;
     return 0;
 }
@@ -101,8 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         (data[0] == 'K' && data[1] == 'X' && data[2] == 0)) &&
                        Le16(data + 4) == 0x0102 && Le16(data + 6) == 0x0509 &&
                        Le16(data + 44) == 124;
+    g_park_calls = 0;
+    kxsdk::core::ParkDeviceFinder::OnMultiRecvCallback(kSender, datagram.get(),
+                                                       static_cast<int>(size), &ParkFinder());
     if (!g_armed)
         return 0;
+    Json::Value root;
+    std::string type;
+    const bool park = common::JsonParse(reinterpret_cast<const char*>(data), size, root) &&
+                      common::JsonGetString(root, "type", type) && type == "dev_bro";
+    FUZZ_CHECK(g_park_calls == (park ? 1 : 0));
     FUZZ_CHECK(g_seen.calls == (valid ? 1 : 0));
     FUZZ_CHECK(g_seen.calls_ex == (valid ? 1 : 0));
     if (valid) {
