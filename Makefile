@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean bench demo format
+.PHONY: deps configure build test clean bench demo format fuzz tsan
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,13 @@ bench: deps
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kxsim lpr_demo
 	@scripts/run-demo $(BUILD)
+
+# libFuzzer targets (clang) in build-fuzz, FUZZ_SECONDS each; ThreadSanitizer run in build-tsan.
+fuzz:
+	JOBS=$(JOBS) scripts/run-fuzz
+
+tsan:
+	JOBS=$(JOBS) scripts/run-tsan
 
 clean:
 	rm -rf build build-*

@@ -6,6 +6,12 @@
 
 namespace common {
 
+namespace {
+// Set by a Stop made on the thread itself: the object may be gone once that
+// Stop has returned, so the loop must not look at it again.
+thread_local const BasicThread* t_released = nullptr;
+}  // namespace
+
 BasicThread::~BasicThread() = default;
 
 bool BasicThread::Start() {
@@ -15,8 +21,13 @@ bool BasicThread::Start() {
         thread_.Stop();  // an earlier thread that ended itself
     stop_requested_.store(false);
     reported_.store(false);
-    if (!thread_.Create(&BasicThread::Entry, this))
-        return false;
+    {
+        // The new thread waits for this lock before its first Run, so a Stop it
+        // makes on itself sees the thread recorded as started.
+        MutexGuard g(started_.mutex());
+        if (!thread_.Create(&BasicThread::Entry, this))
+            return false;
+    }
     started_.WaitFor(timings().thread_start_wait_ms.load(), [this] { return reported_.load(); });
     return true;
 }
@@ -33,6 +44,10 @@ void* BasicThread::Entry(void* arg) {
     self->started_.WakeUp();
     while (self->running_.load()) {
         self->Run();
+        if (t_released == self) {
+            t_released = nullptr;
+            return nullptr;
+        }
         usleep(2000);
     }
     return nullptr;
@@ -40,12 +55,17 @@ void* BasicThread::Entry(void* arg) {
 
 void BasicThread::Stop() {
     stop_requested_.store(true);
-    running_.store(false);
-    Exit();
     if (thread_.Started() && pthread_equal(thread_.id(), pthread_self())) {
+        Exit();
+        t_released = this;
         thread_.Detach();
+        // The last touch of the object: its owner may destroy it once it sees
+        // the thread no longer running.
+        running_.store(false);
         return;
     }
+    running_.store(false);
+    Exit();
     thread_.Stop();
 }
 

@@ -21,7 +21,9 @@ class BasicThread {
     // to 2 seconds for the new thread to report; true also when that ran out.
     virtual bool Start();
     // Clears the running flag, calls Exit(), then joins. Called on the thread
-    // itself it detaches instead: the thread ends after the current Run().
+    // itself it detaches instead: the thread ends after the current Run() and
+    // no longer touches the object once IsRun() is false, so its owner may
+    // destroy it then.
     virtual void Stop();
     virtual bool IsRun();
     virtual void Exit() {}

@@ -20,16 +20,14 @@ bool PosixThread::Create(ThreadFunc func, void* arg) {
 }
 
 void PosixThread::Stop() {
-    if (!started_)
+    if (!started_.exchange(false))
         return;
-    started_ = false;
     pthread_join(tid_, nullptr);
 }
 
 void PosixThread::Detach() {
-    if (!started_)
+    if (!started_.exchange(false))
         return;
-    started_ = false;
     pthread_detach(tid_);
 }
 

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 namespace common {
 
 using ThreadFunc = void* (*)(void*);
@@ -18,14 +20,16 @@ class PosixThread {
     bool Create(ThreadFunc func, void* arg);
     void Stop();    // joins; nothing when no thread runs
     void Detach();  // the thread releases itself when it ends
-    bool Started() const { return started_; }
+    bool Started() const { return started_.load(); }
     pthread_t id() const { return tid_; }
 
   private:
     ThreadFunc func_ = nullptr;
     void* arg_ = nullptr;
     pthread_t tid_{};
-    bool started_ = false;
+    // Cleared by whichever of Stop (join) and Detach comes first, so a thread
+    // that detaches itself while another restarts it is never both.
+    std::atomic<bool> started_{false};
 };
 
 class SimpleThread {

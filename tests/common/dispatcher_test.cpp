@@ -231,7 +231,7 @@ struct TimerProbe {
     std::atomic<int> runs{0};
     std::atomic<bool> in_call{false};
     std::shared_ptr<CMultiDispatch> d;
-    int id = 0;
+    std::atomic<int> id{0};
     int extra_id = 0;
     TimerProbe* child = nullptr;
     int hold_ms = 0;
@@ -249,7 +249,11 @@ void CountTimer(void* arg) {
 void SelfUnbindTimer(void* arg) {
     auto* p = static_cast<TimerProbe*>(arg);
     p->runs++;
-    p->d->UnbindTimerItem(p->id);
+    // The first run can come before BindTimerItem's caller stored the id.
+    int id;
+    while ((id = p->id.load()) == 0)
+        std::this_thread::yield();
+    p->d->UnbindTimerItem(id);
 }
 
 void BindFromCallbackTimer(void* arg) {
@@ -297,7 +301,7 @@ TEST_F(DispatcherTest, TimerUnbindingItselfFromItsCallbackRunsOnce) {
     StopGuard guard{d};
     self.d = d;
     self.id = d->BindTimerItem(2, &SelfUnbindTimer, &self);
-    ASSERT_GT(self.id, 0);
+    ASSERT_GT(self.id.load(), 0);
     ASSERT_TRUE(Eventually([&] { return self.runs == 1; }));
     ASSERT_GT(d->BindTimerItem(2, &CountTimer, &witness), 0);
     ASSERT_TRUE(Eventually([&] { return witness.runs >= 5; }));
@@ -312,10 +316,10 @@ TEST_F(DispatcherTest, TimerBindingFromItsCallbackWorks) {
     parent.d = d;
     parent.child = &child;
     parent.id = d->BindTimerItem(2, &BindFromCallbackTimer, &parent);
-    ASSERT_GT(parent.id, 0);
+    ASSERT_GT(parent.id.load(), 0);
     ASSERT_TRUE(Eventually([&] { return child.runs >= 3; }));
     EXPECT_GT(parent.extra_id, 0);
-    EXPECT_NE(parent.extra_id, parent.id);
+    EXPECT_NE(parent.extra_id, parent.id.load());
     d->Stop();
 }
 

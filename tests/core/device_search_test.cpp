@@ -200,9 +200,13 @@ class DeviceSearchTest : public ::testing::Test {
     std::string why_;
 };
 
+// The search is stopped before the test's recorders go out of scope: its
+// thread may still be delivering an announcement.
 #define RUN_IN_NAMESPACE(...)                                         \
     do {                                                              \
-        if (!InNamespace(__VA_ARGS__))                                \
+        const bool ran = InNamespace(__VA_ARGS__);                    \
+        KXLPRClient_StopFindDevice();                                 \
+        if (!ran)                                                     \
             GTEST_SKIP() << "no private network namespace: " << why_; \
     } while (0)
 

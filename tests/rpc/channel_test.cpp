@@ -167,7 +167,7 @@ TEST_F(ChannelTest, TimeoutReturnsUnansweredAndTheLateReplyIsAbsorbed) {
     EXPECT_FALSE(reply->has_reply);
     EXPECT_TRUE(reply->sent);
     // The timed-out request stays pending and takes the late frame ...
-    ASSERT_TRUE(WaitUntil([&] { return req->CreateReply()->has_reply; }));
+    ASSERT_TRUE(WaitUntil([&] { return req->Snapshot()->has_reply; }));
     EXPECT_FALSE(reply->has_reply);  // ... without changing what the caller holds
     EXPECT_EQ(channel->GetRequst("slow", false), nullptr);
 
@@ -187,7 +187,7 @@ TEST_F(ChannelTest, LateFrameOfAnEarlierCommandReachesNoLaterRequest) {
     ReplyPtr b = channel->Call(Req("b"), 4);
     EXPECT_TRUE(b->has_reply);
     EXPECT_EQ(b->text, Cmd("b"));
-    EXPECT_FALSE(first->CreateReply()->has_reply);  // its entry was replaced by "b"
+    EXPECT_FALSE(first->Snapshot()->has_reply);  // its entry was replaced by "b"
 }
 
 TEST_F(ChannelTest, TwoThreadsOnOneNameGetRepliesInRecordingOrder) {

@@ -16,7 +16,8 @@ const size_t kRtspSchemeLength = sizeof(kRtspScheme) - 1;
 const size_t kYeltPathBuffer = 64;  // the path holds at most 63 characters
 
 bool IsDottedIpv4(const std::string& text) {
-    if (text.empty() || text.size() > 15)
+    // inet_pton stops at a NUL: one inside the text would pass unseen.
+    if (text.empty() || text.size() > 15 || text.find('\0') != std::string::npos)
         return false;
     in_addr addr;
     return inet_pton(AF_INET, text.c_str(), &addr) == 1;

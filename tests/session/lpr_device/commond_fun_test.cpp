@@ -90,6 +90,21 @@ TEST(ParseYeltReply, AcceptsOnlyDottedAddressAndPort) {
     }
 }
 
+TEST(ParseYeltReply, RefusesNulBytesInTheAddress) {
+    char address[32] = "keep";
+    unsigned short port = 7;
+    const std::string bodies[] = {std::string("1.2.3.4\0\0\0:65535", 16),
+                                  std::string("1.2.3.4\0:80", 10),
+                                  std::string("\0"
+                                              "1.2.3.4:80",
+                                              11)};
+    for (const std::string& body : bodies) {
+        EXPECT_FALSE(CommondFun::ParseYeltReply(body, address, sizeof(address), &port));
+        EXPECT_STREQ(address, "keep");
+        EXPECT_EQ(port, 7);
+    }
+}
+
 TEST(ParseYeltReply, RefusesAnAddressThatDoesNotFitItsBuffer) {
     char address[8] = "keep";
     unsigned short port = 7;
