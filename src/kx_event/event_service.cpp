@@ -47,11 +47,34 @@ bool EventService::Start() {
     return true;
 }
 
+namespace {
+
+void BreakLoop(evutil_socket_t, short, void* base) {
+    event_base_loopbreak(static_cast<event_base*>(base));
+}
+
+// Ends the loop once Stop has cleared the running flag, should Stop's own
+// wake-up never reach it.
+void WatchStop(evutil_socket_t, short, void* arg) {
+    auto* self = static_cast<EventService*>(arg);
+    if (!self->IsRun())
+        event_base_loopbreak(self->get_event_base());
+}
+
+}  // namespace
+
 void* EventService::Loop(void* arg) {
     auto* self = static_cast<EventService*>(arg);
+    event* watch = event_new(self->base_, -1, EV_PERSIST, &WatchStop, self);
+    if (watch) {
+        const timeval period{1, 0};
+        event_add(watch, &period);
+    }
     while (self->running_.load()) {
         event_base_loop(self->base_, EVLOOP_NO_EXIT_ON_EMPTY);
     }
+    if (watch)
+        event_free(watch);
     return nullptr;
 }
 
@@ -60,7 +83,11 @@ void EventService::Stop() {
         return;
     KXLOG_GLOBAL << "EventService stop.";
     running_.store(false);
-    event_base_loopbreak(base_);
+    // A bare loop break that comes before the loop starts is cleared by it; an
+    // event that fires inside the loop ends it, and the watch timer backs that up.
+    const timeval now{0, 0};
+    if (event_base_once(base_, -1, EV_TIMEOUT, &BreakLoop, base_, &now) != 0)
+        event_base_loopbreak(base_);
     thread_.Stop();
     event_base_free(base_);
     base_ = nullptr;
