@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace common {
 
@@ -116,3 +117,21 @@ int sprintf_s(char* buffer, unsigned long size, const char* format, ...) {
     va_end(ap);
     return r;
 }
+
+namespace common {
+
+bool CgiAccepted(bool done, long status, const std::string& body) {
+    return done && status == 200 && body.find("OK") != std::string::npos;
+}
+
+bool CgiOneValue(const std::string& body, std::string& value) {
+    std::vector<char> text(body.begin(), body.end());
+    text.push_back('\0');
+    char* values[1] = {nullptr};
+    if (!SplitBuffer(text.data(), values, 1) || values[0] == nullptr)
+        return false;
+    value = values[0];
+    return true;
+}
+
+}  // namespace common

@@ -13,6 +13,12 @@ namespace common {
 // held `count` values.
 bool SplitBuffer(char* text, char** values, int count);
 
+// The cameras' CGI conventions: a reply counts when the transfer completed with
+// status 200 and "OK" in its body.
+bool CgiAccepted(bool done, long status, const std::string& body);
+// The one value of a single-value CGI reply (SplitBuffer with exactly one line).
+bool CgiOneValue(const std::string& body, std::string& value);
+
 // Cuts `text` in place at every `separator`. Stores at most `capacity` piece
 // pointers and returns the number of pieces (0 for a null text), which may exceed
 // capacity: callers check the count they expect.

@@ -13,6 +13,7 @@
 #include "common/network_helper.h"
 #include "core/frame.h"
 #include "core/probe.h"
+#include "common/string_helpers.h"
 #include "http/kx_http.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
@@ -224,7 +225,7 @@ int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_por
     const bool done = HttpGet(address, http_port, "/vb.htm?getboardversioninfo", status, body);
     if (status == 404)
         return 0;
-    if (!done || status != 200 || body.find("OK") == std::string::npos)
+    if (!common::CgiAccepted(done, status, body))
         return -1;
     if (!kxsdk::core::OneCgiValue(body, value))
         return -1;

@@ -10,13 +10,7 @@ namespace kxsdk {
 namespace core {
 
 bool OneCgiValue(const std::string& body, std::string& value) {
-    std::vector<char> text(body.begin(), body.end());
-    text.push_back('\0');
-    char* values[1] = {nullptr};
-    if (!common::SplitBuffer(text.data(), values, 1) || values[0] == nullptr)
-        return false;
-    value = values[0];
-    return true;
+    return common::CgiOneValue(body, value);
 }
 
 int ReadHwInfo(bool done, long status, const std::string& body, int* state, char* mac, char* serial,
@@ -28,7 +22,7 @@ int ReadHwInfo(bool done, long status, const std::string& body, int* state, char
         info->board_type = 0;
         return 0;
     }
-    if (!done || status != 200 || body.find("OK") == std::string::npos)
+    if (!common::CgiAccepted(done, status, body))
         return -1;
     if (body.find("notwrite") != std::string::npos) {
         *state = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/json_util.h"
 #include "protocol/result_analysis.h"
 #include "protocol/state_code.h"
 
@@ -15,20 +16,11 @@ namespace protocol {
 namespace {
 
 const Json::Value* Member(const Json::Value& object, const char* name) {
-    if (!object.isObject())
-        return nullptr;
-    return object.find(name, name + std::strlen(name));
+    return common::JsonMember(object, name);
 }
 
 bool ReadText(const Json::Value* value, std::string& out) {
-    if (value == nullptr || !value->isString())
-        return false;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (!value->getString(&begin, &end))
-        return false;
-    out.assign(begin, end);
-    return true;
+    return value != nullptr && common::JsonAsString(*value, out);
 }
 
 bool ReadUnsigned(const Json::Value* value, uint32_t& out) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/json_util.h"
 #include "protocol/result_analysis.h"
 #include "protocol/state_code.h"
 
@@ -13,9 +14,7 @@ namespace protocol {
 namespace {
 
 const Json::Value* Member(const Json::Value& object, const char* name) {
-    if (!object.isObject())
-        return nullptr;
-    return object.find(name, name + std::strlen(name));
+    return common::JsonMember(object, name);
 }
 
 bool TextEquals(const Json::Value* value, const char* expected) {

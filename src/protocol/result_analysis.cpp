@@ -16,17 +16,12 @@ namespace {
 
 // Member of an object, or null (also when the value is not an object).
 const Json::Value* Member(const Json::Value* object, const char* name) {
-    if (object == nullptr || !object->isObject())
-        return nullptr;
-    return object->find(name, name + std::strlen(name));
+    return object != nullptr ? common::JsonMember(*object, name) : nullptr;
 }
 
 // Whole numbers within the signed 32-bit range only (7 and 7.0; not 7.5 or 2^31).
 bool ReadInt(const Json::Value* value, int32_t& out) {
-    if (value == nullptr || !value->isInt())
-        return false;
-    out = value->asInt();
-    return true;
+    return value != nullptr && common::JsonAsInt(*value, out);
 }
 
 template <typename T>
@@ -37,14 +32,7 @@ void SetInt(const Json::Value* object, const char* name, T& field) {
 }
 
 bool ReadText(const Json::Value* value, std::string& out) {
-    if (value == nullptr || !value->isString())
-        return false;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (!value->getString(&begin, &end))
-        return false;
-    out.assign(begin, end);
-    return true;
+    return value != nullptr && common::JsonAsString(*value, out);
 }
 
 // Copies at most capacity - 1 bytes and a NUL.

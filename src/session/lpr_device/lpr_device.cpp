@@ -80,16 +80,8 @@ std::string MaskRtsp(const std::string& url) {
     return masked;
 }
 
-bool CgiOneValue(bool done, int status, std::string& body, std::string& value) {
-    if (!done || status != 200 || body.find("OK") == std::string::npos)
-        return false;
-    std::vector<char> text(body.begin(), body.end());
-    text.push_back('\0');
-    char* values[1] = {nullptr};
-    if (!common::SplitBuffer(text.data(), values, 1) || values[0] == nullptr)
-        return false;
-    value = values[0];
-    return true;
+bool CgiOneValue(bool done, int status, const std::string& body, std::string& value) {
+    return common::CgiAccepted(done, status, body) && common::CgiOneValue(body, value);
 }
 
 }  // namespace
@@ -539,7 +531,7 @@ void lpr_device::HeartCallback(void* session) {
     std::string body;
     int status = 0;
     const bool done = self->get(kKeepAlivePath, body, status);
-    if (done && status == 200 && body.find("OK") != std::string::npos) {
+    if (common::CgiAccepted(done, status, body)) {
         self->SetConnectFlag(true);
         return;
     }

@@ -23,39 +23,25 @@ constexpr unsigned kMaxRules = 8;
 constexpr unsigned kMaxPoints = 12;
 constexpr int kCallSeconds = 4;
 
-bool Accepted(bool done, int status, const std::string& reply) {
-    return done && status == 200 && reply.find("OK") != std::string::npos;
-}
-
-bool OneValue(const std::string& reply, std::string& value) {
-    std::vector<char> text(reply.begin(), reply.end());
-    text.push_back('\0');
-    char* values[1] = {nullptr};
-    if (!common::SplitBuffer(text.data(), values, 1) || values[0] == nullptr)
-        return false;
-    value = values[0];
-    return true;
-}
-
 int GetAccepted(lpr_device& session, const std::string& path) {
     std::string reply;
     int status = 0;
     const bool done = session.get(path, reply, status);
-    return Accepted(done, status, reply) ? 0 : -1;
+    return common::CgiAccepted(done, status, reply) ? 0 : -1;
 }
 
 bool GetValue(lpr_device& session, const std::string& path, std::string& value) {
     std::string reply;
     int status = 0;
     const bool done = session.get(path, reply, status);
-    return Accepted(done, status, reply) && OneValue(reply, value);
+    return common::CgiAccepted(done, status, reply) && common::CgiOneValue(reply, value);
 }
 
 int PostAccepted(lpr_device& session, const std::string& path, const std::string& body) {
     std::string reply;
     int status = 0;
     const bool done = session.post(path, body, reply, status);
-    return Accepted(done, status, reply) ? 0 : -1;
+    return common::CgiAccepted(done, status, reply) ? 0 : -1;
 }
 
 bool VerticesFit(const KX_LPRC_VERTEX* vertices, unsigned count) {
@@ -126,7 +112,7 @@ int LprPlateConfig::GetCtrlData(KX_IVS_CTRL* ctrl) {
     std::string reply, value;
     int status = 0;
     const bool done = session->post("/getivsctrl.php", body, reply, status);
-    if (!Accepted(done, status, reply) || !OneValue(reply, value))
+    if (!common::CgiAccepted(done, status, reply) || !common::CgiOneValue(reply, value))
         return -1;
     return protocol::ParseCtrlValue(value, *ctrl) ? 0 : -1;
 }

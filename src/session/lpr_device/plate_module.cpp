@@ -44,32 +44,13 @@ bool IsResultPush(const std::string& text) {
 
 }  // namespace
 
-void LprPlateModuleObserver::on_data(const char* body, uint32_t length, void*) {
-    std::shared_ptr<lpr_device> keep;  // a last session reference dies after the lock
-    common::MutexGuard guard(mutex_);
-    if (module_ == nullptr)
-        return;
-    keep = module_->LockSession();
-    module_->parse(body, length);
+void LprPlateModuleObserver::Handle(LprPlateModule& module, const char* body, uint32_t length) {
+    module.parse(body, length);
 }
 
-void LprPlateModuleObserver::Detach() {
-    common::MutexGuard guard(mutex_);
-    module_ = nullptr;
-}
-
-void LprPlateEnterLeaveModuleObserver::on_data(const char* body, uint32_t length, void*) {
-    std::shared_ptr<lpr_device> keep;
-    common::MutexGuard guard(mutex_);
-    if (module_ == nullptr)
-        return;
-    keep = module_->LockSession();
-    module_->ParseEnterLeaveMsg(body, length);
-}
-
-void LprPlateEnterLeaveModuleObserver::Detach() {
-    common::MutexGuard guard(mutex_);
-    module_ = nullptr;
+void LprPlateEnterLeaveModuleObserver::Handle(LprPlateModule& module, const char* body,
+                                              uint32_t length) {
+    module.ParseEnterLeaveMsg(body, length);
 }
 
 LprPlateModule::LprPlateModule(std::shared_ptr<lpr_device> session)

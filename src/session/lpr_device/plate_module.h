@@ -10,6 +10,7 @@
 #include "KxLPRSDK.h"
 #include "common/mutex.h"
 #include "rpc/observer.h"
+#include "session/lpr_device/module_observer.h"
 #include "session/base_plate_module.h"
 #include "session/lpr_device/plate_config.h"
 #include "session/lpr_device/plate_result_layout.h"
@@ -24,32 +25,21 @@ class LprPlateModule;
 using RecvPlateIdCallback = void (*)(int id, void* user);
 
 // "ivsresult" pushes: JSON results and IR records of either frame type.
-class LprPlateModuleObserver : public rpc::Observer {
+class LprPlateModuleObserver : public ModuleObserver<LprPlateModule> {
   public:
-    LprPlateModuleObserver(const std::string& type, LprPlateModule* module)
-        : rpc::Observer(type), module_(module) {}
-    void on_data(const char* body, uint32_t length, void* context) override;
-    void on_event(rpc::RpcEvent) override {}
-    // The module is going: later pushes are dropped; one in progress finishes first.
-    void Detach();
+    using ModuleObserver::ModuleObserver;
 
-  private:
-    common::Mutex mutex_;
-    LprPlateModule* module_;
+  protected:
+    void Handle(LprPlateModule& module, const char* body, uint32_t length) override;
 };
 
 // "trigger_video_record" pushes: a vehicle entering or leaving.
-class LprPlateEnterLeaveModuleObserver : public rpc::Observer {
+class LprPlateEnterLeaveModuleObserver : public ModuleObserver<LprPlateModule> {
   public:
-    LprPlateEnterLeaveModuleObserver(const std::string& type, LprPlateModule* module)
-        : rpc::Observer(type), module_(module) {}
-    void on_data(const char* body, uint32_t length, void* context) override;
-    void on_event(rpc::RpcEvent) override {}
-    void Detach();
+    using ModuleObserver::ModuleObserver;
 
-  private:
-    common::Mutex mutex_;
-    LprPlateModule* module_;
+  protected:
+    void Handle(LprPlateModule& module, const char* body, uint32_t length) override;
 };
 
 class LprPlateModule : public BasePlateModule {

@@ -22,18 +22,9 @@ constexpr int kRoadSiteWorker = 2;
 
 }  // namespace
 
-void LprRoadSiteResultObserver::on_data(const char* body, uint32_t length, void*) {
-    std::shared_ptr<lpr_device> keep;  // a last session reference dies after the lock
-    common::MutexGuard guard(mutex_);
-    if (module_ == nullptr)
-        return;
-    keep = module_->LockSession();
-    module_->PraseResult(body, length);
-}
-
-void LprRoadSiteResultObserver::Detach() {
-    common::MutexGuard guard(mutex_);
-    module_ = nullptr;
+void LprRoadSiteResultObserver::Handle(LprRoadSiteModule& module, const char* body,
+                                       uint32_t length) {
+    module.PraseResult(body, length);
 }
 
 LprRoadSiteModule::LprRoadSiteModule(std::shared_ptr<lpr_device> session)

@@ -8,6 +8,7 @@
 #include "KxLPRSDK.h"
 #include "common/mutex.h"
 #include "rpc/observer.h"
+#include "session/lpr_device/module_observer.h"
 
 namespace kxsdk {
 namespace session {
@@ -15,17 +16,12 @@ namespace session {
 class lpr_device;
 class LprRoadSiteModule;
 
-class LprRoadSiteResultObserver : public rpc::Observer {
+class LprRoadSiteResultObserver : public ModuleObserver<LprRoadSiteModule> {
   public:
-    LprRoadSiteResultObserver(const std::string& type, LprRoadSiteModule* module)
-        : rpc::Observer(type), module_(module) {}
-    void on_data(const char* body, uint32_t length, void* context) override;
-    void on_event(rpc::RpcEvent) override {}
-    void Detach();
+    using ModuleObserver::ModuleObserver;
 
-  private:
-    common::Mutex mutex_;
-    LprRoadSiteModule* module_;
+  protected:
+    void Handle(LprRoadSiteModule& module, const char* body, uint32_t length) override;
 };
 
 class LprRoadSiteModule {
