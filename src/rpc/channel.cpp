@@ -319,7 +319,7 @@ void Channel::Read(const common::BufferPtr& buf) {
         std::shared_ptr<Observer> observer = GetObserver(name);
         if (!request && !observer)
             continue;
-        std::string body = serialize_->GetRecvText();
+        const std::string_view body = serialize_->GetRecvView();
         if (request) {
             request->parse(body.data(), static_cast<int>(body.size()));
             request->WakeUp();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/buffer.h"
 
@@ -25,6 +26,9 @@ class Serialize {
     virtual std::string Encode(const char* text, uint32_t length) = 0;
     // The body of the frame that Analysis took last.
     virtual std::string GetRecvText() = 0;
+    // The same body without a copy; valid until the next Analysis, on the
+    // event-loop thread only (results carry images of hundreds of kilobytes).
+    virtual std::string_view GetRecvView() = 0;
 };
 
 }  // namespace rpc

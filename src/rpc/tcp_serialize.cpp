@@ -180,5 +180,10 @@ std::string TcpSerialize::GetRecvText() {
     return std::string(recv_.data(), recv_len_);
 }
 
+std::string_view TcpSerialize::GetRecvView() {
+    // Written only by Analysis on the same thread: no lock, no copy.
+    return std::string_view(recv_.data(), recv_len_);
+}
+
 }  // namespace session
 }  // namespace kxsdk

@@ -30,6 +30,7 @@ class TcpSerialize : public rpc::Serialize, public std::enable_shared_from_this<
     rpc::FrameState Analysis(const common::BufferPtr& buf, std::string& name) override;
     std::string Encode(const char* text, uint32_t length) override;
     std::string GetRecvText() override;
+    std::string_view GetRecvView() override;
 
     // The packet name of a type-0 body ("cmd", else "type"; "IR" records are "ivsresult").
     static std::string PacketName(const char* body, size_t length);
