@@ -8,7 +8,7 @@
 
 #include "common/json_util.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -88,10 +88,7 @@ bool CommondAnalysis::PraseCommomSignRespond(std::string& reply, std::string nam
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
-    std::string cmd;
-    if (!ReadText(Member(root, "cmd"), cmd) || cmd != name)
-        return false;
-    if (!IsStateCode200(Member(root, "state_code")))
+    if (!IsReplyOk(root, name.c_str()))
         return false;
     std::string text;
     ReadText(Member(root, "signature"), text);
@@ -105,8 +102,7 @@ bool CommondAnalysis::PraseEncryptKeyRepond(std::string& reply, const void* out)
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
-    std::string cmd;
-    if (!ReadText(Member(root, "cmd"), cmd) || cmd != "get_encrypt_key")
+    if (!CmdIs(root, "get_encrypt_key"))
         return false;
     std::string key;
     ReadText(Member(root, "encrypt_key"), key);

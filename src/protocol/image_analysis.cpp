@@ -6,7 +6,7 @@
 
 #include "common/json_util.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -70,9 +70,7 @@ bool CommondAnalysis::PraseSnapshotRespond(std::string& reply, std::string& imag
     Json::Value root;
     if (!ParseResultJson(reply.data(), reply.data() + reply.size(), root))
         return false;
-    if (!TextEquals(Member(root, "cmd"), "get_snapshot"))
-        return false;
-    if (!IsStateCode200(Member(root, "state_code")))
+    if (!IsReplyOk(root, "get_snapshot"))
         return false;
     if (!TextEquals(Member(root, "imgformat"), "jpg"))
         return false;

@@ -3,11 +3,12 @@
 #include <jsoncpp/json/json.h>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 
 std::string CommondAnalysis::GeneratGetImgByPathCmd(const char* path) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "get_image_by_path";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     root["image_path"] = path != nullptr ? path : "";
     return common::JsonWriteStyled(root);
 }
@@ -56,6 +57,6 @@ std::string CommondAnalysis::LoginAuthRequest(const std::string& proof, int meth
     root["authentication"] = proof;
     root["cmd"] = "login_authentication";
     root["encrypt_method"] = method;
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     return common::JsonWriteStyled(root);
 }

@@ -6,7 +6,7 @@
 #include "protocol/encrypt_analysis.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 #include "session/lpr_device/result_subscription.h"
 
 using namespace kxsdk::protocol;

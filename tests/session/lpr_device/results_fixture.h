@@ -147,7 +147,7 @@ class ResultsFixture : public ::testing::Test {
         results_.reset(new FakeCameraResults(camera_->framed()));
 
         session_ = std::make_shared<kxsdk::session::lpr_device>();
-        session_->tcp_port_ = camera_->tcp_port();
+        session_->SetTcpPort(camera_->tcp_port());
         handle_ = session_->Login(address, camera_->http_port(), "admin", "123456");
         ASSERT_NE(handle_, 0);
         ASSERT_TRUE(camera_->framed().WaitForAccepted(1, milliseconds(3000)));
