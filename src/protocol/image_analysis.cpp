@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/result_analysis.h"
 #include "protocol/reply_check.h"
 
@@ -87,4 +88,12 @@ bool CommondAnalysis::PraseLoadImageByIdRespond(std::string& reply, void* buffer
 
 bool CommondAnalysis::ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length) {
     return CopyTrailingImage(reply, true, buffer, length);
+}
+
+std::string CommondAnalysis::GeneratGetImgByPathCmd(const char* path) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "get_image_by_path";
+    root["id"] = kxsdk::protocol::kRequestId;
+    root["image_path"] = path != nullptr ? path : "";
+    return common::JsonWriteStyled(root);
 }

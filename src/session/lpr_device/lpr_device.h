@@ -115,11 +115,21 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
                    int& status, bool sensitive);
 
   private:
+    // Address, port and cookie of a logged-in session's requests; false before login.
+    bool Target(std::string& ip, int& port, std::string& cookie);
+    // A post to port, or to the session's own port when port is null.
+    bool PostTo(const std::string& path, const int* port, const std::string& body,
+                std::string& reply, int& status, bool sensitive);
     // What the modules do again each time the channel is connected, in order.
     void RenewModules();
     void StartKeepAlive();
     void StopKeepAlive();
-    int StreamUrl(const char* query, const char* path, std::string& url);
+    // Where the camera tells a stream's address, and the path of the built one.
+    struct Stream {
+        const char* query;
+        const char* path;
+    };
+    int StreamUrl(const Stream& stream, std::string& url);
     std::string LogName();
 
     std::atomic<int> tick_count_{0};

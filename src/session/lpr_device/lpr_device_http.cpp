@@ -100,35 +100,40 @@ bool lpr_device::InnerPost(http::KxHttp& http, const std::string& ip, int port,
 }
 
 bool lpr_device::get(const std::string& path, std::string& body, int& status, bool sensitive) {
-    if (handle_ == 0)
-        return false;
     std::string ip, cookie;
     int port = 0;
-    GetBasicInfo(ip, port, cookie);
+    if (!Target(ip, port, cookie))
+        return false;
     http::KxHttp http;
     return InnerGet(http, ip, port, path, cookie, body, status, sensitive);
 }
 
 bool lpr_device::post(const std::string& path, const std::string& body, std::string& reply,
                       int& status, bool sensitive) {
-    if (handle_ == 0)
-        return false;
-    std::string ip, cookie;
-    int port = 0;
-    GetBasicInfo(ip, port, cookie);
-    http::KxHttp http;
-    return InnerPost(http, ip, port, path, cookie, body, reply, status, sensitive);
+    return PostTo(path, nullptr, body, reply, status, sensitive);
 }
 
 bool lpr_device::post(const std::string& path, int port, const std::string& body,
                       std::string& reply, int& status, bool sensitive) {
-    if (handle_ == 0)
-        return false;
+    return PostTo(path, &port, body, reply, status, sensitive);
+}
+
+bool lpr_device::PostTo(const std::string& path, const int* port, const std::string& body,
+                        std::string& reply, int& status, bool sensitive) {
     std::string ip, cookie;
     int own_port = 0;
-    GetBasicInfo(ip, own_port, cookie);
+    if (!Target(ip, own_port, cookie))
+        return false;
     http::KxHttp http;
-    return InnerPost(http, ip, port, path, cookie, body, reply, status, sensitive);
+    return InnerPost(http, ip, port != nullptr ? *port : own_port, path, cookie, body, reply,
+                     status, sensitive);
+}
+
+bool lpr_device::Target(std::string& ip, int& port, std::string& cookie) {
+    if (handle_ == 0)
+        return false;
+    GetBasicInfo(ip, port, cookie);
+    return true;
 }
 
 }  // namespace session

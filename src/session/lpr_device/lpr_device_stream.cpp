@@ -16,10 +16,10 @@ bool CgiOneValue(bool done, int status, const std::string& body, std::string& va
 
 }  // namespace
 
-int lpr_device::StreamUrl(const char* query, const char* path, std::string& url) {
+int lpr_device::StreamUrl(const Stream& stream, std::string& url) {
     std::string body, value, user, password;
     int status = 0;
-    const bool done = get(query, body, status, true);
+    const bool done = get(stream.query, body, status, true);
     const std::string ip = GetDeviceIp();
     if (CgiOneValue(done, status, body, value)) {
         url = value;
@@ -29,19 +29,20 @@ int lpr_device::StreamUrl(const char* query, const char* path, std::string& url)
     }
     const int rtsp_port = GetRtspPort();
     if (!user.empty() && !password.empty())
-        url = "rtsp://" + user + ":" + password + "@" + ip + ":" + std::to_string(rtsp_port) + path;
+        url = "rtsp://" + user + ":" + password + "@" + ip + ":" + std::to_string(rtsp_port) +
+              stream.path;
     else
-        url = "rtsp://" + ip + ":" + std::to_string(rtsp_port) + path;
+        url = "rtsp://" + ip + ":" + std::to_string(rtsp_port) + stream.path;
     Wipe(password);
     return 0;
 }
 
 int lpr_device::GetUrl(std::string& url) {
-    return StreamUrl("/vb.htm?paratest=streamuri.0", "/h264", url);
+    return StreamUrl({"/vb.htm?paratest=streamuri.0", "/h264"}, url);
 }
 
 int lpr_device::GetSubStreamUrl(std::string& url) {
-    return StreamUrl("/vb.htm?paratest=substreamuri.0", "/sub_stream_1", url);
+    return StreamUrl({"/vb.htm?paratest=substreamuri.0", "/sub_stream_1"}, url);
 }
 
 int lpr_device::GetDeviceRtspPort(int& port) {

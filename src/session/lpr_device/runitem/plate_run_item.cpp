@@ -35,15 +35,11 @@ void PlateRunItem::operator()() {
                               << std::string(head.license,
                                              strnlen(head.license, sizeof(head.license)));
         }
-        if (!clip_image_.empty()) {
-            Deliver(false);
-        } else if (!full_image_.empty() && image_flag_ != 0) {
-            // One or two bytes are not an image: no result at all.
-            if (full_image_.size() > 2)
-                Deliver(true);
-        } else {
-            Deliver(false);
-        }
+        // Without a clip image, a full image asked for comes alone; one or two
+        // bytes are not an image, and then there is no result at all.
+        const bool full_only = clip_image_.empty() && !full_image_.empty() && image_flag_ != 0;
+        if (!full_only || full_image_.size() > 2)
+            Deliver(full_only);
     }
     full_image_.Reset();
     clip_image_.Reset();

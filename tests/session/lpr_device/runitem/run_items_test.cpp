@@ -17,6 +17,7 @@
 #include "session/lpr_device/runitem/transmission_run_items.h"
 #include "session/lpr_device/runitem/white_list_run_item.h"
 #include "session/session_manager.h"
+#include "support/pool_check.h"
 
 namespace {
 
@@ -86,17 +87,6 @@ class RunItemsTest : public ::testing::Test {
         std::memset(p.data(), 'F', n);
         return p;
     }
-    static bool AllFree() {
-        BufferMemAllocator* pool = BufferMemAllocator::Instance();
-        const size_t n = pool->cache().EntryCount();
-        std::vector<void*> lent;
-        for (size_t i = 0; i < n; ++i)
-            lent.push_back(pool->GetBuf(1));
-        const bool free = pool->cache().EntryCount() == n;
-        for (void* p : lent)
-            pool->FreeBuf(p);
-        return free;
-    }
     static constexpr int kHandle = 0x1234;
 };
 
@@ -136,7 +126,7 @@ TEST_F(RunItemsTest, PlateImageRules) {
                 EXPECT_EQ(seen.full_info.uPitch, c.full);
             }
         }
-        EXPECT_TRUE(AllFree());
+        EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
     }
 }
 
@@ -147,7 +137,7 @@ TEST_F(RunItemsTest, PlateItemsReturnTheirBufferOnceRunOrDroppedAndCheckTheSessi
         PlateRunItem dropped(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 0), Full(8),
                              PoolBuffer(3), &seen, 1, true);
     }
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
     // A closed session gets nothing; a short record is not a result.
     PlateRunItem other(&PlateCallback, kHandle + 1, "127.0.0.1", Record(1, "abc", 0), Full(8),
                        PoolBuffer(), &seen, 1, true);
@@ -156,7 +146,7 @@ TEST_F(RunItemsTest, PlateItemsReturnTheirBufferOnceRunOrDroppedAndCheckTheSessi
                               &seen, 1, true);
     short_record();
     EXPECT_EQ(seen.calls, 0);
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 
     // Through a started dispatcher, on worker 2; then a stopped one drops unrun.
     auto dispatch = std::make_shared<CMultiDispatch>();
@@ -175,7 +165,7 @@ TEST_F(RunItemsTest, PlateItemsReturnTheirBufferOnceRunOrDroppedAndCheckTheSessi
                          PoolBuffer(), &seen, 1, true),
         0, 2);
     EXPECT_EQ(seen.calls, 1);
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 }
 
 TEST_F(RunItemsTest, QueriedRecordsAndRoadSiteItems) {
@@ -208,9 +198,9 @@ TEST_F(RunItemsTest, QueriedRecordsAndRoadSiteItems) {
     item();
     EXPECT_EQ(road.calls, 1);
     EXPECT_EQ(road.handle, kHandle);
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
     { RoadsiteRunItem dropped(nullptr, kHandle, std::string(), Full(4), nullptr); }
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 }
 
 TEST_F(RunItemsTest, GroupPushFillsTheRecordsByRecordType) {
