@@ -2,7 +2,12 @@
 
 #include <jsoncpp/json/json.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
+
+#include "kx_event/connection.h"
 
 #include "common/json_util.h"
 #include "protocol/command_names.h"
@@ -11,6 +16,10 @@ namespace kxsdk {
 namespace session {
 
 namespace {
+
+// The connection reads whole frames of the largest size in one go.
+static_assert(kxev::Connection::kMaxRead == TcpSerialize::kHeaderSize + TcpSerialize::kMaxRecvBody,
+              "read limit and frame size differ");
 
 uint32_t ReadBe32(const unsigned char* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -73,7 +82,19 @@ std::string ValueText(const Json::Value& v) {
 
 }  // namespace
 
-TcpSerialize::TcpSerialize() : recv_(kRecvBufferSize, 0), send_(kSendBufferSize, 0) {}
+TcpSerialize::TcpSerialize() : send_(kSendBufferSize, 0) {
+    void* pages =
+        mmap(nullptr, kRecvBufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    // One huge page would make the first byte written cost the whole buffer.
+    madvise(pages, kRecvBufferSize, MADV_NOHUGEPAGE);
+    recv_ = static_cast<char*>(pages);
+}
+
+TcpSerialize::~TcpSerialize() {
+    munmap(recv_, kRecvBufferSize);
+}
 
 std::string TcpSerialize::PacketName(const char* body, size_t length) {
     if (!body || length == 0)
@@ -120,12 +141,12 @@ rpc::FrameState TcpSerialize::Analysis(const common::BufferPtr& buf, std::string
         return rpc::FrameState::kIncomplete;
 
     buf->Drain(kHeaderSize);
-    recv_len_ = body_len ? buf->Remove(recv_.data(), body_len) : 0;
+    recv_len_ = body_len ? buf->Remove(recv_, body_len) : 0;
     recv_[recv_len_] = '\0';
 
     switch (head[2]) {
         case 0:
-            name = PacketName(recv_.data(), recv_len_);
+            name = PacketName(recv_, recv_len_);
             break;
         case 1:
             name = "heartbeat";
@@ -159,12 +180,12 @@ std::string TcpSerialize::Encode(const char* text, uint32_t length) {
 
 std::string TcpSerialize::GetRecvText() {
     common::MutexGuard g(mutex_);
-    return std::string(recv_.data(), recv_len_);
+    return std::string(recv_, recv_len_);
 }
 
 std::string_view TcpSerialize::GetRecvView() {
     // Written only by Analysis on the same thread: no lock, no copy.
-    return std::string_view(recv_.data(), recv_len_);
+    return std::string_view(recv_, recv_len_);
 }
 
 }  // namespace session

@@ -34,13 +34,16 @@ struct Journal {
     std::mutex m;
     std::vector<int> ran;
     std::vector<int> destroyed;
+    std::vector<std::pair<char, int>> events;  // ('r' ran | 'd' destroyed, id) in order
     void Ran(int id) {
         std::lock_guard<std::mutex> g(m);
         ran.push_back(id);
+        events.emplace_back('r', id);
     }
     void Destroyed(int id) {
         std::lock_guard<std::mutex> g(m);
         destroyed.push_back(id);
+        events.emplace_back('d', id);
     }
     size_t RanCount() {
         std::lock_guard<std::mutex> g(m);
@@ -221,6 +224,49 @@ TEST_F(DispatcherTest, StopBoundDropsQueuedItemsWhileWorkerStaysBusy) {
     EXPECT_FALSE(j.DidRun(3));
     EXPECT_TRUE(j.WasDestroyed(2));
     EXPECT_TRUE(j.WasDestroyed(3));
+}
+
+// Records when it ran, to compare with its due time.
+class TimedItem : public RecordingItem {
+  public:
+    TimedItem(Journal* j, int id, Clock::time_point* ran_at) : RecordingItem(j, id), at_(ran_at) {}
+    void operator()() override {
+        *at_ = Clock::now();
+        RecordingItem::operator()();
+    }
+
+  private:
+    Clock::time_point* at_;
+};
+
+TEST_F(DispatcherTest, ItemsDueTogetherRunInOrderEachDestroyedBeforeTheNextRuns) {
+    ASSERT_TRUE(d->Start());
+    std::atomic<bool> release{false};
+    ASSERT_EQ(0, d->BindRunItem(new BlockingItem(&j, -1, [&] { return release.load(); }), 0, 2));
+    ASSERT_TRUE(Eventually([&] { return BlockingItem::started.load(); }));
+    // Queued behind the busy item: the first 400 are due when it returns; the
+    // last 100 are delayed one "second" (100 ms) and must wait for their time.
+    constexpr int kItems = 500;
+    std::vector<Clock::time_point> bound_at(kItems), ran_at(kItems);
+    std::vector<int> want_now, want_later;
+    for (int i = 0; i < kItems; ++i) {
+        const int delay = i < 400 ? 0 : 1;
+        bound_at[i] = Clock::now();
+        ASSERT_EQ(0, d->BindRunItem(new TimedItem(&j, i, &ran_at[i]), delay, 2));
+        (delay ? want_later : want_now).push_back(i);
+    }
+    release = true;
+    ASSERT_TRUE(Eventually([&] { return j.DestroyedCount() == kItems + 1; }));
+    std::vector<std::pair<char, int>> want{{'r', -1}, {'d', -1}};
+    for (const auto* ids : {&want_now, &want_later}) {
+        for (int id : *ids) {
+            want.emplace_back('r', id);
+            want.emplace_back('d', id);
+        }
+    }
+    EXPECT_EQ(want, j.events);
+    for (int id : want_later)
+        EXPECT_GE(ran_at[id] - bound_at[id], milliseconds(100)) << id;
 }
 
 TEST_F(DispatcherTest, GetInstanceIsSharedUntilCleared) {
