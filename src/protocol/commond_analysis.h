@@ -19,6 +19,11 @@
 
 #include "KxLPRSDK.h"
 
+// printf templates of the "ioctl" (delay, io, value) and "get_gpio_value"
+// (gpio) commands.
+extern const char* IoOutCmd;
+extern const char* GpioCmd;
+
 class CommondAnalysis {
   public:
     // ---- Common request and reply (commond_analysis.cpp) ----
@@ -117,4 +122,20 @@ class CommondAnalysis {
     static std::string GeneratQueryPlateIoResultByIdsCmd(int* ids, int count);
     static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
                                           int count);
+
+    // IO lines. "ioctl" and "get_gpio_value" come from their printf templates
+    // (IoOutCmd, GpioCmd); the others are styled JSON.
+    static std::string SetIoOutRequest(int io, int value, int delay);
+    static std::string GetGpioRequest(int gpio);
+    static std::string GeneratSetIOOutputAutoRespCmd(int io, int value, int delay);
+    static std::string SetIoCtrlResultEnableRequest(int enable);
+    // A "get_gpio_value" answer: *value = "value" (0 when absent). False, and
+    // *value untouched, when the reply does not parse or names another command.
+    static bool PraseGpioRespond(std::string& reply, int* value);
+
+    // The device push channel.
+    static std::string RegisterTcpServerChannalRequest();
+    // "body" is the text's own JSON value when the whole text is one, else the
+    // text as a JSON string.
+    static std::string SendTcpServerDataRequest(const char* text);
 };
