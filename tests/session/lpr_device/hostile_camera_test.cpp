@@ -1,0 +1,55 @@
+// A camera that misbehaves on purpose: whatever it sends, the session keeps
+// working, bounded and in time.
+// kx-test: one-at-a-time
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "session/lpr_device/results_fixture.h"
+
+namespace {
+
+using kxtest::FakeCamera;
+using kxtest::FakeCameraOptions;
+using std::chrono::milliseconds;
+
+const char* const kCameraIp = "127.0.0.25";
+
+class HostileCameraTest : public kxtest::ResultsFixture {};
+
+// Every request of a session carries its cookie in a header line: a cookie with
+// a line break could never be sent back, so the login fails before the channel
+// is opened.
+TEST_F(HostileCameraTest, CookieWithALineBreakFailsTheLogin) {
+    auto& t = common::test_hook::mutable_timings();
+    t.http_timeout_ms = 2000;
+    t.connect_wait_ms = 1000;
+    ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
+    ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
+    FakeCameraOptions options;
+    options.address = kCameraIp;
+    options.tcp_port = 0;
+    FakeCamera camera(options);
+    ASSERT_TRUE(camera.Start());
+
+    for (const char* insert : {"\r ", "\r\t"}) {
+        camera.SetCookieInsert(insert);
+        auto session = std::make_shared<kxsdk::session::lpr_device>();
+        session->tcp_port_ = camera.tcp_port();
+        EXPECT_EQ(session->Login(kCameraIp, camera.http_port(), "admin", "123456"), 0);
+        EXPECT_EQ(session->GetCookie(), "") << ::testing::PrintToString(session->GetCookie());
+        EXPECT_FALSE(session->IsConnect());
+    }
+    EXPECT_EQ(camera.LoginCount(), 2);
+    EXPECT_EQ(camera.framed().AcceptedCount(), 0);
+
+    // The same camera with a clean cookie logs in.
+    camera.SetCookieInsert("");
+    auto session = std::make_shared<kxsdk::session::lpr_device>();
+    session->tcp_port_ = camera.tcp_port();
+    EXPECT_NE(session->Login(kCameraIp, camera.http_port(), "admin", "123456"), 0);
+    session->Unlogin();
+}
+
+}  // namespace
