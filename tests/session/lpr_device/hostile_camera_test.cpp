@@ -12,6 +12,9 @@ namespace {
 
 using kxtest::FakeCamera;
 using kxtest::FakeCameraOptions;
+using kxtest::FakeCameraResults;
+using kxtest::PlateJson;
+using kxtest::PlateRecorder;
 using std::chrono::milliseconds;
 
 const char* const kCameraIp = "127.0.0.25";
@@ -50,6 +53,34 @@ TEST_F(HostileCameraTest, CookieWithALineBreakFailsTheLogin) {
     session->tcp_port_ = camera.tcp_port();
     EXPECT_NE(session->Login(kCameraIp, camera.http_port(), "admin", "123456"), 0);
     session->Unlogin();
+}
+
+// Results and the subscription's acknowledgement share their name: a streamed
+// result must not end the wait for the acknowledgement (and make the session
+// ask again), so one subscription is sent however many results stream in.
+TEST_F(HostileCameraTest, StreamingCameraIsAskedToSubscribeAtMostOnceASecond) {
+    StartCamera(kCameraIp);
+    ASSERT_FALSE(HasFatalFailure());
+    PlateRecorder plates;
+    plate_->SetPlateInfoCallBack(&PlateRecorder::Callback, &plates, 1);
+    const struct {
+        FakeCameraResults::Ack ack;
+        int result;
+    } cases[] = {{FakeCameraResults::Ack::kNone, -1}, {FakeCameraResults::Ack::kOk, 0}};
+    for (const auto& c : cases) {
+        results_->SetAck(c.ack);
+        const size_t before = results_->SubscriptionCount();
+        results_->StartStreaming(kxtest::PlateResultBody(kxtest::PlateResultJson(PlateJson())),
+                                 milliseconds(1));
+        EXPECT_EQ(plate_->RequestRecvPlate(), c.result) << static_cast<int>(c.ack);
+        results_->StopStreaming();
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return results_->SubscriptionCount() > before; }));
+        EXPECT_EQ(results_->SubscriptionCount() - before, 1u) << static_cast<int>(c.ack);
+    }
+    // Every streamed result still reached the callback.
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return plates.Count() == results_->StreamedCount(); },
+                                  milliseconds(5000)));
+    plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
 }
 
 }  // namespace
