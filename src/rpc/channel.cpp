@@ -313,13 +313,14 @@ void Channel::Read(const common::BufferPtr& buf) {
         FrameState state = serialize_->Analysis(buf, name);
         if (state == FrameState::kIncomplete)
             break;
+        // Any frame shows the link alive: a camera busy streaming results may
+        // answer heartbeats late or not at all.
+        missed_heartbeats_.store(0);
         if (state == FrameState::kUnnamed)
             continue;  // frames behind it are read now, not with the next bytes
         KXLOG(address) << "tcp recv cmd:" << name;
-        if (name == "heartbeat") {
-            missed_heartbeats_.store(0);
+        if (name == "heartbeat")
             continue;
-        }
         const std::string_view body = serialize_->GetRecvView();
         RequestPtr request = GetRequst(name, true, body);
         std::shared_ptr<Observer> observer = GetObserver(name);

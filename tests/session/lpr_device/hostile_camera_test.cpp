@@ -83,4 +83,21 @@ TEST_F(HostileCameraTest, StreamingCameraIsAskedToSubscribeAtMostOnceASecond) {
     plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
 }
 
+// A camera that streams results but no longer answers heartbeats is alive:
+// its link is kept; one that sends nothing at all is reconnected.
+TEST_F(HostileCameraTest, AnyFrameIsASignOfLife) {
+    StartCamera(kCameraIp);  // a heartbeat tick every 200 ms
+    ASSERT_FALSE(HasFatalFailure());
+    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kIgnore);
+    results_->StartStreaming(kxtest::PlateResultBody(kxtest::PlateResultJson(PlateJson())),
+                             milliseconds(20));
+    // Six ticks: three times the two that end a silent link.
+    const size_t ticks = camera_->framed().HeartbeatCount();
+    ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 6, milliseconds(5000)));
+    EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
+
+    results_->StopStreaming();
+    EXPECT_TRUE(camera_->framed().WaitForAccepted(2, milliseconds(5000)));
+}
+
 }  // namespace
