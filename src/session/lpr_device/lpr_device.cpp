@@ -12,6 +12,7 @@
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "core/play_manage.h"
 #include "crypto/credential.h"
 #include "http/kx_http.h"
 #include "rpc/tcp_heartbeat.h"
@@ -26,6 +27,7 @@
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 #include "session/lpr_device/runitem/session_run_item.h"
@@ -570,7 +572,7 @@ void lpr_device::SetConnectFlag(bool connected) {
         GetUrl(url);
         if (level2_encrypt_ == 1 || by_cloud_) {
             KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-            // The play registry takes the new address here once it exists.
+            core::CPlayManage::GetInstance()->SetNewUrl(GetHandle(), url);
         }
         code = KX_LPRC_NOTIFY_CONNECTED;
     } else {
@@ -688,6 +690,7 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     // below come with their own features.
     std::shared_ptr<lpr_device> self = shared_from_this();
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
+    hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
     image_module_ = std::make_shared<LprImageModule>(self);
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     auto plate = std::make_shared<LprPlateModule>(self);
