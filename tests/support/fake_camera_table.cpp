@@ -151,8 +151,8 @@ size_t FakeCameraTable::Count() const {
     return log_.size();
 }
 
-bool FakeCameraTable::WaitForCount(size_t count, int timeout_ms) const {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+bool FakeCameraTable::WaitForCount(size_t count, std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
     while (Count() < count) {
         if (Clock::now() >= deadline)
             return false;

@@ -5,6 +5,7 @@
 // command without an entry gets no reply.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -51,7 +52,7 @@ class FakeCameraTable {
     // Their request targets.
     std::vector<std::string> Targets() const;
     size_t Count() const;
-    bool WaitForCount(size_t count, int timeout_ms) const;
+    bool WaitForCount(size_t count, std::chrono::milliseconds timeout) const;
     void ClearLog();
 
     // ---- channel side.

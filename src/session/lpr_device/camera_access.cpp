@@ -177,9 +177,7 @@ int32_t DecimalOr0(const std::string& text) {
 }
 
 std::string Base64(const std::string& bytes) {
-    Owned text(kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         static_cast<int>(bytes.size())));
-    return text ? std::string(text.get()) : std::string();
+    return kx_encrypt::base64_encode(bytes);
 }
 
 bool Base64Decode(const std::string& text, std::string& bytes) {

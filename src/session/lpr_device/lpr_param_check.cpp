@@ -12,9 +12,10 @@ namespace session {
 namespace {
 
 // Upper-bounded ranges compare as unsigned: a negative value is out of range.
-bool InRange(int32_t value, uint32_t low, uint32_t high) {
+template <uint32_t Low, uint32_t High>
+bool InRange(int32_t value) {
     const uint32_t v = static_cast<uint32_t>(value);
-    return v >= low && v <= high;
+    return v >= Low && v <= High;
 }
 
 bool Flag(uint8_t value) {
@@ -44,24 +45,24 @@ bool LprParamCheck::CheckSerialParam(const KX_SERIAL_PARAMETER* param) {
     bool rate = false;
     for (int32_t r : kRates)
         rate = rate || param->baudrate == r;
-    return rate && (param->databit == 7 || param->databit == 8) && InRange(param->checkbit, 0, 2) &&
-           InRange(param->stopbit, 1, 2);
+    return rate && (param->databit == 7 || param->databit == 8) && InRange<0, 2>(param->checkbit) &&
+           InRange<1, 2>(param->stopbit);
 }
 
 bool LprParamCheck::CheckOsdParam(const KX_LPRC_OSD_Param* param) {
     if (param == nullptr)
         return false;
     return Flag(param->datestampenable) && Flag(param->timestampenable) &&
-           Flag(param->textenable) && InRange(param->dateformat, 0, 2) &&
-           InRange(param->tstampformat, 0, 1) && param->datex >= 0 && param->datey >= 0 &&
+           Flag(param->textenable) && InRange<0, 2>(param->dateformat) &&
+           InRange<0, 1>(param->tstampformat) && param->datex >= 0 && param->datey >= 0 &&
            param->timex >= 0 && param->timey >= 0 && param->textx >= 0 && param->texty >= 0;
 }
 
 bool LprParamCheck::CheckDateTimeInfo(const KX_DATE_TIME_INFO* info) {
     if (info == nullptr)
         return false;
-    return InRange(info->month, 1, 12) && InRange(info->day, 1, 31) && InRange(info->hour, 0, 23) &&
-           InRange(info->minute, 0, 59) && InRange(info->second, 0, 59);
+    return InRange<1, 12>(info->month) && InRange<1, 31>(info->day) && InRange<0, 23>(info->hour) &&
+           InRange<0, 59>(info->minute) && InRange<0, 59>(info->second);
 }
 
 bool LprParamCheck::CheckNetCfg(const KX_LPRC_NETCFG* config) {
