@@ -1,9 +1,12 @@
 // The camera's configuration functions: serial ports, video and picture
 // settings, OSD, draw mode, device name, lens, LED, denoise and device
 // information. Thin entries over the hardware-parameter module.
+#include <cstdint>
+
 #include "KxLPRSDK.h"
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
+#include "session/lpr_device/camera_access.h"
 
 using kxsdk::core::FindConnected;
 using kxsdk::core::Forward;
@@ -36,8 +39,12 @@ KX_API int KxLPRClient_DoFastFocus(long handle) {
     return Forward(handle, kHw, &Hw::DoFastFocus);
 }
 
+// A C caller may pass any int for an enumeration: it is read as the int it is
+// and handed on converted, never loaded as the enumeration type on the way.
 KX_API int KxLPRClient_CtrlLens(long handle, KX_LENS_OPT operation) {
-    return Forward(handle, kHw, &Hw::CtrlLens, operation);
+    const int32_t raw = kxsdk::session::access::EnumValue(operation);
+    return WithModule(handle, kHw,
+                      [raw](Hw& module) { return module.CtrlLens(static_cast<KX_LENS_OPT>(raw)); });
 }
 
 KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) {
@@ -61,7 +68,10 @@ KX_API int KxLPRClient_GetLEDLightControlMode(long handle, KX_LED_CTRL* mode) {
 }
 
 KX_API int KxLPRClient_SetLEDLightControlMode(long handle, KX_LED_CTRL mode) {
-    return Forward(handle, kHw, &Hw::SetLEDLightControlMode, mode);
+    const int32_t raw = kxsdk::session::access::EnumValue(mode);
+    return WithModule(handle, kHw, [raw](Hw& module) {
+        return module.SetLEDLightControlMode(static_cast<KX_LED_CTRL>(raw));
+    });
 }
 
 KX_API int KxLPRClient_SetOsdParam(long handle, KX_LPRC_OSD_Param* param) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,15 @@ bool FieldList(const std::string& value, int count, std::vector<std::string>& fi
 bool EncodeText(const char* text, size_t width, std::string& out);
 // The device's base64 UTF-8 text in GB2312; false when empty or not converted.
 bool DecodeText(const std::string& value, std::string& out);
+// The number a C caller passed for an enumeration, read as the int it is: a
+// value outside the named ones must not be loaded as the enumeration type.
+template <typename Enum>
+int32_t EnumValue(const Enum& value) {
+    static_assert(sizeof(Enum) == sizeof(int32_t), "enumerations travel as int");
+    int32_t number = 0;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
 // Copies at most size-1 bytes and a NUL, never ending inside a GB2312 character.
 void CopyText(const std::string& text, char* out, size_t size);
 

@@ -165,7 +165,7 @@ int LprHardwareParamModule::DoFastFocus() {
 }
 
 int LprHardwareParamModule::CtrlLens(KX_LENS_OPT operation) {
-    const int op = static_cast<int>(operation);
+    const int op = access::EnumValue(operation);
     if (static_cast<unsigned>(op) > 4u)
         return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
@@ -216,7 +216,7 @@ int LprHardwareParamModule::GetLEDLightControlMode(KX_LED_CTRL* mode) {
 }
 
 int LprHardwareParamModule::SetLEDLightControlMode(KX_LED_CTRL mode) {
-    const int value = static_cast<int>(mode);
+    const int value = access::EnumValue(mode);
     if (static_cast<unsigned>(value) > 3u)
         return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
