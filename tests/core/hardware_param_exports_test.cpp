@@ -9,6 +9,10 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "rpc/observer.h"
+#include "session/base_hardware_param_module.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/session_manager.h"
 #include "support/config_export_fixture.h"
 
 namespace {
@@ -663,6 +667,34 @@ TEST_F(HardwareParamExportsTest, ClosedSessionGivesMinusOneWithoutTraffic) {
     EXPECT_EQ(KxLPRClient_SetRecycleControl(closed, 1), -1);
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(camera_->framed().CountFrames("set_denoise"), 0u);
+}
+
+class NamedObserver : public kxsdk::rpc::Observer {
+  public:
+    explicit NamedObserver(const std::string& type) : kxsdk::rpc::Observer(type) {}
+    void on_data(const char*, uint32_t, void*) override {}
+    void on_event(kxsdk::rpc::RpcEvent) override {}
+};
+
+TEST_F(HardwareParamExportsTest, ModuleOutlivingItsSessionSendsNothing) {
+    auto device = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(
+        kxsdk::session::SessionManager::instance()->get_session(handle_));
+    ASSERT_NE(device, nullptr);
+    // The module files its export observer when it is made.
+    EXPECT_FALSE(device->RegsiterObserver(std::make_shared<NamedObserver>("para_export")));
+    std::shared_ptr<kxsdk::session::BaseHardwareParamModule> module =
+        device->GetHardwareParamModule();
+    ASSERT_NE(module, nullptr);
+    device.reset();
+    ASSERT_EQ(KxLPRClient_Close(handle_), 0);
+    handle_ = 0;
+    table().SetCgiPrefix("/", 200, "OK\nvalue=1\n");
+    int value = 0;
+    EXPECT_EQ(module->SetFlip(1), -1);
+    EXPECT_EQ(module->GetFlip(&value), -1);
+    EXPECT_EQ(module->DoAutoFocus(), -1);
+    EXPECT_TRUE(Sent().empty());
+    module.reset();  // the session is gone: nothing to remove, nothing fails
 }
 
 }  // namespace
