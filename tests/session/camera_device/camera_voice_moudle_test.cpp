@@ -268,6 +268,8 @@ struct TalkLog {
     std::vector<pthread_t> threads;
     int wrong_pair = 0;
 
+    // The library's callback type fixes the parameters.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     static void Callback(long handle, int state, const char* text, void* user) {
         auto* self = static_cast<TalkLog*>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
