@@ -934,6 +934,45 @@ KX_API int KxLPRClient_SetRecycleControl(long handle, int control);
 KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
 
 /* ==== End of camera configuration ========================================== */
+/* ==== Video cameras: recorded-video search ================================= */
+
+#define KX_TOV_RECORD_VIDEO_MAX 100
+
+/* One recording; texts as the camera sends them, cut to the field and
+ * NUL-terminated. */
+typedef struct KX_TOV_RECORD_VIDEO_ROW {
+    char file_name[200];
+    int32_t event_type;
+    int32_t sub_type;
+    char time[20];
+} KX_TOV_RECORD_VIDEO_ROW;
+
+/* One page of a search: the number of matching recordings over all pages, and
+ * the entries of rows that were filled. */
+typedef struct KX_TOV_RECORD_VIDEO_INFO {
+    int32_t total;
+    int32_t count;
+    KX_TOV_RECORD_VIDEO_ROW rows[KX_TOV_RECORD_VIDEO_MAX];
+} KX_TOV_RECORD_VIDEO_INFO;
+
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_ROW) == 228, "recording entry size");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, event_type) == 200, "recording event offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, sub_type) == 204, "recording sub type offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, time) == 208, "recording time offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, count) == 4, "recording count offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, rows) == 8, "recording rows offset");
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_INFO) == 8 + 100 * 228, "recording page size");
+
+/* One page (at most 100 recordings) of the recordings of one sub type between
+ * two times, as the camera reads them; page numbers and sub types are passed
+ * through. 0, or -1 (no connected video camera session, no answer within 4
+ * seconds, an answer that is not a successful search, or time texts too long
+ * for one request). */
+KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* start_time,
+                                        const char* end_time, int page_num,
+                                        KX_TOV_RECORD_VIDEO_INFO* info);
+
+/* ==== End of video cameras ================================================= */
 
 #ifdef __cplusplus
 }
