@@ -27,7 +27,9 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_gpio_module.h"
+#include "session/lpr_device/lpr_group_net_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
+#include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 #include "session/lpr_device/runitem/session_run_item.h"
@@ -691,7 +693,9 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     std::shared_ptr<lpr_device> self = shared_from_this();
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
     gpio_module_ = std::make_shared<LprGpioModule>(self);
+    group_net_module_ = std::make_shared<LprGroupNetModule>(self);
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
+    voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     image_module_ = std::make_shared<LprImageModule>(self);
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     auto plate = std::make_shared<LprPlateModule>(self);
