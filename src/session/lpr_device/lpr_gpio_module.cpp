@@ -136,7 +136,7 @@ int LprGpioModule::GetIOOutput(unsigned int io, int* state) {
         return -1;
     std::string reply;
     int status = 0;
-    if (session->device_kind_ == kEventServerKind) {
+    if (session->GetDeviceKind() == kEventServerKind) {
         // Member order fixed by the camera's reader: written by hand.
         char text[128];
         snprintf(text, sizeof(text),

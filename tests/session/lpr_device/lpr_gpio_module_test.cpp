@@ -251,7 +251,7 @@ TEST_F(GpioModuleTest, ResultReportingSwitchAndItsStoredCallback) {
 }
 
 TEST_F(GpioModuleTest, OutputStateOfAnEventServerCamera) {
-    session_->device_kind_ = 1;
+    session_->SetDeviceKind(1);
     struct Case {
         HttpReply reply;
         int result;
