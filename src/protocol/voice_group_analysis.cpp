@@ -8,12 +8,14 @@
 
 #include "common/json_util.h"
 #include "crypto/base64.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 
 namespace {
 
-constexpr char kRequestIdText[] = "132156";
-constexpr int kRequestIdNumber = 132156;
+using kxsdk::protocol::kRequestId;
+using kxsdk::protocol::kRequestIdNumber;
 constexpr unsigned int kMaxInterval = 5000;
 constexpr unsigned int kMaxVolume = 100;
 
@@ -48,7 +50,7 @@ std::string CommondAnalysis::PlayVoiceRequest(const char* voice, int interval, i
         return std::string();
     Json::Value root(Json::objectValue);
     root["cmd"] = "playserver_json_request";
-    root["id"] = kRequestIdText;
+    root["id"] = kRequestId;
     Json::Value& body = root["body"];
     body["type"] = "ps_voice_play";
     body["voice"] = voice;
@@ -63,7 +65,7 @@ std::string CommondAnalysis::SetVoiceConfigRequest(int interval, int volume, int
         return std::string();
     Json::Value root(Json::objectValue);
     root["cmd"] = "playserver_json_request";
-    root["id"] = kRequestIdText;
+    root["id"] = kRequestId;
     Json::Value& body = root["body"];
     body["type"] = "ps_set_voice_config";
     body["voice_interval"] = interval;
@@ -75,7 +77,7 @@ std::string CommondAnalysis::SetVoiceConfigRequest(int interval, int volume, int
 std::string CommondAnalysis::StartTalkRequest(int window_size) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "start_talk";
-    root["id"] = kRequestIdText;
+    root["id"] = kRequestId;
     root["body"]["window_size"] = window_size;
     return common::JsonWriteStyled(root);
 }
@@ -113,7 +115,7 @@ std::string CommondAnalysis::GetGroupImageByIdCmdRequst(int image_id, const char
                                                         int image_type) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "dg_json_request";
-    root["id"] = kRequestIdText;
+    root["id"] = kRequestId;
     Json::Value& body = root["body"];
     body["type"] = "get_img_by_id";
     body["image_id"] = image_id;
@@ -124,10 +126,10 @@ std::string CommondAnalysis::GetGroupImageByIdCmdRequst(int image_id, const char
 
 bool CommondAnalysis::PraseGroupImageRespond(std::string& reply, void* buffer, int* size) {
     Json::Value root;
-    std::string text;
     if (buffer == nullptr || size == nullptr || !common::JsonParse(reply, root) ||
-        !common::JsonGetString(root, "cmd", text) || text != "dg_json_request")
+        !kxsdk::protocol::CmdIs(root, "dg_json_request"))
         return false;
+    std::string text;
     const Json::Value* body = common::JsonGetObject(root, "body");
     int image_type = 0;
     if (body == nullptr || !common::JsonGetString(*body, "type", text) || text != "get_img_by_id" ||
@@ -155,7 +157,7 @@ bool CommondAnalysis::PraseGroupImageRespond(std::string& reply, void* buffer, i
 std::string CommondAnalysis::GetOkxidRequest() {
     Json::Value root(Json::objectValue);
     root["cmd"] = "dg_json_request";
-    root["id"] = kRequestIdText;
+    root["id"] = kRequestId;
     root["body"]["type"] = "get_group_cfg";
     return common::JsonWriteStyled(root);
 }

@@ -1,10 +1,12 @@
 #include "session/lpr_device/lpr_group_net_module.h"
 
+#include <memory>
 #include <string>
 
 #include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/runitem/plate_group_run_item.h"
@@ -15,7 +17,6 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kEventWorker = 0;
 constexpr int kFullImage = 1;
 constexpr int kClipImage = 2;
 
@@ -97,9 +98,8 @@ int LprGroupNetModule::LoadGroupClipImageById(int id, const char* sn, char* buff
 
 bool LprGroupNetModule::parse(const char* data, unsigned int length) {
     Json::Value root;
-    std::string cmd;
     if (data == nullptr || !common::JsonParse(data, length, root) ||
-        !common::JsonGetString(root, "cmd", cmd) || cmd != "dg_plateinfo_result")
+        !protocol::CmdIs(root, "dg_plateinfo_result"))
         return false;
     const Json::Value* body = common::JsonMember(root, "body");
     const std::string text = common::JsonWriteStyled(body != nullptr ? *body : Json::Value());
@@ -112,9 +112,9 @@ bool LprGroupNetModule::parse(const char* data, unsigned int length) {
         user = user_;
     }
     if (session && callback != nullptr) {
-        auto* item = new PlateGroupRunItem(callback, session->GetHandle(), text, user);
-        if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEventWorker) != 0)
-            delete item;
+        CMultiDispatch::GetInstance()->BindRunItem(
+            std::make_unique<PlateGroupRunItem>(callback, session->GetHandle(), text, user), 0,
+            kNoticeWorker);
     }
     return true;
 }

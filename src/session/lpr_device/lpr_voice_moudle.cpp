@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/base_run_item.h"
@@ -10,6 +11,7 @@
 #include "common/multi_dispatch.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 
@@ -19,7 +21,6 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kReleaseWorker = 0;
 constexpr char kPlayCmd[] = "playserver_json_request";
 
 // Drops a session reference on a worker: a talk callback may close its own
@@ -35,9 +36,8 @@ class SessionReleaseRunItem : public CBaseRunItem {
 };
 
 void ReleaseOnWorker(std::shared_ptr<lpr_device> session) {
-    auto* item = new SessionReleaseRunItem(std::move(session));
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kReleaseWorker) != 0)
-        delete item;
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<SessionReleaseRunItem>(std::move(session)), 0, kNoticeWorker);
 }
 
 // "state_code" of a talk request: a number, the leading decimal number of a
@@ -151,9 +151,8 @@ int LprVoiceMoudle::SetRequestTalkCallBack(RequestTalkCallBack callback, void* u
 
 bool LprVoiceMoudle::parse(const char* data, unsigned int length) {
     Json::Value root;
-    std::string cmd;
     if (data == nullptr || length == 0 || !common::JsonParse(data, length, root) ||
-        !common::JsonGetString(root, "cmd", cmd) || cmd != "request_talk")
+        !protocol::CmdIs(root, "request_talk"))
         return false;
     const int state = TalkState(root);
     const std::string text = common::JsonStringOr(root, "error_msg", "");
