@@ -974,6 +974,46 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
 
 /* ==== End of video cameras ================================================= */
 
+/* ==== Voice, device groups and result encryption ========================= */
+
+/* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
+ * as they are. */
+KX_API int KxLPRClient_PlayVoice(long handle, const char* text, int interval, int volume, int male);
+KX_API int KxLPRClient_SetVoiceConfig(long handle, int interval, int volume, int male);
+/* LPR cameras report no voice parameters: -1. */
+KX_API int KxLPRClient_GetVoiceConfig(long handle, int* interval, int* volume, int* male);
+/* The callback runs on the library's network thread: it must return quickly. */
+KX_API int KxLPRClient_SetRequestTalkCallBack(long handle, RequestTalkCallBack callback,
+                                              void* user);
+
+KX_API int KxLPRClient_SetPlateGroupInfoCallBack(long handle, PlateGroupInfoCallBack callback,
+                                                 void* user);
+/* Not offered by LPR cameras: -1. */
+KX_API int KxLPRClient_GetOkxid(long handle, KX_OKXID_RESULT* result);
+KX_API int KxLPRClient_EnableDevicegroup(long handle, KX_OKXID_INFO* info);
+/* Needs a group callback set first. */
+KX_API int KxLPRClient_SetDGResultEnable(long handle, bool enable);
+/* *size: the buffer's capacity on entry, the image's byte count on success. */
+KX_API int KxLPRClient_LoadGroupFullImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+KX_API int KxLPRClient_LoadGroupClipImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+
+KX_API int KxLPRClient_GetEMS(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_SetEncrypt(long handle, const void* key, unsigned int method);
+KX_API int KxLPRClient_ChangeEncryptKey(long handle, const void* old_key, const void* new_key);
+KX_API int KxLPRClient_ResetEncryptKey(long handle, const void* prime_key, const void* new_key);
+/* out: 64 bytes. */
+KX_API int KxLPRClient_GetEncryptKey(long handle, const void* prime_key, const void* out);
+KX_API int KxLPRClient_StartLogin(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_LoginAuth(long handle, const char* password);
+/* Decrypts AES-128-ECB blocks under the text key into at most 128 bytes, of
+ * which the first out_size are copied. */
+KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* key, char* out,
+                                     int out_size);
+
+/* ==== End of voice, device groups and result encryption =================== */
+
 #ifdef __cplusplus
 }
 

@@ -35,14 +35,6 @@ class CommondAnalysis {
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
 
-    // ---- Voice playback (voice_analysis.cpp) ----
-    // Voice playback: "playserver_json_request" with a "ps_voice_play" or
-    // "ps_set_voice_config" body. The empty text (send nothing) for a null or
-    // empty voice, an interval above 5000, a volume above 100 or a voice kind
-    // above 1 (compared unsigned, so negative values fail too).
-    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
-    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
-
     // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
     static std::string StartCameraTalkRequest(int window_size);
@@ -146,4 +138,26 @@ class CommondAnalysis {
     // "body" is the text's own JSON value when the whole text is one, else the
     // text as a JSON string.
     static std::string SendTcpServerDataRequest(const char* text);
+
+    // Voice playback and talk of the LPR camera. The voice builders give the
+    // empty text for a parameter out of range (interval 0..5000, volume
+    // 0..100, male 0/1) or an empty voice; voice is already base64.
+    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
+    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
+    static std::string StartTalkRequest(int window_size);
+    // Accepted with "cmd" present and "state_code" 200 (number or leading
+    // decimal of a text); then the four "body" values (0 when absent).
+    static bool PraseStartTalkRepond(std::string& reply, int* status, int* encode_type, int* port,
+                                     int* window_size);
+
+    // Device groups.
+    static std::string setDGResultEnableRequest(bool enable);
+    static std::string GetGroupImageByIdCmdRequst(int image_id, const char* sn, int image_type);
+    // On entry *size is the buffer's capacity; true with the image copied and
+    // *size its byte count. Nothing changes on failure.
+    static bool PraseGroupImageRespond(std::string& reply, void* buffer, int* size);
+    // Kept for the vocabulary; no operation sends them.
+    static std::string GetOkxidRequest();
+    static std::string EnableDevicegroupRequest();
+    static bool PraseGetOkxidRespond(std::string& reply);
 };
