@@ -26,6 +26,7 @@
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 #include "session/lpr_device/runitem/session_run_item.h"
@@ -227,6 +228,9 @@ int lpr_device::Login(const char* ip, int port, const char* user, const char* pa
         connected_ = true;
     }
     KXLOG(address) << "登录成功";
+    // A module made at an earlier open learns the camera's newest record id.
+    if (auto wlist = GetBaseWhiteListMoudle())
+        wlist->UpdatePlateId();
     heart_arg_ = new std::weak_ptr<lpr_device>(weak_from_this());
     heart_timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
         static_cast<unsigned int>(common::timings().keepalive_period_ms.load()),
@@ -681,7 +685,7 @@ int lpr_device::YeltRelogin() {
 
 // ---- modules and stream addresses -------------------------------------------
 
-void lpr_device::GeneratorModule(int /*kind*/) {
+void lpr_device::GeneratorModule(int kind) {
     // The modules in their fixed order: encryption, GPIO, device group,
     // transparent transmission, maintenance, hardware parameters, storage, voice,
     // image, white list (by kind), face, road site, plate. Those not listed
@@ -689,6 +693,9 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     std::shared_ptr<lpr_device> self = shared_from_this();
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
     image_module_ = std::make_shared<LprImageModule>(self);
+    // Kind 1: the camera answers white-list and record commands itself.
+    if (kind == 1)
+        white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     auto plate = std::make_shared<LprPlateModule>(self);
     // Every plate result's record id goes on to the white-list module.
