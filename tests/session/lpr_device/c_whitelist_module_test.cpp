@@ -137,7 +137,8 @@ class CWhiteListTest : public ::testing::Test {
         ASSERT_TRUE(camera_->framed().WaitForAccepted(1, milliseconds(3000)));
         session_->GeneratorModule(1);
         ASSERT_TRUE(kxsdk::session::SessionManager::instance()->put_session(handle_, session_));
-        module_ = std::dynamic_pointer_cast<LprCWhiteListMoudle>(session_->GetBaseWhiteListMoudle());
+        module_ =
+            std::dynamic_pointer_cast<LprCWhiteListMoudle>(session_->GetBaseWhiteListMoudle());
         ASSERT_NE(module_, nullptr);
         module_->WhiteListSetQueryCallBack(&VehicleRecorder::Callback, &vehicles_);
     }
@@ -364,7 +365,8 @@ TEST_F(CWhiteListTest, UpdatesAndDeletesByIdFollowTheCache) {
     EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&unknown), 0);
     KX_LPR_WLIST_VEHICLE same = Vehicle("A1", 1);
     EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&same), 0);
-    EXPECT_EQ(Forms(), (std::vector<std::string>{"select_fuzzy", "update_or_add", "update_or_add"}));
+    EXPECT_EQ(Forms(),
+              (std::vector<std::string>{"select_fuzzy", "update_or_add", "update_or_add"}));
 
     // A changed plate: the old one is deleted first, and the id is then unknown.
     KX_LPR_WLIST_VEHICLE renamed = Vehicle("Z9", 2);
@@ -627,8 +629,9 @@ TEST_F(CWhiteListTest, TimerFetchesTwentyAtATimeWithImages) {
     for (int id = 7; id <= 25; ++id)
         first += " or id = " + std::to_string(id);
     EXPECT_EQ(sql[held]["sql_cmd"].asString(), first);
-    EXPECT_EQ(sql[held + 1]["sql_cmd"].asString(),
-              "select * from ivs_result where id = 26  or id = 27 or id = 28 or id = 29 or id = 30");
+    EXPECT_EQ(
+        sql[held + 1]["sql_cmd"].asString(),
+        "select * from ivs_result where id = 26  or id = 27 or id = 28 or id = 29 or id = 30");
     const auto calls = offline.Calls();
     std::thread::id worker2 = kxtest::DrainWorker(2);
     for (size_t i = 0; i < calls.size(); ++i) {
