@@ -9,13 +9,14 @@
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "crypto/charset.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 
 namespace {
 
 const char kWhiteListCmd[] = "white_list_operator";
 const char kRecordCmd[] = "ivs_result_operator";
-const char kCommandId[] = "132156";
 
 // A caller's GB2312 text as the camera reads it (UTF-8). False when it does not
 // convert.
@@ -59,20 +60,19 @@ void FieldFromDevice(const std::string& text, char (&field)[N]) {
     std::free(converted);
 }
 
+// These replies hold "state_code" to an integer 200.
 bool IntegerStateIs200(const Json::Value& root) {
-    int state = 0;
-    return common::JsonGetInt(root, "state_code", state) && state == 200;
+    return kxsdk::protocol::IsStateCodeInteger200(common::JsonMember(root, "state_code"));
 }
 
 bool CmdIs(const Json::Value& root, const char* name) {
-    std::string cmd;
-    return common::JsonGetString(root, "cmd", cmd) && cmd == name;
+    return kxsdk::protocol::CmdIs(root, name);
 }
 
 Json::Value Operator(const char* cmd, const char* form) {
     Json::Value root(Json::objectValue);
     root["cmd"] = cmd;
-    root["id"] = kCommandId;
+    root["id"] = kxsdk::protocol::kRequestId;
     root["operator_type"] = form;
     return root;
 }

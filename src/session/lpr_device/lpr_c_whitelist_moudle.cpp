@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
-#include "common/buffer_pool.h"
+#include "common/pool_buffer.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
@@ -41,12 +43,10 @@ std::string PlateText(const char (&field)[32]) {
 LprCWhiteListMoudle::LprCWhiteListMoudle(std::shared_ptr<lpr_device> session) : session_(session) {}
 
 LprCWhiteListMoudle::~LprCWhiteListMoudle() {
-    // No tick may start once the module is going; a running one is waited for
-    // (or, on the timer thread itself, it is this one and no longer needs its
-    // argument).
+    // No tick may start once the module is going (a running one holds its own
+    // reference and only finds the module gone).
     if (lost_timer_id_ != -1)
         CMultiDispatch::GetInstance()->UnbindTimerItem(lost_timer_id_);
-    delete timer_arg_;
     fetcher_.reset();
 }
 
@@ -94,14 +94,10 @@ int LprCWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback,
     UpdatePlateId();
     common::MutexGuard guard(fetch_mutex_);
     if (lost_timer_id_ == -1) {
-        timer_arg_ = new std::weak_ptr<LprCWhiteListMoudle>(weak_from_this());
+        std::weak_ptr<LprCWhiteListMoudle> weak = weak_from_this();
         lost_timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
             static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
-            &LprCWhiteListMoudle::QueryLostPlateCallback, timer_arg_);
-        if (lost_timer_id_ == -1) {
-            delete timer_arg_;
-            timer_arg_ = nullptr;
-        }
+            [weak] { QueryLostPlateCallback(weak); });
     }
     return 0;
 }
@@ -501,7 +497,8 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
     for (const std::string& record : records) {
         if (form != "select_by_sql") {
             CMultiDispatch::GetInstance()->BindRunItem(
-                new PlateQueryRunItem(handle, query.callback, record, query.user), 0, 0);
+                std::make_unique<PlateQueryRunItem>(handle, query.callback, record, query.user), 0,
+                kNoticeWorker);
             continue;
         }
         const int id = RecordId(record);
@@ -512,14 +509,16 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
         if (requested != nullptr)
             requested->erase(std::remove(requested->begin(), requested->end(), id),
                              requested->end());
-        void* buffer = BufferMemAllocator::Instance()->GetBuf(kImageBufferSize);
+        // The image goes straight into the lent buffer; none: delivered without.
+        PoolBuffer image(kImageBufferSize);
         int length = static_cast<int>(kImageBufferSize);
-        if (buffer == nullptr || LoadImageById(id, buffer, &length) != 0)
+        if (image.empty() || LoadImageById(id, image.data(), &length) != 0)
             length = 0;
+        image.Truncate(static_cast<unsigned int>(length));
         CMultiDispatch::GetInstance()->BindRunItem(
-            new PlateRunItem(offline.callback, static_cast<int>(handle), ip, record, buffer,
-                             static_cast<unsigned int>(length), nullptr, 0, offline.user, 1, false),
-            0, 2);
+            std::make_unique<PlateRunItem>(offline.callback, static_cast<int>(handle), ip, record,
+                                           std::move(image), PoolBuffer(), offline.user, 1, false),
+            0, kResultWorker);
     }
     return true;
 }
@@ -698,11 +697,8 @@ void LprCWhiteListMoudle::RunFetchJob() {
     }
 }
 
-void LprCWhiteListMoudle::QueryLostPlateCallback(void* arg) {
-    if (arg == nullptr)
-        return;
-    std::shared_ptr<LprCWhiteListMoudle> module =
-        static_cast<std::weak_ptr<LprCWhiteListMoudle>*>(arg)->lock();
+void LprCWhiteListMoudle::QueryLostPlateCallback(const std::weak_ptr<LprCWhiteListMoudle>& weak) {
+    std::shared_ptr<LprCWhiteListMoudle> module = weak.lock();
     if (!module || !module->HasOfflineCallback())
         return;
     std::shared_ptr<lpr_device> session = module->session_.lock();

@@ -72,9 +72,8 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     int SetOfflinePlateInfoCallBack(PlateInfoCallBack callback, void* user,
                                     int image_flag) override;
 
-    // The timer function: asks the fetch thread for one fetch. arg is the
-    // module's weak reference.
-    static void QueryLostPlateCallback(void* arg);
+    // The timer function: asks the fetch thread for one fetch.
+    static void QueryLostPlateCallback(const std::weak_ptr<LprCWhiteListMoudle>& module);
 
     // For tests: the queue of missed ids and the newest known record id.
     std::vector<int> LostIds();
@@ -142,7 +141,6 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
 
     common::Mutex fetch_mutex_;  // the timer and the fetcher below
     int lost_timer_id_ = -1;
-    std::weak_ptr<LprCWhiteListMoudle>* timer_arg_ = nullptr;
     std::unique_ptr<LostPlateFetcher> fetcher_;
     std::atomic<bool> reload_requested_{false};
     std::atomic<bool> fetch_requested_{false};

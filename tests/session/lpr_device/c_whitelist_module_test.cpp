@@ -23,6 +23,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
 #include "support/fake_camera_wlist.h"
+#include "support/pool_check.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -75,20 +76,6 @@ struct VehicleRecorder {
     }
 };
 
-// No pool buffer is lent: as many as the pool holds can be borrowed without
-// it growing.
-bool EveryPoolBufferIsFree() {
-    BufferMemAllocator* pool = BufferMemAllocator::Instance();
-    const size_t n = pool->cache().EntryCount();
-    std::vector<void*> lent;
-    for (size_t i = 0; i < n; ++i)
-        lent.push_back(pool->GetBuf(1));
-    const bool free = pool->cache().EntryCount() == n;
-    for (void* p : lent)
-        pool->FreeBuf(p);
-    return free;
-}
-
 KX_LPR_WLIST_VEHICLE Vehicle(const char* plate, unsigned int id = 0) {
     KX_LPR_WLIST_VEHICLE v;
     std::memset(&v, 0, sizeof(v));
@@ -131,7 +118,7 @@ class CWhiteListTest : public ::testing::Test {
         results_.reset(new kxtest::FakeCameraResults(camera_->framed()));
         wlist_.reset(new FakeCameraWhiteList(camera_->framed()));
         session_ = std::make_shared<kxsdk::session::lpr_device>();
-        session_->tcp_port_ = camera_->tcp_port();
+        session_->SetTcpPort(camera_->tcp_port());
         handle_ = session_->Login(kAddress, camera_->http_port(), "admin", "123456");
         ASSERT_NE(handle_, 0);
         ASSERT_TRUE(camera_->framed().WaitForAccepted(1, milliseconds(3000)));
@@ -666,7 +653,7 @@ TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     EXPECT_FALSE(calls[0].has_full);
     EXPECT_EQ(calls[1].record.uId, 4);
     EXPECT_EQ(calls[1].full_bytes, "IMG");
-    ASSERT_TRUE(WaitUntil([] { return EveryPoolBufferIsFree(); }));
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
 TEST_F(CWhiteListTest, ALongFetchNeitherHoldsTheTimerThreadNorWorkerZero) {
