@@ -11,6 +11,7 @@
 #include "session/base_white_list_moudle.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_group_net_module.h"
@@ -23,7 +24,7 @@
 namespace kxsdk {
 namespace session {
 
-void lpr_device::GeneratorModule(int /*kind*/) {
+void lpr_device::GeneratorModule(int kind) {
     // In their fixed order; the slots without a line come with their features.
     std::shared_ptr<lpr_device> self = shared_from_this();
     // 1 encryption
@@ -42,7 +43,9 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it): white_list_moudle_
+    // 10 white list, by kind (1: the camera keeps it)
+    if (kind == 1)
+        white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
     // 11 face: face_module_
     // 12 road site
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
