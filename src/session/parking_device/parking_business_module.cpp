@@ -1,5 +1,6 @@
 #include "session/parking_device/parking_business_module.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "session/parking_device/image_path.h"
@@ -86,7 +87,7 @@ int ParkingBusinessModule::GetSnapImageData(std::string name, char* buffer, unsi
         return -1;
     if (bytes.size() > size)
         return -1;
-    memcpy(buffer, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer);  // image bytes, no terminator
     *length = static_cast<unsigned int>(bytes.size());
     return 0;
 }
