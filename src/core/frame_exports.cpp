@@ -15,7 +15,7 @@
 #include "core/frame.h"
 #include "core/play_manage.h"
 #include "core/root_uploads.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::SessionManager;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "common/settings.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "session/handle_allocator.h"
 #include "support/fake_parking_device.h"
 
