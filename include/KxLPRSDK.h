@@ -1213,6 +1213,89 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 
 /* ==== End of voice, device groups and result encryption =================== */
 
+/* ==== Parking-guidance devices ============================================= */
+
+/* KX_DATE_TIME_INFO: see the camera configuration block. */
+
+/* A parking-guidance device's clock: 24 bytes. */
+typedef struct KX_DEVICE_TIME {
+    int32_t d_year;
+    int32_t d_mon;
+    int32_t d_day;
+    int32_t d_hour;
+    int32_t d_min;
+    int32_t d_sec;
+} KX_DEVICE_TIME;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_TIME) == 24, "KX_DEVICE_TIME size");
+
+/* The corners of a parking frame, corner 4 before corner 3: 32 bytes. */
+typedef struct KX_RECT_POINT {
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_RECT_POINT;
+KX_STATIC_ASSERT(sizeof(KX_RECT_POINT) == 32, "KX_RECT_POINT size");
+
+/* One parking frame: a named quadrilateral of the snapshot, on or off (164
+ * bytes). Corners 1 and 2 lie on the side of the smaller x values (1 above 2),
+ * corners 4 and 3 on the other side (4 above 3); every coordinate 0..256. */
+typedef struct KX_PARKING_AREA_CFG {
+    char parkingframename[128];  /* GB2312, terminated within the field */
+    uint32_t parkingframeenable; /* 1 on, 0 off */
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_PARKING_AREA_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_AREA_CFG) == 164, "KX_PARKING_AREA_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, parkingframeenable) == 128,
+                 "KX_PARKING_AREA_CFG.parkingframeenable");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx1) == 132, "KX_PARKING_AREA_CFG.pointx1");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx4) == 148, "KX_PARKING_AREA_CFG.pointx4");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointy3) == 160, "KX_PARKING_AREA_CFG.pointy3");
+
+/* Start-up and shut-down, shared and counted with KxLPRClient_Setup/Cleanup. */
+KX_API int KxPGS_Sdk_SetUp(void);
+KX_API void KxPGS_Sdk_CleanUp(void);
+/* Opens a device: the session handle, or 0. */
+KX_API long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* password);
+KX_API int KxPGS_Sdk_Close(long handle);
+/* No last-error value is kept: always 0. */
+KX_API int KxPGS_Sdk_GetLastError(void);
+KX_API void KxPGS_Sdk_SetLastError(void);
+
+/* Session functions: 0, or -1 (unknown handle, closed session, failed exchange
+ * or a reply the device did not accept). */
+KX_API int KxPGS_Sdk_ForceTrigger(long handle);
+/* The current snapshot into buffer; its byte count through length. A larger
+ * image gives -1 with nothing copied. */
+KX_API int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* length);
+KX_API int KxPGS_Sdk_Reboot(long handle);
+/* Starts a firmware upload to ip:80 without a session: 0 once started. Neither
+ * progress nor outcome is reported. */
+KX_API int KxPGS_Sdk_RootUpdate(const char* ip, const char* file);
+
+/* Parking frames: at most the session's parking-space count; fewer switch the
+ * remaining device frames off, none (frames may be null) switches all off. */
+KX_API int KxPGS_Sdk_SetParkingAreaCfg(long handle, const KX_PARKING_AREA_CFG* frames,
+                                       unsigned short count);
+/* count: on entry the frames the array holds, on return the frames stored. */
+KX_API int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
+                                       unsigned short* count);
+/* The parking-space count: 0 when it is 1..3, else -1 (the count written too). */
+KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
+
+/* ==== End of parking-guidance devices ======================================= */
+
 #ifdef __cplusplus
 }
 
