@@ -26,7 +26,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* object) {
         return n;
     try {
         self->body_.append(data, n);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return 0;  // libcurl ends the transfer with a write error
     }
     return n;
@@ -39,7 +39,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* object) {
         return n;
     try {
         self->OnHeaderLine(std::string(data, n));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return 0;
     }
     return n;
