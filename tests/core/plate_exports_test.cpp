@@ -19,6 +19,7 @@
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_results.h"
+#include "support/stub_device.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -965,22 +966,9 @@ TEST_F(PlateExports, UnknownOrDisconnectedSessionsRefuseEveryCall) {
 
 // A connected session of a kind without the recognition modules (as video
 // cameras and parking-guidance devices are).
-class ModulelessDevice : public kxsdk::session::BaseDevice {
+class ModulelessDevice : public kxtest::StubDevice {
   public:
-    explicit ModulelessDevice(int handle) : handle_(handle) {}
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    bool IsConnect() override { return true; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
-    int GetUrl(std::string&) override { return -1; }
-    int GetDeviceRtspPort(int&) override { return -1; }
-    int GetSubStreamUrl(std::string&) override { return -1; }
-
-  private:
-    int handle_;
+    explicit ModulelessDevice(int handle) : StubDevice(handle, std::string(), true) {}
 };
 
 TEST_F(PlateExports, ASessionWithoutTheModulesRefusesAllButTheRedraw) {

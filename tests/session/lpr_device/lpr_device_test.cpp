@@ -18,6 +18,7 @@
 #include "support/camera_credential.h"
 #include "support/fake_camera.h"
 #include "support/fake_cloud.h"
+#include "support/fast_timings.h"
 #include "session/lpr_device/recording_modules.h"
 
 namespace {
@@ -57,16 +58,17 @@ struct NoticeLog {
     }
 };
 
-class LprDeviceTest : public ::testing::Test {
+kxtest::FastTimings SessionTimings() {
+    kxtest::FastTimings t;
+    t.http_timeout_ms = 600;
+    return t;
+}
+
+class LprDeviceTest : public kxtest::FastTimingsTest {
   protected:
+    LprDeviceTest() : FastTimingsTest(SessionTimings()) {}
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.http_timeout_ms = 600;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
+        FastTimingsTest::SetUp();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
         sink_.func = &NoticeLog::Callback;
@@ -77,7 +79,7 @@ class LprDeviceTest : public ::testing::Test {
         CMultiDispatch::GetInstance()->Stop();
         CMultiDispatch::ClearInstance();
         kxsdk::session::SessionManager::instance()->CleanUp();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     std::shared_ptr<lpr_device> NewSession() {

@@ -28,6 +28,7 @@
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
+#include "support/fast_timings.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -126,17 +127,21 @@ struct PlateRecorder {
     }
 };
 
-class ResultsFixture : public ::testing::Test {
+// No keep-alive ticks, and room for result frames of a few megabytes.
+inline kxtest::FastTimings ResultTimings() {
+    kxtest::FastTimings t;
+    t.keepalive_period_ms = 60000;
+    t.http_timeout_ms = 2000;
+    t.heartbeat_period_ms = 200;
+    t.connect_wait_ms = 1000;
+    return t;
+}
+
+class ResultsFixture : public kxtest::FastTimingsTest {
   protected:
+    ResultsFixture() : FastTimingsTest(ResultTimings()) {}
     // address: 127.0.0.N of this test's camera.
     void StartCamera(const char* address) {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60000;
-        t.http_timeout_ms = 2000;
-        t.heartbeat_period_ms = 200;
-        t.connect_wait_ms = 1000;
-        t.request_second_ms = 100;  // a 4-second request waits 400 ms
-        t.dispatch_delay_second_ms = 60;
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
 
@@ -171,7 +176,7 @@ class ResultsFixture : public ::testing::Test {
         kxsdk::session::SessionManager::instance()->CleanUp();
         results_.reset();
         camera_.reset();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     // True when a buffer of n bytes is free in the pool again: the pool lends
