@@ -16,17 +16,17 @@
         google::LogMessage(__FILE__, __LINE__, severity, sink, false).stream()
 
 // An expression, so that it is safe inside an unbraced if/else.
-#define KXLOG_AT(name, severity)                        \
-    !FileSinkManage::GetInstance()->GetOutputFlag()     \
-        ? (void)0                                       \
+#define KXLOG_AT(name, severity)                    \
+    !FileSinkManage::GetInstance()->GetOutputFlag() \
+        ? (void)0                                   \
         : KXLOG_SINK_AT(FileSinkManage::GetInstance()->GetSink(name), severity)
 
 // Records of every frame or tick: written only when logging is on and the host
 // application asked glog for verbose records (--v=1 or more). sink_expr is
 // evaluated only then, so a caller may look its sink up lazily.
-#define KXLOG_VERBOSE_TO(sink_expr)                                          \
-    (!FileSinkManage::GetInstance()->GetOutputFlag() || !VLOG_IS_ON(1))      \
-        ? (void)0                                                            \
+#define KXLOG_VERBOSE_TO(sink_expr)                                     \
+    (!FileSinkManage::GetInstance()->GetOutputFlag() || !VLOG_IS_ON(1)) \
+        ? (void)0                                                       \
         : KXLOG_SINK_AT(sink_expr, google::GLOG_INFO)
 
 #define KXLOG(name) KXLOG_AT(name, google::GLOG_INFO)
