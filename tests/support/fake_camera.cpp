@@ -100,8 +100,14 @@ HttpReply FakeCamera::Login(const HttpRequestRecord& request) {
         latest_session_ = id;
         reply.headers.push_back({"Set-Cookie", "sessionID=" + id + "; path=/"});
     }
-    reply.hold = silent_;
+    reply.hold = silent_ || logins_held_;
     return reply;
+}
+
+void FakeCamera::SetLoginsHeld(bool held) {
+    logins_held_ = held;
+    if (!held && !silent_)
+        http_.ReleaseHeld();
 }
 
 HttpReply FakeCamera::Logout(const HttpRequestRecord& request) {
