@@ -137,11 +137,13 @@ inline kxtest::FastTimings ResultTimings() {
     return t;
 }
 
-class ResultsFixture : public kxtest::FastTimingsTest {
+// The timings take effect with StartCamera, so fixtures built on this one may
+// set their own SetUp.
+class ResultsFixture : public ::testing::Test {
   protected:
-    ResultsFixture() : FastTimingsTest(ResultTimings()) {}
     // address: 127.0.0.N of this test's camera.
     void StartCamera(const char* address) {
+        ResultTimings().Apply();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
 
@@ -176,7 +178,7 @@ class ResultsFixture : public kxtest::FastTimingsTest {
         kxsdk::session::SessionManager::instance()->CleanUp();
         results_.reset();
         camera_.reset();
-        FastTimingsTest::TearDown();
+        common::test_hook::reset_timings();
     }
 
     // True when a buffer of n bytes is free in the pool again: the pool lends
