@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 
 // The camera reads these as JSON; the blanks and tabs carry no meaning.
@@ -32,7 +33,7 @@ std::string CommondAnalysis::GetGpioRequest(int gpio) {
 std::string CommondAnalysis::GeneratSetIOOutputAutoRespCmd(int io, int value, int delay) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "ioctl_resp";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     root["io"] = io;
     root["value"] = value;
     root["delay"] = delay;
@@ -60,7 +61,7 @@ bool CommondAnalysis::PraseGpioRespond(std::string& reply, int* value) {
 std::string CommondAnalysis::RegisterTcpServerChannalRequest() {
     Json::Value root(Json::objectValue);
     root["cmd"] = "register_push_channel";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     root["body"]["register_status"] = 1;
     return common::JsonWriteStyled(root);
 }
@@ -68,7 +69,7 @@ std::string CommondAnalysis::RegisterTcpServerChannalRequest() {
 std::string CommondAnalysis::SendTcpServerDataRequest(const char* text) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "push_msg_to_opensdk";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     const std::string data = text != nullptr ? text : "";
     Json::Value body;
     if (common::JsonParseExact(data.data(), data.size(), body))
