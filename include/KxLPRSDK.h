@@ -928,8 +928,8 @@ KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* be
                                                      const char* end, const char* plate,
                                                      int first_row, int end_row);
 KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
-KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin,
-                                                    const char* end, int first_row, int end_row);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin, const char* end,
+                                                    int first_row, int end_row);
 KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 
 /* ---- White list -------------------------------------------------------------
