@@ -48,7 +48,7 @@ int NoFaceModule(BaseDevice& /*device*/, void* /*buffer*/, int /*size*/) {
 }
 
 int DeviceKind(BaseDevice& device, void* buffer, int /*size*/) {
-    const int32_t kind = device.device_kind_;
+    const int32_t kind = device.GetDeviceKind();
     std::memcpy(buffer, &kind, sizeof kind);
     return 0;
 }

@@ -53,7 +53,7 @@ KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) {
         return -1;
     // Face cameras report their LED distance levels through their own module,
     // which this build does not have.
-    if (device->device_kind_ == 2)
+    if (device->GetDeviceKind() == 2)
         return -1;
     const std::shared_ptr<Hw> module = device->GetHardwareParamModule();
     return module ? module->GetLEDLightStatus(state, level) : -1;

@@ -58,6 +58,9 @@ class FakeCamera {
     // credential is still decrypted and recorded.
     void SetLoginAnswer(int status, const std::string& body);
     void ClearLoginAnswer();
+    // Text placed inside the session id of every later login's cookie (a CR
+    // followed by a blank passes the web server): a cookie that cannot be sent back.
+    void SetCookieInsert(const std::string& text);
     void SetAccount(const std::string& user, const std::string& password);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
@@ -115,6 +118,7 @@ class FakeCamera {
     std::vector<std::string> decrypted_;
     bool login_override_ = false;
     HttpReply login_answer_;
+    std::string cookie_insert_;
     bool netip_override_ = false;
     HttpReply netip_answer_;
     std::atomic<bool> silent_{false};

@@ -310,7 +310,8 @@ struct FakeHttpDevice::Impl {
         }
         changed.notify_all();
 
-        if (!reply.hold && reply.delay_ms <= 0 && !reply.close_without_answer) {
+        if (!reply.hold && reply.delay_ms <= 0 && !reply.close_without_answer &&
+            reply.raw.empty()) {
             Send(req, reply);
             return;
         }
@@ -349,11 +350,18 @@ struct FakeHttpDevice::Impl {
         pending.erase(p);
         if (p->timer)
             event_free(p->timer);
-        if (answer && !p->reply.close_without_answer) {
+        if (answer && !p->reply.close_without_answer && p->reply.raw.empty()) {
             Send(p->req, p->reply);
         } else {
             // A request whose client left is detached from its connection already.
             evhttp_connection* conn = evhttp_request_get_connection(p->req);
+            if (conn && answer && !p->reply.raw.empty()) {
+                // Bytes the server itself would never compose (a CR inside a
+                // header value): straight to the socket, which is idle now.
+                const evutil_socket_t fd =
+                    bufferevent_getfd(evhttp_connection_get_bufferevent(conn));
+                (void)!::send(fd, p->reply.raw.data(), p->reply.raw.size(), MSG_NOSIGNAL);
+            }
             if (conn)
                 evhttp_connection_free(conn);
             else

@@ -20,6 +20,7 @@ struct HttpReply {
     int delay_ms = 0;                   // answer after this long
     bool hold = false;                  // answer only on ReleaseHeld()
     bool close_without_answer = false;  // drop the connection instead (after any delay)
+    std::string raw;  // non-empty: these bytes as the whole answer, as they are, then close
 };
 
 // One part of a multipart/form-data body.

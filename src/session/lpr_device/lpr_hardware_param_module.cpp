@@ -149,7 +149,7 @@ int LprHardwareParamModule::DoAutoFocus() {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    if (session->device_kind_ == 1)
+    if (session->GetDeviceKind() == 1)
         return access::CgiSet(*session, "/vb.htm?autofocusatfterzoom") ? 0 : -1;
     return access::CommandNoWait(*session, "auto_focus",
                                  CommondAnalysis::GetCommonRequst("auto_focus", 12345))
@@ -465,7 +465,7 @@ int LprHardwareParamModule::GetDrawMode(_KX_LPRC_DRAWMODE* mode) {
         return -1;
     // Cameras that keep their white list report five switches, the others four.
     int f[5] = {0, 0, 0, 0, 0};
-    const int wanted = session->device_kind_ == 1 ? 5 : 4;
+    const int wanted = session->GetDeviceKind() == 1 ? 5 : 4;
     const int got =
         wanted == 5
             ? std::sscanf(decoded.c_str(), "%d:%d:%d:%d:%d", &f[0], &f[1], &f[2], &f[3], &f[4])

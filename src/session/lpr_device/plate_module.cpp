@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/buffer_pool.h"
+#include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "protocol/result_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
@@ -23,23 +24,20 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kPlateWorker = 2;
-constexpr int kEnterLeaveWorker = 0;
 
-bool CmdIs(const Json::Value& root, const char* name) {
-    if (!root.isObject())
-        return false;
-    const Json::Value* cmd = root.find("cmd", "cmd" + 3);
-    return cmd != nullptr && cmd->isString() && cmd->asString() == name;
+using protocol::CmdIs;
+
+// True when a frame named like the subscription's reply is really a result push.
+bool IsResultPush(const char* body, size_t length) {
+    size_t n = JsonTextLength(body, length);
+    Json::Value root;
+    if (!protocol::ParseResultJson(body, body + n, root))
+        return LooksLikeBinIVSResult(body, length);
+    return CmdIs(root, "ivs_result");
 }
 
-// True when a frame taken as the subscription's reply is really a result push.
-bool IsResultPush(const std::string& text) {
-    size_t n = JsonTextLength(text.data(), text.size());
-    Json::Value root;
-    if (!protocol::ParseResultJson(text.data(), text.data() + n, root))
-        return LooksLikeBinIVSResult(text.data(), text.size());
-    return CmdIs(root, "ivs_result");
+bool IsSubscriptionReply(const char* body, size_t length) {
+    return !IsResultPush(body, length);
 }
 
 }  // namespace
@@ -115,28 +113,15 @@ int LprPlateModule::RequestRecvPlate() {
         image_flag = image_flag_;
     }
     const std::string text = GetRequestRecvPlateText(image_flag == 1);
-    // Results share the acknowledgement's name: a result pushed while we wait
-    // is taken as the reply. It still reaches the observer; keep waiting for the
-    // acknowledgement within the same time-out (asking again, as the reply
-    // entry was used up).
-    const int64_t second_ms = common::timings().request_second_ms.load();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestSeconds * second_ms);
-    int seconds = kRequestSeconds;
-    for (;;) {
-        auto request = std::make_shared<rpc::Request>("ivsresult", text);
-        std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, seconds);
-        if (!reply || !reply->has_reply)
-            return -1;
-        if (!IsResultPush(reply->text))
-            return ParseRecvPlateText(reply->text) ? 0 : -1;
-        int64_t left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left_ms <= 0)
-            return -1;
-        seconds = static_cast<int>((left_ms + second_ms - 1) / second_ms);
-    }
+    // Results share the acknowledgement's name. A result pushed while we wait
+    // goes to the observer alone and the wait goes on: taking it as the reply
+    // and asking again would send one subscription per streamed result.
+    auto request = std::make_shared<rpc::Request>("ivsresult", text);
+    request->set_accept(&IsSubscriptionReply);
+    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kRequestSeconds);
+    if (!reply || !reply->has_reply)
+        return -1;
+    return ParseRecvPlateText(reply->text) ? 0 : -1;
 }
 
 bool LprPlateModule::parseBinIVSResult(const char* body, int length, IVS_REUSLT_DATA& view) {
@@ -199,25 +184,12 @@ void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
         id_user = plate_id_user_;
     }
     if (callback != nullptr) {
-        void* full_buffer = nullptr;
-        if (full != nullptr && full_length > 0) {
-            full_buffer = BufferMemAllocator::Instance()->GetBuf(full_length);
-            if (full_buffer != nullptr)
-                std::memcpy(full_buffer, full, full_length);
-        }
-        void* clip_buffer = nullptr;
-        if (clip != nullptr && clip_length > 0) {
-            clip_buffer = std::malloc(clip_length);
-            if (clip_buffer != nullptr)
-                std::memcpy(clip_buffer, clip, clip_length);
-        }
-        auto* item = new PlateRunItem(
+        auto item = std::make_unique<PlateRunItem>(
             callback, session->GetHandle(), session->GetDeviceIp(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), full_buffer,
-            full_buffer != nullptr ? full_length : 0, clip_buffer,
-            clip_buffer != nullptr ? clip_length : 0, user, image_flag, show_plate_rect_.load());
-        if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kPlateWorker) != 0)
-            delete item;
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+            PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
+            image_flag, show_plate_rect_.load());
+        CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
     }
     if (id_callback != nullptr)
         id_callback(record.uId, id_user);
@@ -233,14 +205,9 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
         return 0;
     int state = 0;
     std::string plate;
-    const Json::Value* content = push.find("body", "body" + 4);
-    if (content != nullptr && content->isObject()) {
-        const Json::Value* value = content->find("trigger_state", "trigger_state" + 13);
-        if (value != nullptr && value->isInt())
-            state = value->asInt();
-        value = content->find("license", "license" + 7);
-        if (value != nullptr && value->isString())
-            plate = value->asString();
+    if (const Json::Value* content = common::JsonGetObject(push, "body")) {
+        common::JsonGetInt(*content, "trigger_state", state);
+        common::JsonGetString(*content, "license", plate);
     }
     std::shared_ptr<lpr_device> session = session_.lock();
     PlateEnterLeaveCallBack callback;
@@ -252,9 +219,10 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
     }
     if (!session || callback == nullptr)
         return 0;
-    auto* item = new PlateEnterLeaveRunitem(callback, session->GetHandle(), state, plate, user);
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEnterLeaveWorker) != 0)
-        delete item;
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(), state, plate,
+                                                 user),
+        0, kNoticeWorker);
     return 1;
 }
 
