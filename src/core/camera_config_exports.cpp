@@ -133,19 +133,28 @@ constexpr Row kSetRows[] = {
 
 static_assert(sizeof(KX_LANGUAGE_CONTENT_PARAM) == 48, "code 1005 record");
 
+struct Call {
+    long handle;
+    int code;
+    void* buffer;
+    int size;
+};
+
+// The checks in their order: buffer and size, session, connected, code, the
+// code's size rule; then the code's operation.
 template <size_t N>
-int Dispatch(const Row (&rows)[N], long handle, int code, void* buffer, int size) {
-    if (buffer == nullptr || size < 1)
+int Dispatch(const Row (&rows)[N], const Call& call) {
+    if (call.buffer == nullptr || call.size < 1)
         return -1;
-    const std::shared_ptr<BaseDevice> device = FindConnected(handle);
+    const std::shared_ptr<BaseDevice> device = FindConnected(call.handle);
     if (!device)
         return -1;
     for (const Row& row : rows) {
-        if (row.code != code)
+        if (row.code != call.code)
             continue;
-        if (row.at_least ? size < row.size : size != row.size)
+        if (row.at_least ? call.size < row.size : call.size != row.size)
             return -1;
-        return row.run(*device, buffer, size);
+        return row.run(*device, call.buffer, call.size);
     }
     return -1;
 }
@@ -156,12 +165,12 @@ extern "C" {
 
 KX_API int KxLPRClient_GetCameraConfig(long handle, int code, void* /*reserved*/, void* buffer,
                                        int size) {
-    return Dispatch(kGetRows, handle, code, buffer, size);
+    return Dispatch(kGetRows, Call{handle, code, buffer, size});
 }
 
 KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* /*reserved*/, void* buffer,
                                        int size) {
-    return Dispatch(kSetRows, handle, code, buffer, size);
+    return Dispatch(kSetRows, Call{handle, code, buffer, size});
 }
 
 }  // extern "C"

@@ -29,6 +29,7 @@ int gb2312_to_base64(const char* text, char* out, int size) {
     const size_t n = encoded.size() < static_cast<size_t>(size) - 1 ? encoded.size()
                                                                     : static_cast<size_t>(size) - 1;
     std::memcpy(out, encoded.data(), n);
+    out[n] = '\0';
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common/json_util.h"
 #include "session/lpr_device/camera_access.h"
@@ -66,8 +67,10 @@ void TextBelow(const Json::Value* object, const char* name, char* field, size_t 
     std::string value;
     if (object == nullptr || !common::JsonGetString(*object, name, value))
         return;
-    if (value.size() < limit && std::memchr(value.data(), '\0', value.size()) == nullptr)
-        std::memcpy(field, value.c_str(), value.size() + 1);
+    if (value.size() < limit && value.find('\0') == std::string::npos) {
+        std::memcpy(field, value.data(), value.size());
+        field[value.size()] = '\0';
+    }
 }
 
 // A packed position, written by this library as an unsigned number: any
@@ -124,8 +127,10 @@ void Choices(const Json::Value* list, KX_LPRC_PROP_CHOICE* choices, unsigned cap
                 continue;
             value = text;
         }
-        if (value.size() < 31 && std::memchr(value.data(), '\0', value.size()) == nullptr)
-            std::memcpy(choices[i].content, value.c_str(), value.size() + 1);
+        if (value.size() < 31 && value.find('\0') == std::string::npos) {
+            std::memcpy(choices[i].content, value.data(), value.size());
+            choices[i].content[value.size()] = '\0';
+        }
     }
 }
 
@@ -512,15 +517,16 @@ int LprHardwareParamModule::XGet_OSDParam(KX_LPRC_OSD_Param* osd,
 
 namespace {
 
-template <size_t N>
-int SetUserOsd(lpr_device& session, int32_t x, int32_t y, const KX_LPRC_USER_OSD_LINE (&lines)[N]) {
+// Both record forms: three or four lines.
+template <typename Record>
+int SetUserOsd(lpr_device& session, const Record& record) {
     Json::Value request(Json::objectValue);
     request["type"] = "AVS_SET_USER_OSD_PARAM";
     Json::Value& user = request["body"]["user_osd"];
-    user["x_pos"] = x;
-    user["y_pos"] = y;
+    user["x_pos"] = record.x_pos;
+    user["y_pos"] = record.y_pos;
     user["user_osd_param"] = Json::Value(Json::arrayValue);
-    for (const KX_LPRC_USER_OSD_LINE& line : lines) {
+    for (const KX_LPRC_USER_OSD_LINE& line : record.lines) {
         if (strnlen(line.text, sizeof line.text) > 63)
             return -1;  // no NUL within the field
         Json::Value item(Json::objectValue);
@@ -534,18 +540,20 @@ int SetUserOsd(lpr_device& session, int32_t x, int32_t y, const KX_LPRC_USER_OSD
     return access::AvsRequest(session, Compact(request)) ? 0 : -1;
 }
 
-template <size_t N>
-int GetUserOsd(lpr_device& session, int32_t& x, int32_t& y, KX_LPRC_USER_OSD_LINE (&lines)[N]) {
+template <typename Record>
+int GetUserOsd(lpr_device& session, Record& record) {
     Json::Value reply;
     if (!access::AvsPost(session, "{\"type\":\"AVS_GET_USER_OSD_PARAM\"}", reply))
         return -1;
     const Json::Value* user = Object(Object(&reply, "body"), "user_osd");
-    Int(user, "x_pos", x);
-    Int(user, "y_pos", y);
+    Int(user, "x_pos", record.x_pos);
+    Int(user, "y_pos", record.y_pos);
     const Json::Value* items = Array(user, "user_osd_param");
-    if (items == nullptr || items->size() != N)
+    constexpr Json::ArrayIndex kLines = std::extent<decltype(Record::lines)>::value;
+    if (items == nullptr || items->size() != kLines)
         return -1;
-    for (Json::ArrayIndex i = 0; i < N; ++i) {
+    KX_LPRC_USER_OSD_LINE* lines = record.lines;
+    for (Json::ArrayIndex i = 0; i < kLines; ++i) {
         const Json::Value& item = (*items)[i];
         Byte(&item, "id", lines[i].id);
         Byte(&item, "color", lines[i].color);
@@ -564,31 +572,23 @@ int GetUserOsd(lpr_device& session, int32_t& x, int32_t& y, KX_LPRC_USER_OSD_LIN
 }  // namespace
 
 int LprHardwareParamModule::SetUserOsdParam(KX_LPRC_USER_OSD_PARAM* param) {
-    if (param == nullptr)
-        return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
-    return session ? SetUserOsd(*session, param->x_pos, param->y_pos, param->lines) : -1;
+    return param != nullptr && session ? SetUserOsd(*session, *param) : -1;
 }
 
 int LprHardwareParamModule::GetUserOsdParam(KX_LPRC_USER_OSD_PARAM* param) {
-    if (param == nullptr)
-        return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
-    return session ? GetUserOsd(*session, param->x_pos, param->y_pos, param->lines) : -1;
+    return param != nullptr && session ? GetUserOsd(*session, *param) : -1;
 }
 
 int LprHardwareParamModule::SetUserOsdParamEx(KX_LPRC_USER_OSD_EX_PARAM* param) {
-    if (param == nullptr)
-        return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
-    return session ? SetUserOsd(*session, param->x_pos, param->y_pos, param->lines) : -1;
+    return param != nullptr && session ? SetUserOsd(*session, *param) : -1;
 }
 
 int LprHardwareParamModule::GetUserOsdParamEx(KX_LPRC_USER_OSD_EX_PARAM* param) {
-    if (param == nullptr)
-        return -1;
     std::shared_ptr<lpr_device> session = device_.lock();
-    return session ? GetUserOsd(*session, param->x_pos, param->y_pos, param->lines) : -1;
+    return param != nullptr && session ? GetUserOsd(*session, *param) : -1;
 }
 
 // ---- manual plate results ------------------------------------------------------------------
