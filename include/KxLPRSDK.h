@@ -1169,6 +1169,52 @@ KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, vo
 
 /* ==== End of camera configuration over JSON ================================ */
 
+/* ==== RS-485 push configuration and parameter export ======================= */
+
+/* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
+ * and its value. */
+typedef struct KX_RS485_Item {
+    int32_t key;
+    int32_t value;
+} KX_RS485_Item;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Item) == 8, "KX_RS485_Item size");
+
+/* One voice entry: type 1 "in", 2 "out", 3 "na", 4 "iw"; 0 is not written.
+ * Prefix and suffix may not hold '"', '\\', '&' or control bytes. */
+typedef struct KX_RS485_Voice {
+    int32_t type;
+    int32_t remain;
+    uint8_t inc_license;
+    char prefix[36];
+    char suffix[39];
+} KX_RS485_Voice;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Voice) == 84, "KX_RS485_Voice size");
+
+/* header and end are hexadecimal texts, NUL-terminated when shorter than 64. */
+struct KX_RS485_Config {
+    KX_RS485_Item items[22];
+    KX_RS485_Voice voice[4];
+    char header[64];
+    char end[64];
+    uint8_t has_voice;
+};
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, voice) == 176, "KX_RS485_Config.voice");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, header) == 512, "KX_RS485_Config.header");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, has_voice) == 640, "KX_RS485_Config.has_voice");
+
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
+/* The exported parameters arrive later, chunk by chunk, at the export callback,
+ * which runs on the library's network thread: it must not block, and a
+ * blocking library call made from it fails at once. */
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password);
+/* parameters: exactly one JSON value. */
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length);
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user);
+
+/* ==== End of RS-485 push configuration and parameter export ================ */
+
 #ifdef __cplusplus
 }
 

@@ -313,4 +313,25 @@ KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM*
     return Forward(handle, kHw, &Hw::GetUserOsdParamEx, param);
 }
 
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config) {
+    return Forward(handle, kHw, &Hw::GetRS485PushConfig, config);
+}
+
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config) {
+    return Forward(handle, kHw, &Hw::SetRS485PushConfig, config);
+}
+
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password) {
+    return Forward(handle, kHw, &Hw::ParaExport, level, text, password);
+}
+
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length) {
+    return Forward(handle, kHw, &Hw::ParaImport, level, text, password, parameters, length);
+}
+
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user) {
+    return Forward(handle, kHw, &Hw::SetParaExportCallBack, callback, user);
+}
+
 }  // extern "C"
