@@ -1,5 +1,6 @@
 #include "session/lpr_device/rs485_push_cfg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -184,7 +185,7 @@ void KxRS485PushCfg::parseRS485PushConfig(const Json::Value* list, KX_RS485_Conf
                     continue;
                 char* field = name == "header" ? config.header : config.end;
                 std::memset(field, 0, 64);
-                std::memcpy(field, text.data(), text.size());  // 64 characters fill it
+                std::copy(text.begin(), text.end(), field);  // 64 characters fill it
                 continue;
             }
             if (name == "voice") {
