@@ -8,6 +8,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
@@ -38,6 +39,8 @@ class FaceExportsTest : public ExportTest {
         ExportTest::SetUp();
         if (HasFatalFailure())
             return;
+        // Requests wait 1 s: a loaded machine's late answer stays within its own request.
+        common::test_hook::mutable_timings().request_second_ms = 250;
         camera_ = Camera(kAddress);
         ASSERT_TRUE(camera_);
         kxtest::InstallCommands(
@@ -143,6 +146,8 @@ TEST_F(FaceExportsTest, GuideDataCallbackMayCloseItsOwnSession) {
     ASSERT_TRUE(second_camera);
     const long second = Open(*second_camera);
     ASSERT_NE(second, 0);
+    ASSERT_TRUE(camera_->framed().WaitForAccepted(1, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(second_camera->framed().WaitForAccepted(1, std::chrono::milliseconds(3000)));
     Counter counter;
     ASSERT_EQ(KxLPRClient_SetGuideDataCallBack(second, Counter::Callback, &counter), 0);
 
