@@ -18,6 +18,7 @@
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/lpr_face_module.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 
@@ -46,7 +47,8 @@ void lpr_device::GeneratorModule(int kind) {
     // 10 white list, by kind (1: the camera keeps it)
     if (kind == 1)
         white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
-    // 11 face: face_module_
+    // 11 face
+    face_module_ = std::make_shared<LprFaceModule>(self);
     // 12 road site
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     // 13 plate, last: every plate result's record id goes on to the white list.
