@@ -172,3 +172,67 @@ int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id) {
 int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle) {
     return Forward(handle, kWlist, &M::WhiteListClearCustomersAndVehicles);
 }
+
+// ---- customers, rows, disconnect plates, open authorisation ----------------------
+// No operation stands behind these: they look at nothing and send nothing.
+
+int KxLPRClient_WhiteListGetCustomerCount(long, unsigned int*, KX_LPR_WLIST_SEARCH_WHERE*) {
+    return -1;
+}
+int KxLPRClient_WhiteListLoadCustomer(long, KX_LPR_WLIST_LOAD_CONDITIONS*) {
+    return -1;
+}
+int KxLPRClient_WhiteListLoadCustomerByID(long, unsigned int) {
+    return -1;
+}
+int KxLPRClient_WhiteListLoadCustomerByCode(long, const char*) {
+    return -1;
+}
+int KxLPRClient_WhiteListLoadCustomersByName(long, const char*) {
+    return -1;
+}
+int KxLPRClient_WhiteListLoadCustomerVehicles(long, unsigned int) {
+    return -1;
+}
+int KxLPRClient_WhiteListInsertCustomer(long, KX_LPR_WLIST_CUSTOMER*) {
+    return -1;
+}
+int KxLPRClient_WhiteListUpdateCustomer(long, KX_LPR_WLIST_CUSTOMER*) {
+    return -1;
+}
+int KxLPRClient_WhiteListUpdateCustomerByID(long, KX_LPR_WLIST_CUSTOMER*) {
+    return -1;
+}
+int KxLPRClient_WhiteListUpdateCustomerByCode(long, KX_LPR_WLIST_CUSTOMER*) {
+    return -1;
+}
+int KxLPRClient_WhiteListDeleteCustomer(long, const char*) {
+    return -1;
+}
+int KxLPRClient_WhiteListDeleteCustomerByID(long, unsigned int) {
+    return -1;
+}
+int KxLPRClient_WhiteListDeleteCustomerByCode(long, const char*) {
+    return -1;
+}
+int KxLPRClient_WhiteListDeleteCustomerAndVehiclesByCustomerID(long, unsigned int) {
+    return -1;
+}
+int KxLPRClient_WhiteListDeleteVehicleByCustomerID(long, unsigned int) {
+    return -1;
+}
+int KxLPRClient_WhiteListGetRowCount(long, unsigned int*, KX_LPR_WLIST_SEARCH_WHERE*) {
+    return -1;
+}
+int KxLPRClient_SetDisconnectPlatesCallBack(long, PlateInfoCallBack, void*) {
+    return -1;
+}
+int KxLPRClient_LoadDisconnectPlates(long) {
+    return -1;
+}
+int KxLPRClient_OpenAuth(const char*, int, const char*, const char*) {
+    return -1;
+}
+int KxLPRClient_GetUpdateFileVersion(const char*, char*, int) {
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/lpr_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_device.h"
@@ -37,9 +38,11 @@ void lpr_device::GeneratorModule(int kind) {
     // 8 voice: voice_moudle_
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it)
+    // 10 white list, by kind (1: the camera answers on its channel, else its SQL service)
     if (kind == 1)
         white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
+    else
+        white_list_moudle_ = std::make_shared<LprWhiteListMoudle>(self);
     // 11 face: face_module_
     // 12 road site
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
