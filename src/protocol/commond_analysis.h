@@ -175,4 +175,26 @@ class CommondAnalysis {
     // "body" is the text's own JSON value when the whole text is one, else the
     // text as a JSON string.
     static std::string SendTcpServerDataRequest(const char* text);
+
+    // Voice playback and talk of the LPR camera. The voice builders give the
+    // empty text for a parameter out of range (interval 0..5000, volume
+    // 0..100, male 0/1) or an empty voice; voice is already base64.
+    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
+    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
+    static std::string StartTalkRequest(int window_size);
+    // Accepted with "cmd" present and "state_code" 200 (number or leading
+    // decimal of a text); then the four "body" values (0 when absent).
+    static bool PraseStartTalkRepond(std::string& reply, int* status, int* encode_type, int* port,
+                                     int* window_size);
+
+    // Device groups.
+    static std::string setDGResultEnableRequest(bool enable);
+    static std::string GetGroupImageByIdCmdRequst(int image_id, const char* sn, int image_type);
+    // On entry *size is the buffer's capacity; true with the image copied and
+    // *size its byte count. Nothing changes on failure.
+    static bool PraseGroupImageRespond(std::string& reply, void* buffer, int* size);
+    // Kept for the vocabulary; no operation sends them.
+    static std::string GetOkxidRequest();
+    static std::string EnableDevicegroupRequest();
+    static bool PraseGetOkxidRespond(std::string& reply);
 };

@@ -105,6 +105,7 @@ bool Channel::Construction(const char* address, uint16_t port) {
     {
         common::MutexGuard g(mutex_);
         address_ = address;
+        address_version_.fetch_add(1);
         port_ = port;
         missed_heartbeats_.store(0);
         current.swap(connection_);
@@ -140,6 +141,7 @@ bool Channel::ReConstruct(const char* address, uint16_t port) {
         {
             common::MutexGuard g(mutex_);
             address_ = address;
+            address_version_.fetch_add(1);
             port_ = port;
         }
         UploadEvent(RPC_CONNECTED);
@@ -198,9 +200,14 @@ void Channel::AddRequst(const RequestPtr& request) {
 }
 
 RequestPtr Channel::GetRequst(const std::string& name, bool take) {
+    return GetRequst(name, take, std::string_view());
+}
+
+RequestPtr Channel::GetRequst(const std::string& name, bool take, std::string_view body) {
     common::MutexGuard g(mutex_);
     for (auto& entry : requests_) {
-        if (entry.request && entry.request->get_serial_num() == name) {
+        if (entry.request && entry.request->get_serial_num() == name &&
+            (body.data() == nullptr || entry.request->accepts(body.data(), body.size()))) {
             RequestPtr found = entry.request;
             if (take)
                 entry.request.reset();
@@ -301,25 +308,37 @@ void Channel::on_read(const common::BufferPtr& buf, const std::shared_ptr<void>&
         static_cast<Channel*>(channel.get())->Read(buf);
 }
 
+FileSink* Channel::FrameSink() {
+    const uint64_t version = address_version_.load();
+    const uint64_t generation = FileSinkManage::GetInstance()->Generation();
+    if (frame_sink_ == nullptr || version != frame_sink_version_ ||
+        generation != frame_sink_generation_) {
+        frame_sink_ = FileSinkManage::GetInstance()->GetSink(Address());
+        frame_sink_version_ = version;
+        frame_sink_generation_ = generation;
+    }
+    return frame_sink_;
+}
+
 void Channel::Read(const common::BufferPtr& buf) {
-    const std::string address = Address();
     std::string name;
     for (;;) {
         FrameState state = serialize_->Analysis(buf, name);
         if (state == FrameState::kIncomplete)
             break;
+        // Any frame shows the link alive: a camera busy streaming results may
+        // answer heartbeats late or not at all.
+        missed_heartbeats_.store(0);
         if (state == FrameState::kUnnamed)
             continue;  // frames behind it are read now, not with the next bytes
-        KXLOG(address) << "tcp recv cmd:" << name;
-        if (name == "heartbeat") {
-            missed_heartbeats_.store(0);
+        KXLOG_VERBOSE_TO(FrameSink()) << "tcp recv cmd:" << name;
+        if (name == "heartbeat")
             continue;
-        }
-        RequestPtr request = GetRequst(name, true);
+        const std::string_view body = serialize_->GetRecvView();
+        RequestPtr request = GetRequst(name, true, body);
         std::shared_ptr<Observer> observer = GetObserver(name);
         if (!request && !observer)
             continue;
-        const std::string_view body = serialize_->GetRecvView();
         if (request) {
             request->parse(body.data(), static_cast<int>(body.size()));
             request->WakeUp();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/buffer.h"
@@ -26,6 +27,8 @@
 #include "rpc/request.h"
 #include "rpc/serialize.h"
 #include "rpc/service.h"
+
+class FileSink;
 
 namespace kxsdk {
 namespace rpc {
@@ -69,6 +72,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void AddRequst(const RequestPtr& request);
     // The oldest pending request waiting for name; with take, it no longer matches.
     RequestPtr GetRequst(const std::string& name, bool take);
+    // The same, skipping requests that decline this body.
+    RequestPtr GetRequst(const std::string& name, bool take, std::string_view body);
 
     // Heartbeat tick and read function (event-loop thread), given the locked channel.
     static bool time_observer(const std::shared_ptr<void>& channel);
@@ -88,6 +93,9 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void Read(const common::BufferPtr& buf);
     bool Tick();
     std::string Address();
+    // The sink of the peer's log for the per-frame records, kept between frames
+    // (loop thread only).
+    FileSink* FrameSink();
 
     std::list<Pending> requests_;
     common::Mutex mutex_;
@@ -100,6 +108,10 @@ class Channel : public std::enable_shared_from_this<Channel> {
     std::shared_ptr<Heartbeat> heartbeat_;
     std::shared_ptr<kxev::TimeWheel> wheel_;
     std::string address_;
+    std::atomic<uint64_t> address_version_{0};  // changes with address_
+    FileSink* frame_sink_ = nullptr;
+    uint64_t frame_sink_version_ = 0;
+    uint64_t frame_sink_generation_ = 0;
     uint16_t port_ = 0;
     std::atomic<int> missed_heartbeats_{0};
 };

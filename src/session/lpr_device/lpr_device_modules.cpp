@@ -14,7 +14,10 @@
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/lpr_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
+#include "session/lpr_device/lpr_hardware_param_module.h"
+#include "session/lpr_device/lpr_group_net_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
+#include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
@@ -29,13 +32,16 @@ void lpr_device::GeneratorModule(int kind) {
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
     // 2 GPIO
     gpio_module_ = std::make_shared<LprGpioModule>(self);
-    // 3 device group: group_net_module_
+    // 3 device group
+    group_net_module_ = std::make_shared<LprGroupNetModule>(self);
     // 4 transparent transmission
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
     // 5 maintenance: maintenance_module_
-    // 6 hardware parameters: hardware_param_module_
+    // 6 hardware parameters
+    hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
     // 7 storage: store_module_
-    // 8 voice: voice_moudle_
+    // 8 voice
+    voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
     // 10 white list, by kind (1: the camera answers on its channel, else its SQL service)
