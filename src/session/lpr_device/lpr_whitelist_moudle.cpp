@@ -416,39 +416,23 @@ int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
 // ---- missed records ----------------------------------------------------------------------
 
 void LprWhiteListMoudle::QueueGap(int up_to, bool through) {
-    const int last = last_record_id_;
-    if (last == -1 || up_to <= last)
+    if (lost_.QueueGap(up_to, through))
         return;
-    const long long first = static_cast<long long>(last) + 1;
-    const long long stop = through ? up_to : static_cast<long long>(up_to) - 1;
-    const long long gap = stop >= first ? stop - first + 1 : 0;
-    if (gap > static_cast<long long>(kMaxLostIds - lost_ids_.size())) {
-        std::shared_ptr<lpr_device> session = session_.lock();
-        KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
-            << "missed-record gap of " << gap << " ids not queued; resuming at " << up_to;
-    } else {
-        for (long long id = first; id <= stop; ++id)
-            lost_ids_.push_back(static_cast<int>(id));
-    }
-    last_record_id_ = up_to;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
+        << "missed-record gap too big to queue; resuming at " << up_to;
 }
 
 int LprWhiteListMoudle::AddRecvPlateId(int id) {
     // The event-loop thread: only the id lock, never the module mutex that a
     // fetch holds while it waits for replies this thread reads.
-    if (!HasOfflineCallback())
-        return 0;
-    common::MutexGuard guard(lost_id_lock_);
-    QueueGap(id, false);
+    if (HasOfflineCallback())
+        QueueGap(id, false);
     return 0;
 }
 
 int LprWhiteListMoudle::DeleteLostPlateId(int id) {
-    common::MutexGuard guard(lost_id_lock_);
-    // Only the id itself: another id is still missing.
-    auto it = std::find(lost_ids_.begin(), lost_ids_.end(), id);
-    if (it != lost_ids_.end())
-        lost_ids_.erase(it);
+    lost_.Remove(id);
     return 0;
 }
 
@@ -457,25 +441,18 @@ int LprWhiteListMoudle::UpdatePlateId() {
     if (OpenPlateDb()) {
         int max_id = 0;
         // An unanswered query keeps what is known: 0 would queue every record again.
-        if (record_store_->TryQueryMaxID(max_id)) {
-            common::MutexGuard lost(lost_id_lock_);
-            last_record_id_ = max_id;
-        }
+        if (record_store_->TryQueryMaxID(max_id))
+            lost_.SetLast(max_id);
         ClosePlateDb();
     }
-    common::MutexGuard lost(lost_id_lock_);
-    return last_record_id_;
+    return lost_.Last();
 }
 
 void LprWhiteListMoudle::LoadLostPlate() {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session)
         return;
-    int last = -1;
-    {
-        common::MutexGuard guard(lost_id_lock_);
-        last = last_record_id_;
-    }
+    const int last = lost_.Last();
     KXLOG_WARN(session->GetDeviceIp()) << "装载丢失车牌:" << last << "后十分钟";
     if (!HasOfflineCallback() || last == -1)
         return;
@@ -487,47 +464,25 @@ void LprWhiteListMoudle::LoadLostPlate() {
 
 void LprWhiteListMoudle::ReloadLostPlates() {
     common::ThreadMutexGuard guard(module_mutex_);
-    if (!HasOfflineCallback())
-        return;
-    int last = -1;
-    {
-        common::MutexGuard lost(lost_id_lock_);
-        last = last_record_id_;
-    }
-    if (last == -1 || !OpenPlateDb())
+    const int last = lost_.Last();
+    if (!HasOfflineCallback() || last == -1 || !OpenPlateDb())
         return;
     delivered_ids_.clear();
     record_store_->QueryByStartTimeAndID(&OnLostPlateCallback, this, kReconnectWindowSeconds, last);
     int max_id = 0;
     const bool known = record_store_->TryQueryMaxID(max_id);
     ClosePlateDb();
-    const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-    common::MutexGuard lost(lost_id_lock_);
-    for (auto it = lost_ids_.begin(); it != lost_ids_.end();)
-        it = delivered.count(*it) != 0 ? lost_ids_.erase(it) : it + 1;
-    if (!known)
-        return;
     // What the camera made meanwhile and did not hand over now is fetched later.
-    const size_t before = lost_ids_.size();
-    QueueGap(max_id, true);
-    for (size_t i = before; i < lost_ids_.size();) {
-        if (delivered.count(lost_ids_[i]) != 0)
-            lost_ids_.erase(lost_ids_.begin() + static_cast<long>(i));
-        else
-            ++i;
-    }
+    if (known)
+        QueueGap(max_id, true);
+    lost_.RemoveAll(std::set<int>(delivered_ids_.begin(), delivered_ids_.end()));
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {
     common::ThreadMutexGuard guard(module_mutex_);
     if (!HasOfflineCallback())
         return 0;
-    std::vector<int> ids;
-    {
-        common::MutexGuard lost(lost_id_lock_);
-        for (auto it = lost_ids_.begin(); it != lost_ids_.end() && ids.size() < kLostPerFetch; ++it)
-            ids.push_back(*it);
-    }
+    const std::vector<int> ids = lost_.Oldest(kLostPerFetch);
     if (ids.empty() || !OpenPlateDb())
         return 0;
     delivered_ids_.clear();
@@ -539,7 +494,7 @@ int LprWhiteListMoudle::QueryLostPlates() {
         const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
         for (int id : ids)
             if (delivered.count(id) == 0)
-                DeleteLostPlateId(id);
+                lost_.Remove(id);
     }
     return 0;
 }
@@ -597,13 +552,11 @@ void LprWhiteListMoudle::QueryLostPlateCallback(const std::weak_ptr<LprWhiteList
 // ---- test views --------------------------------------------------------------------------------
 
 std::vector<int> LprWhiteListMoudle::LostIds() {
-    common::MutexGuard guard(lost_id_lock_);
-    return std::vector<int>(lost_ids_.begin(), lost_ids_.end());
+    return lost_.All();
 }
 
 int LprWhiteListMoudle::LastRecordId() {
-    common::MutexGuard guard(lost_id_lock_);
-    return last_record_id_;
+    return lost_.Last();
 }
 
 bool LprWhiteListMoudle::FetchBusy() {

@@ -14,6 +14,7 @@
 #include "common/mutex.h"
 #include "session/base_white_list_moudle.h"
 #include "session/lpr_device/lost_plate_fetcher.h"
+#include "session/lpr_device/lost_plate_ids.h"
 #include "session/wlist/plate_record.h"
 #include "session/wlist/white_list_inferface.h"
 
@@ -32,7 +33,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     static constexpr int kReconnectWindowSeconds = 29400;
     static constexpr unsigned int kImageBufferSize = 1536000;
     // Ids queued at most; a bigger gap is not queued (re-synchronised).
-    static constexpr size_t kMaxLostIds = 10000;
+    static constexpr size_t kMaxLostIds = LostPlateIds::kMaxIds;
 
     explicit LprWhiteListMoudle(std::shared_ptr<lpr_device> session);
     ~LprWhiteListMoudle() override;
@@ -112,8 +113,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     void RunFetchJob();
     void ReloadLostPlates();
     LostPlateFetcher* Fetcher();
-    // Appends (last, up_to) or (last, up_to] and moves the last id there, under
-    // lost_id_lock_.
+    // LostPlateIds::QueueGap, logging a gap too big to queue.
     void QueueGap(int up_to, bool through);
 
     PlatePair QueryPair();
@@ -131,9 +131,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     std::shared_ptr<wlist::WhiteListInferface> white_list_store_;
     std::shared_ptr<wlist::platerecord_interface> record_store_;
 
-    common::Mutex lost_id_lock_;  // never held while waiting on the camera
-    int last_record_id_ = -1;
-    std::deque<int> lost_ids_;
+    LostPlateIds lost_;
 
     common::Mutex fetch_mutex_;
     int timer_id_ = -1;
