@@ -961,6 +961,34 @@ KX_API int KxLPRClient_WhiteListDeleteVehicleByCode(long handle, const char* cod
 KX_API int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id);
 KX_API int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle);
 
+/* ---- Without an operation ---------------------------------------------------
+ * Customers, joined rows, disconnect plates, the open authorisation and the
+ * update-file version: these read no argument and reach no device. -1 (the
+ * version: 0). */
+KX_API int KxLPRClient_WhiteListGetCustomerCount(long handle, unsigned int* count,
+                                                 KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_WhiteListLoadCustomer(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+KX_API int KxLPRClient_WhiteListLoadCustomerByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListLoadCustomerByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListLoadCustomersByName(long handle, const char* name);
+KX_API int KxLPRClient_WhiteListLoadCustomerVehicles(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListInsertCustomer(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomer(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomerByID(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomerByCode(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListDeleteCustomer(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteCustomerByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListDeleteCustomerByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteCustomerAndVehiclesByCustomerID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByCustomerID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListGetRowCount(long handle, unsigned int* count,
+                                            KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_SetDisconnectPlatesCallBack(long handle, PlateInfoCallBack callback,
+                                                   void* user);
+KX_API int KxLPRClient_LoadDisconnectPlates(long handle);
+KX_API int KxLPRClient_OpenAuth(const char* ip, int port, const char* user, const char* password);
+KX_API int KxLPRClient_GetUpdateFileVersion(const char* file, char* version, int size);
+
 /* ==== End of white list and stored plate records =========================== */
 
 /* ==== IO lines, serial pass-through and the device push channel ========== */

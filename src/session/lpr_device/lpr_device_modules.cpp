@@ -12,6 +12,7 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/lpr_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_group_net_module.h"
@@ -44,9 +45,11 @@ void lpr_device::GeneratorModule(int kind) {
     voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it)
+    // 10 white list, by kind (1: the camera answers on its channel, else its SQL service)
     if (kind == 1)
         white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
+    else
+        white_list_moudle_ = std::make_shared<LprWhiteListMoudle>(self);
     // 11 face
     face_module_ = std::make_shared<LprFaceModule>(self);
     // 12 road site
