@@ -7,6 +7,7 @@
 #include "common/json_util.h"
 #include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 
 // The camera reads these as JSON; the blanks and tabs carry no meaning.
 const char* IoOutCmd = "{\"cmd\" : \"ioctl\",\t\"delay\" : %d,\t\"io\" : %d,\t\"value\" : %d\t}";
@@ -50,9 +51,8 @@ std::string CommondAnalysis::SetIoCtrlResultEnableRequest(int enable) {
 
 bool CommondAnalysis::PraseGpioRespond(std::string& reply, int* value) {
     Json::Value root;
-    std::string cmd;
     if (value == nullptr || !common::JsonParse(reply, root) ||
-        !common::JsonGetString(root, "cmd", cmd) || cmd != "get_gpio_value")
+        !kxsdk::protocol::CmdIs(root, "get_gpio_value"))
         return false;
     *value = common::JsonIntOr(root, "value", 0);
     return true;
