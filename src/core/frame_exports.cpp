@@ -14,6 +14,7 @@
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
+#include "http/http_runner.h"
 #include "session/file_sink.h"
 #include "session/session_manager.h"
 
@@ -99,6 +100,8 @@ void KxLPRClient_Cleanup(void) {
     g_nInitCount = 0;
     CMultiDispatch::GetInstance()->Stop();
     CMultiDispatch::ClearInstance();
+    // After the timers: no keep-alive starts a request any more.
+    kxsdk::http::HttpRunner::Instance().Stop();
     SessionManager::instance()->CleanUp();
     FileSinkManage::GetInstance()->DestoryAllSink();
     kxsdk::core::CPlayManage::GetInstance()->StopAll();

@@ -528,25 +528,37 @@ void lpr_device::HeartCallback(void* session) {
     std::shared_ptr<lpr_device> self = static_cast<std::weak_ptr<lpr_device>*>(session)->lock();
     if (!self)
         return;
-    std::string body;
-    int status = 0;
-    const bool done = self->get(kKeepAlivePath, body, status);
+    // Only starts the request: a camera that does not answer must hold up
+    // neither the timer thread nor any other session's keep-alive.
+    self->StartKeepAlive(kKeepAlivePath);
+}
+
+void lpr_device::KeepAliveAnswer(bool done, int status, const std::string& body) {
+    std::shared_ptr<lpr_device> self = shared_from_this();
+    auto finished = [self] { self->keepalive_busy_.store(false); };
     if (common::CgiAccepted(done, status, body)) {
-        self->SetConnectFlag(true);
+        SetConnectFlag(true, finished);
         return;
     }
-    if (done || self->by_cloud_) {
+    if (done || by_cloud_) {
         // Marked disconnected first, so the relogin never finds the session still
         // connected by this tick.
-        self->SetConnectFlag(false);
-        if (!self->relogin_pending_.exchange(true))
+        SetConnectFlag(false, finished);
+        if (!relogin_pending_.exchange(true))
             CMultiDispatch::GetInstance()->BindRunItem(new ReloginNotifyRunItem(self), 0, 1);
         return;
     }
-    self->SetConnectFlag(false);
+    SetConnectFlag(false, finished);
 }
 
-void lpr_device::SetConnectFlag(bool connected) {
+void lpr_device::NotifyCommon(KX_LPRC_COMMON_NOTIFY code) {
+    ISessionNotify* sink = get_isn();
+    if (sink != nullptr && sink->func != nullptr)
+        CMultiDispatch::GetInstance()->BindRunItem(
+            new CommonNotifyRunItem(GetHandle(), sink->func, code, sink->user), 0, 0);
+}
+
+void lpr_device::SetConnectFlag(bool connected, std::function<void()> finished) {
     bool changed = false;
     {
         common::MutexGuard guard(mutex_);
@@ -556,31 +568,34 @@ void lpr_device::SetConnectFlag(bool connected) {
         }
     }
     if (!changed) {
-        auto maintenance = GetMaintenanceModule();
-        if (maintenance && tick_count_ < 2)
-            maintenance->UpdateCheckLine();
+        // The re-arm may wait for the camera: on worker 1, as the relogin's own.
+        if (GetMaintenanceModule() && tick_count_ < 2)
+            CMultiDispatch::GetInstance()->BindRunItem(new OfflineCheckRunItem(weak_from_this()), 0,
+                                                       1);
         tick_count_++;
+        if (finished)
+            finished();
         return;
     }
     const std::string ip = GetDeviceIp();
-    KX_LPRC_COMMON_NOTIFY code;
     if (connected) {
         KXLOG(ip) << "设备连接";
-        std::string url;
-        GetUrl(url);
-        if (level2_encrypt_ == 1 || by_cloud_) {
-            KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-            // The play registry takes the new address here once it exists.
-        }
-        code = KX_LPRC_NOTIFY_CONNECTED;
-    } else {
-        KXLOG(ip) << "设备断开";
-        code = KX_LPRC_NOTIFY_DISCONNECTED;
+        std::shared_ptr<lpr_device> self = shared_from_this();
+        MainStreamUrlLater([self, ip, finished](const std::string& url) {
+            if (self->level2_encrypt_ == 1 || self->by_cloud_) {
+                KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
+                // The play registry takes the new address here once it exists.
+            }
+            self->NotifyCommon(KX_LPRC_NOTIFY_CONNECTED);
+            if (finished)
+                finished();
+        });
+        return;
     }
-    ISessionNotify* sink = get_isn();
-    if (sink != nullptr && sink->func != nullptr)
-        CMultiDispatch::GetInstance()->BindRunItem(
-            new CommonNotifyRunItem(GetHandle(), sink->func, code, sink->user), 0, 0);
+    KXLOG(ip) << "设备断开";
+    NotifyCommon(KX_LPRC_NOTIFY_DISCONNECTED);
+    if (finished)
+        finished();
 }
 
 int lpr_device::Relogin() {
@@ -707,23 +722,30 @@ void lpr_device::RecvPlateId(int id) {
 }
 
 int lpr_device::StreamUrl(const char* query, const char* path, std::string& url) {
-    std::string body, value, user, password;
+    std::string body;
     int status = 0;
     const bool done = get(query, body, status, true);
+    url = StreamUrlFrom(done, status, body, path);
+    return 0;
+}
+
+std::string lpr_device::StreamUrlFrom(bool done, int status, const std::string& body,
+                                      const char* path) {
+    std::string value, user, password;
     const std::string ip = GetDeviceIp();
     if (CgiOneValue(done, status, body, value)) {
-        url = value;
         if (!by_cloud_ && CommondFun::RtspHost(value) == ip)
-            return 0;
+            return value;
         CommondFun::ParseUrl(value, user, password);
     }
     const int rtsp_port = GetRtspPort();
+    std::string url;
     if (!user.empty() && !password.empty())
         url = "rtsp://" + user + ":" + password + "@" + ip + ":" + std::to_string(rtsp_port) + path;
     else
         url = "rtsp://" + ip + ":" + std::to_string(rtsp_port) + path;
     Wipe(password);
-    return 0;
+    return url;
 }
 
 int lpr_device::GetUrl(std::string& url) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,7 +87,10 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     int TcpDisconnect();
     void NotifyConnectEvent(rpc::RpcEvent event);
     static void HeartCallback(void* session);
-    void SetConnectFlag(bool connected);
+    // Records the HTTP state and reports a change on worker 0. finished (may be
+    // empty) runs once all is done: for a camera that came back, after the
+    // answer to its stream address, which is asked without blocking first.
+    void SetConnectFlag(bool connected, std::function<void()> finished = nullptr);
     int Relogin();
     int YeltRelogin();
     void ResetData();
@@ -120,6 +124,15 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
                    int& status, bool sensitive);
 
   private:
+    // The keep-alive's request runs on the HTTP runner; its answer is decided
+    // there (keepalive_request.cpp).
+    void StartKeepAlive(const char* path);
+    void KeepAliveAnswer(bool done, int status, const std::string& body);
+    // The main-stream address without blocking; then runs with it on the runner.
+    void MainStreamUrlLater(std::function<void(const std::string& url)> then);
+    std::string StreamUrlFrom(bool done, int status, const std::string& body, const char* path);
+    void NotifyCommon(KX_LPRC_COMMON_NOTIFY code);
+
     static int Load(const int& port) { return __atomic_load_n(&port, __ATOMIC_RELAXED); }
     static void Store(int& port, int value) { __atomic_store_n(&port, value, __ATOMIC_RELAXED); }
     int StreamUrl(const char* query, const char* path, std::string& url);
@@ -146,6 +159,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // Argument of the keep-alive timer: a weak reference, freed after the unbind.
     std::weak_ptr<lpr_device>* heart_arg_ = nullptr;
     std::atomic<bool> relogin_pending_{false};
+    std::atomic<bool> keepalive_busy_{false};  // a keep-alive request is out
 };
 
 // The plate module's record-id callback: hands the id to the session's
