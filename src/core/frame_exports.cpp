@@ -14,8 +14,8 @@
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
+#include "common/file_sink.h"
 #include "http/http_runner.h"
-#include "session/file_sink.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::SessionManager;

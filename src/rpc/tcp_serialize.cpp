@@ -9,6 +9,9 @@
 
 #include "kx_event/connection.h"
 
+#include "common/json_util.h"
+#include "protocol/command_names.h"
+
 namespace kxsdk {
 namespace session {
 
@@ -96,35 +99,14 @@ TcpSerialize::~TcpSerialize() {
 std::string TcpSerialize::PacketName(const char* body, size_t length) {
     if (!body || length == 0)
         return std::string();
-    // Results carry images behind the JSON text and a zero byte.
-    size_t text_len = strnlen(body, length);
+    // Results carry images behind the JSON text and a zero byte; the reader
+    // stops at it.
     Json::Value root;
-    bool parsed = false;
-    try {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["strictRoot"] = false;
-        builder["failIfExtra"] = false;
-        builder["collectComments"] = false;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        parsed = text_len > 0 && reader->parse(body, body + text_len, &root, &errors);
-    } catch (...) {
-        parsed = false;  // e.g. nesting deeper than the reader's limit
-    }
-    if (parsed) {
-        if (!root.isObject())
-            return std::string();
-        if (root.isMember("cmd")) {
-            std::string name = ValueText(root["cmd"]);
-            if (name == "ivs_result")
-                return "ivsresult";
-            if (name == "get_image")
-                return "get_offline_image";
-            return name;
-        }
-        if (root.isMember("type"))
-            return ValueText(root["type"]);
+    if (common::JsonParse(body, length, root)) {
+        if (const Json::Value* cmd = common::JsonMember(root, "cmd"))
+            return protocol::PacketNameOfCommand(ValueText(*cmd));
+        if (const Json::Value* type = common::JsonMember(root, "type"))
+            return ValueText(*type);
         return std::string();
     }
     if (length >= 2 && body[0] == 'I' && body[1] == 'R')

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -156,6 +158,17 @@ TEST_F(DispatcherTest, BadWorkerIndexLeavesItemWithCaller) {
     d->Stop();
     EXPECT_EQ(0u, j.RanCount());
     EXPECT_EQ(3u, j.DestroyedCount());  // only by the stack objects above
+}
+
+TEST_F(DispatcherTest, OwnedItemForABadWorkerIsDestroyedUnrun) {
+    ASSERT_TRUE(d->Start());
+    for (int worker : {-1, 3, 100})
+        EXPECT_EQ(-1, d->BindRunItem(std::make_unique<RecordingItem>(&j, worker), 0, worker));
+    EXPECT_EQ(3u, j.DestroyedCount());
+    ASSERT_EQ(0, d->BindRunItem(std::make_unique<RecordingItem>(&j, 7), 0, kResultWorker));
+    EXPECT_TRUE(Eventually([&] { return j.DidRun(7) && j.WasDestroyed(7); }));
+    d->Stop();
+    EXPECT_EQ(1u, j.RanCount());
 }
 
 TEST_F(DispatcherTest, ItemsBoundBeforeStartOrAfterStopAreDestroyedUnrun) {
@@ -367,6 +380,45 @@ TEST_F(DispatcherTest, TimerBindingFromItsCallbackWorks) {
     EXPECT_GT(parent.extra_id, 0);
     EXPECT_NE(parent.extra_id, parent.id.load());
     d->Stop();
+}
+
+TEST_F(DispatcherTest, TypedTimerReleasesWhatItHoldsOnceUnbound) {
+    ASSERT_TRUE(d->Start());
+    StopGuard guard{d};
+    auto held = std::make_shared<std::atomic<int>>(0);
+    const int id = d->BindTimerItem(1, [held] { ++*held; });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(Eventually([&] { return held->load() >= 2; }));
+    EXPECT_EQ(2, held.use_count());
+    d->UnbindTimerItem(id);
+    EXPECT_EQ(1, held.use_count());
+}
+
+TEST_F(DispatcherTest, TypedTimerUnbindingItselfKeepsItsStateForTheRestOfTheCall) {
+    ASSERT_TRUE(d->Start());
+    StopGuard guard{d};
+    struct State {
+        std::shared_ptr<CMultiDispatch> d;
+        std::atomic<int> id{0};
+        std::atomic<int> runs{0};
+        std::atomic<int> after_unbind{0};
+    };
+    auto state = std::make_shared<State>();
+    state->d = d;
+    std::weak_ptr<State> weak = state;
+    state->id = d->BindTimerItem(1, [state] {
+        int id;
+        while ((id = state->id.load()) == 0)
+            std::this_thread::yield();
+        state->runs++;
+        state->d->UnbindTimerItem(id);
+        // The timer's copy of the callback is gone now; this one is still whole.
+        state->after_unbind = state->runs.load();
+    });
+    ASSERT_GT(state->id.load(), 0);
+    ASSERT_TRUE(Eventually([&] { return state->after_unbind.load() == 1; }));
+    state.reset();
+    EXPECT_TRUE(Eventually([&] { return weak.expired(); }));
 }
 
 TEST_F(DispatcherTest, UnbindFromAnotherThreadWaitsForRunningCallback) {

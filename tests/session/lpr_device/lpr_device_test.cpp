@@ -69,7 +69,7 @@ class MarkItem : public CBaseRunItem {
 
 bool DrainWorker(int worker) {
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    if (CMultiDispatch::GetInstance()->BindRunItem(new MarkItem(ran), 0, worker) != 0)
+    if (CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker) != 0)
         return false;
     return WaitUntil([&] { return ran->load(); });
 }
@@ -105,7 +105,7 @@ class LprDeviceTest : public ::testing::Test {
     }
     int Login(const std::shared_ptr<lpr_device>& s, FakeCamera& camera, const char* user = "admin",
               const char* password = "123456") {
-        s->tcp_port_ = camera.tcp_port();
+        s->SetTcpPort(camera.tcp_port());
         return s->Login(camera.address().c_str(), camera.http_port(), user, password);
     }
 
@@ -631,7 +631,7 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     for (int i = 0; i < 4; i++)
         s->SetConnectFlag(true);
     // The keep-alive's re-arms run on worker 1: all have run once a later item there has.
-    ASSERT_TRUE(DrainWorker(1));
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 2u);
     // A relogin starts the count again (and re-arms once itself).
     s->SetConnectFlag(false);  // a change: no re-arm, a notice
@@ -642,7 +642,7 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
-    ASSERT_TRUE(DrainWorker(1));
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 3u);
     ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 1; }));
 }
@@ -655,11 +655,11 @@ class CloudTest : public LprDeviceTest {
     }
     std::shared_ptr<lpr_device> CloudSession(const kxtest::FakeCloud& cloud) {
         auto s = NewSession();
-        s->by_cloud_ = true;
-        s->cloud_host_ = cloud.address();
-        s->cloud_port_ = cloud.port();
-        s->serial_number_ = sn_;
-        s->BaseDevice::http_port_ = 80;
+        s->SetByCloud(true);
+        s->SetCloudHost(cloud.address());
+        s->SetCloudPort(cloud.port());
+        s->SetSerialNumber(sn_);
+        s->SetDeviceHttpPort(80);
         return s;
     }
 };
