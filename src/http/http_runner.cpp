@@ -13,6 +13,10 @@ namespace http {
 namespace {
 // Wait of an idle runner between looks; requests wake it at once.
 constexpr int kIdlePollMs = 5000;
+// Idle connections kept for reuse, one per device that keeps its connection
+// open. libcurl's default (four per transfer in progress) would close nearly
+// all of them between two rounds of requests spread over many devices.
+constexpr long kMaxIdleConnections = 8192;
 }  // namespace
 
 HttpRunner& HttpRunner::Instance() {
@@ -40,6 +44,7 @@ bool HttpRunner::Get(const std::string& host, unsigned short port, const std::st
         multi_ = curl_multi_init();
         if (multi_ == nullptr)
             return false;
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
         try {
             thread_ = std::thread(&HttpRunner::Loop, this);
         } catch (const std::system_error&) {
@@ -81,6 +86,9 @@ void HttpRunner::Admit(std::deque<std::unique_ptr<Transfer>>& fresh) {
     for (auto& t : fresh) {
         CURL* handle = t->http.PrepareGet(t->request);
         if (handle != nullptr) {
+            // Devices are addressed by number: nothing to cache, and a cache of
+            // every device's address is walked on every request.
+            curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
             curl_easy_setopt(handle, CURLOPT_PRIVATE, t.get());
             if (curl_multi_add_handle(multi_, handle) == CURLM_OK) {
                 t->handle = handle;
