@@ -764,6 +764,205 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
+/* ==== White list and stored plate records ================================== */
+
+/* A calendar date-time; all six -1 when it cannot be represented. */
+typedef struct KX_TM {
+    int16_t year; /* full year */
+    int16_t month;
+    int16_t day;
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+} KX_TM;
+
+/* A time of day; reserved is neither read nor written. */
+typedef struct KX_TM_DAY {
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+    int16_t reserved;
+} KX_TM_DAY;
+
+/* One weekly time segment. weekdays[0] is Sunday ... [6] Saturday. */
+typedef struct KX_TM_PERIOD_ITEM {
+    int32_t enable;
+    uint8_t weekdays[8];
+    KX_TM_DAY start;
+    KX_TM_DAY end;
+} KX_TM_PERIOD_ITEM;
+
+typedef struct KX_TM_PERIOD {
+    int32_t enable;
+    KX_TM_PERIOD_ITEM items[8];
+} KX_TM_PERIOD;
+
+/* One white-listed vehicle; texts are GB2312. */
+struct KX_LPR_WLIST_VEHICLE {
+    uint32_t keyIndex;
+    char PlateID[32];
+    int32_t CustomerID; /* -1: none */
+    uint32_t enable;
+    int32_t timeEnableFlag;
+    int32_t timeOverdueFlag;
+    KX_TM timeEnable;
+    KX_TM timeOverdue;
+    int32_t usingTimeSeg;
+    KX_TM_PERIOD timeSeg;
+    uint32_t needAlarm;
+    int32_t Color;
+    int32_t PlateType;
+    char VehicleCode[32];
+    char VehicleComment[64];
+};
+
+/* One customer (vehicle owner). */
+struct KX_LPR_WLIST_CUSTOMER {
+    int32_t CustomerID; /* -1: not yet stored */
+    char Name[32];
+    char Code[32];
+};
+
+/* One import row; customer may be null. */
+struct KX_LPR_WLIST_ROW {
+    KX_LPR_WLIST_CUSTOMER* customer;
+    KX_LPR_WLIST_VEHICLE* vehicle;
+};
+
+struct KX_LPR_WLIST_IMPORT_RESULT {
+    int32_t ok; /* 1 stored, 0 not */
+    int32_t errorCode;
+};
+
+typedef struct KX_LPR_WLIST_SEARCH_CONSTRAINT {
+    char key[32]; /* a column name, normally a KXLPRC_WLIST_COL_* text */
+    char value[128];
+} KX_LPR_WLIST_SEARCH_CONSTRAINT;
+
+/* searchType 0: a row matches when one constraint's column contains its value;
+ * any other value: when every constraint's column equals its value. */
+struct KX_LPR_WLIST_SEARCH_WHERE {
+    int32_t searchType;
+    int32_t constraintCount;
+    KX_LPR_WLIST_SEARCH_CONSTRAINT* constraints;
+};
+
+typedef struct KX_LPR_WLIST_RANGE_LIMIT {
+    int32_t start; /* first row, 0-based */
+    int32_t count;
+} KX_LPR_WLIST_RANGE_LIMIT;
+
+/* limitType 0: the first row only, 1: all rows, 2: the rows of range. */
+typedef struct KX_LPR_WLIST_LIMIT {
+    int32_t limitType;
+    KX_LPR_WLIST_RANGE_LIMIT* range;
+} KX_LPR_WLIST_LIMIT;
+
+/* An empty key is the store's default order; sortType 1 ascending, else descending. */
+typedef struct KX_LPR_WLIST_SORT_TYPE {
+    char key[32];
+    int32_t sortType;
+} KX_LPR_WLIST_SORT_TYPE;
+
+struct KX_LPR_WLIST_LOAD_CONDITIONS {
+    KX_LPR_WLIST_SEARCH_WHERE* searchWhere;
+    KX_LPR_WLIST_LIMIT* limit;
+    KX_LPR_WLIST_SORT_TYPE* sort;
+};
+
+struct KX_LPR_WLIST_ENUM_VALUE {
+    int32_t valueId;
+    char text[32];
+};
+
+KX_STATIC_ASSERT(sizeof(KX_TM) == 12, "KX_TM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_DAY) == 8, "KX_TM_DAY size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD_ITEM) == 28, "KX_TM_PERIOD_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD) == 228, "KX_TM_PERIOD size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_VEHICLE) == 416, "KX_LPR_WLIST_VEHICLE size");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, timeSeg) == 80, "KX_LPR_WLIST_VEHICLE.timeSeg");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, VehicleComment) == 352,
+                 "KX_LPR_WLIST_VEHICLE.VehicleComment");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_CUSTOMER, Code) == 36, "KX_LPR_WLIST_CUSTOMER.Code");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ROW) == 16, "KX_LPR_WLIST_ROW size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_IMPORT_RESULT) == 8, "KX_LPR_WLIST_IMPORT_RESULT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_CONSTRAINT) == 160,
+                 "KX_LPR_WLIST_SEARCH_CONSTRAINT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_WHERE) == 16, "KX_LPR_WLIST_SEARCH_WHERE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_RANGE_LIMIT) == 8, "KX_LPR_WLIST_RANGE_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LIMIT) == 16, "KX_LPR_WLIST_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SORT_TYPE) == 36, "KX_LPR_WLIST_SORT_TYPE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LOAD_CONDITIONS) == 24, "KX_LPR_WLIST_LOAD_CONDITIONS size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ENUM_VALUE) == 36, "KX_LPR_WLIST_ENUM_VALUE size");
+
+/* Column names of the camera's white-list tables (search and sort keys). */
+#define KXLPRC_WLIST_COL_VEHICLE_ID "keyIndex"
+#define KXLPRC_WLIST_COL_LP "PlateID"
+#define KXLPRC_WLIST_COL_CUSTOM_ID "CustomerID"
+#define KXLPRC_WLIST_COL_CUSTOM_NAME "Name"
+#define KXLPRC_WLIST_COL_CUSTOM_IDCODE "Code"
+#define KXLPRC_WLIST_COL_ENABLE "enable"
+#define KXLPRC_WLIST_COL_USING_TIME_SEC "usingTimeSeg"
+#define KXLPRC_WLIST_COL_TIME_SEG "timeSeg"
+#define KXLPRC_WLIST_COL_TIME_ENABLE "timeEnable"
+#define KXLPRC_WLIST_COL_TIME_OVERDUE "timeOverdue"
+#define KXLPRC_WLIST_COL_NEED_ALARM "needAlarm"
+#define KXLPRC_WLIST_COL_VEHICLE_IDCODE "VehicleCode"
+#define KXLPRC_WLIST_COL_VEHICLE_COMMENT "VehicleComment"
+#define KXLPRC_WLIST_COL_VEHICLE_COLOR "Color"
+#define KXLPRC_WLIST_COL_VEHICLE_PLATETYPE "PlateType"
+
+/* ---- Stored plate records -------------------------------------------------
+ * Queried records reach the query callback on a dispatcher worker, records
+ * missed while the link was down the offline callback, with their image. */
+KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
+KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
+                                                   void* user, int image_flag);
+KX_API int KxLPRClient_QueryPlateRecordByID(long handle, int id);
+KX_API int KxLPRClient_QueryRecordByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                 const char* plate);
+/* The number of records; 0 also without a connected session. */
+KX_API int KxLPRClient_QueryCountByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                const char* plate);
+KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* begin,
+                                                     const char* end, const char* plate,
+                                                     int first_row, int end_row);
+KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin,
+                                                    const char* end, int first_row, int end_row);
+KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
+
+/* ---- White list -------------------------------------------------------------
+ * Loaded vehicles reach the white-list callback on the caller's thread, inside
+ * the load call. */
+KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
+                                                 void* user);
+KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+KX_API int KxLPRClient_WhiteListLoadRow(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+/* Vehicles whose plate contains the text; -1 for a text of 128 bytes or more. */
+KX_API int KxLPRClient_WhiteListQueryVehicleByPlate(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListGetVehicleCount(long handle, unsigned int* count,
+                                                KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_WhiteListLoadVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListLoadVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListLoadVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListGetEnumStrings(long handle, const char* column,
+                                               KX_LPR_WLIST_ENUM_VALUE* values, int* count);
+KX_API int KxLPRClient_WhiteListImportRows(long handle, unsigned int count, KX_LPR_WLIST_ROW* rows,
+                                           KX_LPR_WLIST_IMPORT_RESULT* results);
+KX_API int KxLPRClient_WhiteListInsertVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByCode(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByPlateID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListDeleteVehicle(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle);
+
+/* ==== End of white list and stored plate records =========================== */
+
 /* ==== IO lines, serial pass-through and the device push channel ========== */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
@@ -817,6 +1016,285 @@ KX_API int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBa
 KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
 
 /* ==== End of IO lines, serial pass-through and the device push channel ==== */
+/* ==== Camera configuration: serial port, video, picture, OSD, lens, LED ==== */
+
+/* One serial port of the camera. */
+struct KX_SERIAL_PARAMETER {
+    int32_t baudrate; /* 300 ... 115200 */
+    int32_t checkbit; /* parity 0, 1 or 2 */
+    int32_t databit;  /* 7 or 8 */
+    int32_t stopbit;  /* 1 or 2 */
+};
+KX_STATIC_ASSERT(sizeof(struct KX_SERIAL_PARAMETER) == 16, "KX_SERIAL_PARAMETER size");
+
+/* On-screen display. Positions travel as x << 16 | y: only 0 to 65535 survive a
+ * round trip. The overlay text is GB2312 and ends at its first NUL. */
+struct KX_LPRC_OSD_Param {
+    uint8_t datestampenable; /* 0 or 1 */
+    int32_t dateformat;      /* 0 to 2 */
+    int32_t datex;
+    int32_t datey;
+    uint8_t timestampenable; /* 0 or 1 */
+    int32_t tstampformat;    /* 0 or 1 */
+    int32_t timex;
+    int32_t timey;
+    uint8_t logoenable;
+    int32_t logox;
+    int32_t logoy;
+    uint8_t textenable; /* 0 or 1 */
+    int32_t textx;
+    int32_t texty;
+    char overlaytext[64];
+};
+
+/* The five switches of the video drawing mode. */
+struct _KX_LPRC_DRAWMODE {
+    uint8_t drawflag1;
+    uint8_t drawflag2;
+    uint8_t drawflag3;
+    uint8_t drawflag4;
+    uint8_t drawflag5;
+};
+KX_STATIC_ASSERT(sizeof(struct _KX_LPRC_DRAWMODE) == 5, "_KX_LPRC_DRAWMODE size");
+
+/* The device clock. */
+struct KX_DATE_TIME_INFO {
+    int32_t year;
+    int32_t month;  /* 1-12 */
+    int32_t day;    /* 1-31 */
+    int32_t hour;   /* 0-23 */
+    int32_t minute; /* 0-59 */
+    int32_t second; /* 0-59 */
+};
+KX_STATIC_ASSERT(sizeof(struct KX_DATE_TIME_INFO) == 24, "KX_DATE_TIME_INFO size");
+
+/* Network settings, texts in dotted form. */
+struct KX_LPRC_NETCFG {
+    char netip[16];
+    char netmask[16];
+    char gateway[16];
+    char dnsip[16];
+    uint16_t httpport;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_NETCFG) == 66, "KX_LPRC_NETCFG size");
+
+KX_API int KxLPRClient_SetSerialParameter(long handle, int port, const KX_SERIAL_PARAMETER* param);
+KX_API int KxLPRClient_GetSerialParameter(long handle, int port, KX_SERIAL_PARAMETER* param);
+/* 0 once the command is written (a camera keeping its white list: by its answer). */
+KX_API int KxLPRClient_DoAutoFocus(long handle);
+KX_API int KxLPRClient_DoFastFocus(long handle);
+KX_API int KxLPRClient_CtrlLens(long handle, KX_LENS_OPT operation);
+KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level);
+KX_API int KxLPRClient_SetLEDLightLevel(long handle, int level);
+KX_API int KxLPRClient_GetLEDLightControlMode(long handle, KX_LED_CTRL* mode);
+KX_API int KxLPRClient_SetLEDLightControlMode(long handle, KX_LED_CTRL mode);
+KX_API int KxLPRClient_SetOsdParam(long handle, KX_LPRC_OSD_Param* param);
+KX_API int KxLPRClient_GetOsdParam(long handle, KX_LPRC_OSD_Param* param);
+/* Index 0: 704 x 576, 1: 352 x 288, 2: 1280 x 720, 3: 1920 x 1080. */
+KX_API int KxLPRClient_GetVideoFrameSizeIndex(long handle, int* index);
+KX_API int KxLPRClient_GetVideoFrameSize(long handle, int* width, int* height);
+KX_API int KxLPRClient_SetVideoFrameSizeIndex(long handle, int index);
+/* The raw size, width << 16 | height. */
+KX_API int KxLPRClient_GetVideoFrameSizeIndexEx(long handle, int* size);
+KX_API int KxLPRClient_SetVideoFrameSizeIndexEx(long handle, int size);
+KX_API int KxLPRClient_GetVideoFrameRate(long handle, int* rate);
+KX_API int KxLPRClient_SetVideoFrameRate(long handle, int rate);
+KX_API int KxLPRClient_GetVideoCompressMode(long handle, int* mode);
+KX_API int KxLPRClient_SetVideoCompressMode(long handle, int mode);
+/* The second output must be given; it is left unchanged. */
+KX_API int KxLPRClient_GetVideoCBR(long handle, int* rate, int* option);
+KX_API int KxLPRClient_SetVideoCBR(long handle, int rate);
+KX_API int KxLPRClient_SetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode);
+KX_API int KxLPRClient_GetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode);
+KX_API int KxLPRClient_GetVideoEncodeType(long handle, int* type);
+KX_API int KxLPRClient_SetVideoEncodeType(long handle, int type);
+KX_API int KxLPRClient_GetVideoVBR(long handle, int* quality);
+KX_API int KxLPRClient_SetVideoVBR(long handle, int quality);
+KX_API int KxLPRClient_GetVideoPara(long handle, int* brightness, int* contrast, int* saturation,
+                                    int* sharpness);
+KX_API int KxLPRClient_SetVideoPara(long handle, int brightness, int contrast, int saturation,
+                                    int sharpness);
+KX_API int KxLPRClient_GetFrequency(long handle, int* frequency);
+KX_API int KxLPRClient_SetFrequency(long handle, int frequency);
+KX_API int KxLPRClient_SetShutter(long handle, int shutter);
+KX_API int KxLPRClient_GetShutter(long handle, int* shutter);
+KX_API int KxLPRClient_SetFlip(long handle, int flip);
+KX_API int KxLPRClient_GetFlip(long handle, int* flip);
+KX_API int KxLPRClient_GetDenoise(long handle, int* mode, int* strength);
+KX_API int KxLPRClient_SetDenoise(long handle, int mode, int strength);
+KX_API int KxLPRClient_CleanFlash(long handle);
+/* The name in GB2312; its UTF-8 form may hold at most 180 bytes. */
+KX_API int KxLPRClient_SetDeviceName(long handle, const char* name);
+/* name: a buffer of 256 bytes; at most 255 bytes and a NUL are written. */
+KX_API int KxLPRClient_GetDeviceName(long handle, char* name);
+KX_API int KxLPRClient_SetRecycleControl(long handle, int control);
+/* The camera's raw device information: its length, -2 when it does not fit the
+ * buffer with its NUL, -1 on failure. */
+KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
+
+/* ==== End of camera configuration ========================================== */
+/* ==== Video cameras: recorded-video search ================================= */
+
+#define KX_TOV_RECORD_VIDEO_MAX 100
+
+/* One recording; texts as the camera sends them, cut to the field and
+ * NUL-terminated. */
+typedef struct KX_TOV_RECORD_VIDEO_ROW {
+    char file_name[200];
+    int32_t event_type;
+    int32_t sub_type;
+    char time[20];
+} KX_TOV_RECORD_VIDEO_ROW;
+
+/* One page of a search: the number of matching recordings over all pages, and
+ * the entries of rows that were filled. */
+typedef struct KX_TOV_RECORD_VIDEO_INFO {
+    int32_t total;
+    int32_t count;
+    KX_TOV_RECORD_VIDEO_ROW rows[KX_TOV_RECORD_VIDEO_MAX];
+} KX_TOV_RECORD_VIDEO_INFO;
+
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_ROW) == 228, "recording entry size");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, event_type) == 200, "recording event offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, sub_type) == 204, "recording sub type offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, time) == 208, "recording time offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, count) == 4, "recording count offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, rows) == 8, "recording rows offset");
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_INFO) == 8 + 100 * 228, "recording page size");
+
+/* One page (at most 100 recordings) of the recordings of one sub type between
+ * two times, as the camera reads them; page numbers and sub types are passed
+ * through. 0, or -1 (no connected video camera session, no answer within 4
+ * seconds, an answer that is not a successful search, or time texts too long
+ * for one request). */
+KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* start_time,
+                                        const char* end_time, int page_num,
+                                        KX_TOV_RECORD_VIDEO_INFO* info);
+
+/* ==== End of video cameras ================================================= */
+
+/* ==== Voice, device groups and result encryption ========================= */
+
+/* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
+ * as they are. */
+KX_API int KxLPRClient_PlayVoice(long handle, const char* text, int interval, int volume, int male);
+KX_API int KxLPRClient_SetVoiceConfig(long handle, int interval, int volume, int male);
+/* LPR cameras report no voice parameters: -1. */
+KX_API int KxLPRClient_GetVoiceConfig(long handle, int* interval, int* volume, int* male);
+/* The callback runs on the library's network thread: it must return quickly. */
+KX_API int KxLPRClient_SetRequestTalkCallBack(long handle, RequestTalkCallBack callback,
+                                              void* user);
+
+KX_API int KxLPRClient_SetPlateGroupInfoCallBack(long handle, PlateGroupInfoCallBack callback,
+                                                 void* user);
+/* Not offered by LPR cameras: -1. */
+KX_API int KxLPRClient_GetOkxid(long handle, KX_OKXID_RESULT* result);
+KX_API int KxLPRClient_EnableDevicegroup(long handle, KX_OKXID_INFO* info);
+/* Needs a group callback set first. */
+KX_API int KxLPRClient_SetDGResultEnable(long handle, bool enable);
+/* *size: the buffer's capacity on entry, the image's byte count on success. */
+KX_API int KxLPRClient_LoadGroupFullImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+KX_API int KxLPRClient_LoadGroupClipImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+
+KX_API int KxLPRClient_GetEMS(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_SetEncrypt(long handle, const void* key, unsigned int method);
+KX_API int KxLPRClient_ChangeEncryptKey(long handle, const void* old_key, const void* new_key);
+KX_API int KxLPRClient_ResetEncryptKey(long handle, const void* prime_key, const void* new_key);
+/* out: 64 bytes. */
+KX_API int KxLPRClient_GetEncryptKey(long handle, const void* prime_key, const void* out);
+KX_API int KxLPRClient_StartLogin(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_LoginAuth(long handle, const char* password);
+/* Decrypts AES-128-ECB blocks under the text key into at most 128 bytes, of
+ * which the first out_size are copied. */
+KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* key, char* out,
+                                     int out_size);
+
+/* ==== End of voice, device groups and result encryption =================== */
+
+/* ==== Parking-guidance devices ============================================= */
+
+/* KX_DATE_TIME_INFO: see the camera configuration block. */
+
+/* A parking-guidance device's clock: 24 bytes. */
+typedef struct KX_DEVICE_TIME {
+    int32_t d_year;
+    int32_t d_mon;
+    int32_t d_day;
+    int32_t d_hour;
+    int32_t d_min;
+    int32_t d_sec;
+} KX_DEVICE_TIME;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_TIME) == 24, "KX_DEVICE_TIME size");
+
+/* The corners of a parking frame, corner 4 before corner 3: 32 bytes. */
+typedef struct KX_RECT_POINT {
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_RECT_POINT;
+KX_STATIC_ASSERT(sizeof(KX_RECT_POINT) == 32, "KX_RECT_POINT size");
+
+/* One parking frame: a named quadrilateral of the snapshot, on or off (164
+ * bytes). Corners 1 and 2 lie on the side of the smaller x values (1 above 2),
+ * corners 4 and 3 on the other side (4 above 3); every coordinate 0..256. */
+typedef struct KX_PARKING_AREA_CFG {
+    char parkingframename[128];  /* GB2312, terminated within the field */
+    uint32_t parkingframeenable; /* 1 on, 0 off */
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_PARKING_AREA_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_AREA_CFG) == 164, "KX_PARKING_AREA_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, parkingframeenable) == 128,
+                 "KX_PARKING_AREA_CFG.parkingframeenable");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx1) == 132, "KX_PARKING_AREA_CFG.pointx1");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx4) == 148, "KX_PARKING_AREA_CFG.pointx4");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointy3) == 160, "KX_PARKING_AREA_CFG.pointy3");
+
+/* Start-up and shut-down, shared and counted with KxLPRClient_Setup/Cleanup. */
+KX_API int KxPGS_Sdk_SetUp(void);
+KX_API void KxPGS_Sdk_CleanUp(void);
+/* Opens a device: the session handle, or 0. */
+KX_API long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* password);
+KX_API int KxPGS_Sdk_Close(long handle);
+/* No last-error value is kept: always 0. */
+KX_API int KxPGS_Sdk_GetLastError(void);
+KX_API void KxPGS_Sdk_SetLastError(void);
+
+/* Session functions: 0, or -1 (unknown handle, closed session, failed exchange
+ * or a reply the device did not accept). */
+KX_API int KxPGS_Sdk_ForceTrigger(long handle);
+/* The current snapshot into buffer; its byte count through length. A larger
+ * image gives -1 with nothing copied. */
+KX_API int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* length);
+KX_API int KxPGS_Sdk_Reboot(long handle);
+/* Starts a firmware upload to ip:80 without a session: 0 once started. Neither
+ * progress nor outcome is reported. */
+KX_API int KxPGS_Sdk_RootUpdate(const char* ip, const char* file);
+
+/* Parking frames: at most the session's parking-space count; fewer switch the
+ * remaining device frames off, none (frames may be null) switches all off. */
+KX_API int KxPGS_Sdk_SetParkingAreaCfg(long handle, const KX_PARKING_AREA_CFG* frames,
+                                       unsigned short count);
+/* count: on entry the frames the array holds, on return the frames stored. */
+KX_API int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
+                                       unsigned short* count);
+/* The parking-space count: 0 when it is 1..3, else -1 (the count written too). */
+KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
+
+/* ==== End of parking-guidance devices ======================================= */
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
+#include "core/root_uploads.h"
 #include "common/file_sink.h"
 #include "http/http_runner.h"
 #include "session/session_manager.h"
@@ -103,6 +104,7 @@ void KxLPRClient_Cleanup(void) {
     // After the timers: no keep-alive starts a request any more.
     kxsdk::http::HttpRunner::Instance().Stop();
     SessionManager::instance()->CleanUp();
+    kxsdk::core::StopRootUploads();
     FileSinkManage::GetInstance()->DestoryAllSink();
     kxsdk::core::CPlayManage::GetInstance()->StopAll();
     BufferMemAllocator::ClearInstance();

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "common/log.h"
+#include "core/play_manage.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -102,7 +103,7 @@ void lpr_device::SetConnectFlag(bool connected, std::function<void()> finished) 
         MainStreamUrlLater([self, ip, finished](const std::string& url) {
             if (self->level2_encrypt_ == 1 || self->IsByCloud()) {
                 KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-                // The play registry takes the new address here once it exists.
+                core::CPlayManage::GetInstance()->SetNewUrl(self->GetHandle(), url);
             }
             self->NotifyCommon(KX_LPRC_NOTIFY_CONNECTED);
             if (finished)
