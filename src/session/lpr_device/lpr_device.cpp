@@ -26,6 +26,8 @@
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_maintenance_module.h"
+#include "session/lpr_device/lpr_store_module.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 #include "session/lpr_device/runitem/session_run_item.h"
@@ -688,6 +690,8 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     // below come with their own features.
     std::shared_ptr<lpr_device> self = shared_from_this();
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
+    maintenance_module_ = std::make_shared<LprMaintenanceModule>(self);
+    store_module_ = std::make_shared<LprStoreModule>(self);
     image_module_ = std::make_shared<LprImageModule>(self);
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     auto plate = std::make_shared<LprPlateModule>(self);
