@@ -764,6 +764,59 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
+/* ==== IO lines, serial pass-through and the device push channel ========== */
+
+/* The IO-control result of one plate: 88 bytes. Texts as the camera sends
+ * them; entries of io_ctrl beyond the camera's list are zero. */
+struct KX_IO_RESULT {
+    int32_t plate_id;
+    char plate[16];
+    int32_t wl_rlt; /* the camera's white-list result code */
+    char time[32];
+    KX_PLATE_IO_CTRL io_ctrl[4];
+};
+KX_STATIC_ASSERT(sizeof(KX_IO_RESULT) == 88, "KX_IO_RESULT size");
+KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, plate) == 4, "KX_IO_RESULT.plate");
+KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, wl_rlt) == 20, "KX_IO_RESULT.wl_rlt");
+KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, time) == 24, "KX_IO_RESULT.time");
+KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, io_ctrl) == 56, "KX_IO_RESULT.io_ctrl");
+
+/* Output lines 0..15. */
+KX_API int KxLPRClient_SetIOOutput(long handle, unsigned int output, int state);
+KX_API int KxLPRClient_GetIOOutput(long handle, unsigned int output, int* state);
+/* Pulses the output for the camera's delay; only the write is waited for. */
+KX_API int KxLPRClient_SetIOOutputAuto(long handle, unsigned int output, int delay);
+KX_API int KxLPRClient_SetIOOutputAutoResp(long handle, unsigned int output, int delay);
+KX_API int KxLPRClient_GetGPIOValue(long handle, int input, int* value);
+KX_API int KxLPRClient_SetGPIORecvCallBack(long handle, GPIORecvCallBack callback, void* user);
+KX_API int KxLPRClient_SetAlarmPushCallBack(long handle, AlarmPushCallBack callback, void* user);
+/* Switches the camera's IO-result reporting on (callback) or off (null) and
+ * stores the callback either way; the result is that of the switch. */
+KX_API int KxLPRClient_SetIoCtrlRecvCallBack(long handle, IoCtrlRecvCallBack callback, void* user);
+/* Posts body to path ("/..." on the camera); 0 with the reply and its NUL in
+ * reply when it fits in reply_size bytes. */
+KX_API int KxLPRClient_HttpTransSend(long handle, const char* path, const char* body, char* reply,
+                                     int reply_size);
+
+/* Serial pass-through channels 0..7 (the camera's ports rs485-1..8). Start
+ * gives a serial handle, or 0; a second start of the same channel gives the
+ * first one's handle. */
+KX_API int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback,
+                                   void* user);
+KX_API int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length);
+KX_API int KxLPRClient_SerialStop(int serial_handle);
+KX_API long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback,
+                                       void* user);
+KX_API int KxLPRClient_SerialSend_V2(int serial_handle, const void* data, unsigned int length);
+KX_API int KxLPRClient_SerialStop_V2(int serial_handle);
+
+/* The camera's free push channel. data is a NUL-terminated text. */
+KX_API int KxLPRClient_RegisterTcpServerChannal(long handle);
+KX_API int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBack callback,
+                                                void* user);
+KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
+
+/* ==== End of IO lines, serial pass-through and the device push channel ==== */
 /* ==== Video cameras: recorded-video search ================================= */
 
 #define KX_TOV_RECORD_VIDEO_MAX 100

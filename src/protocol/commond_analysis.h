@@ -1,5 +1,16 @@
 // The camera command vocabulary: builders of request texts and readers of the
-// cameras' replies. Stateless; every member is static. Readers never throw.
+// cameras' replies. Stateless; every member is static. Readers never throw; they
+// check replies through protocol/reply_check.h and write the request id of
+// protocol/command_names.h.
+//
+// One area per source file; each group below names its file, and a new member
+// goes into its area's group and file:
+//   commond_analysis.cpp       common request and reply, talk, camera settings,
+//                              parameter export/import, cloud account and lists
+//   result_analysis.cpp        recognition results
+//   image_analysis.cpp         images
+//   encrypt_analysis.cpp       result encryption and the login challenge
+//   plate_config_analysis.cpp  plate module commands
 #pragma once
 
 #include <jsoncpp/json/json.h>
@@ -8,8 +19,14 @@
 
 #include "KxLPRSDK.h"
 
+// printf templates of the "ioctl" (delay, io, value) and "get_gpio_value"
+// (gpio) commands.
+extern const char* IoOutCmd;
+extern const char* GpioCmd;
+
 class CommondAnalysis {
   public:
+    // ---- Common request and reply (commond_analysis.cpp) ----
     // {"cmd": name, "id": id} with the id as an integer, styled.
     static std::string GetCommonRequst(std::string name, int id);
     // {"cmd": name, "id": id} with the id as a text, styled.
@@ -18,13 +35,15 @@ class CommondAnalysis {
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
 
-    // Voice playback: "playserver_json_request" with a "ps_voice_play" or
+    // ---- Voice playback (voice_analysis.cpp) ----
+    // "playserver_json_request" with a "ps_voice_play" or
     // "ps_set_voice_config" body. The empty text (send nothing) for a null or
     // empty voice, an interval above 5000, a volume above 100 or a voice kind
     // above 1 (compared unsigned, so negative values fail too).
     static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
     static std::string SetVoiceConfigRequest(int interval, int volume, int male);
 
+    // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
     static std::string StartCameraTalkRequest(int window_size);
     static bool ParseCameraStartTalkRepond(std::string& reply, int* status, int* encode_type,
@@ -60,7 +79,8 @@ class CommondAnalysis {
     static bool ParseGetDeviceResponse(const std::string& reply, KX_LPRC_YELT_DEVICE_LIST* list);
     static bool ParseGetGroupResponse(const std::string& reply, KX_LPRC_YELT_GROUP_LIST* list);
 
-    // Recognition results. The caller zeroes the record; a field is set only
+    // ---- Recognition results (result_analysis.cpp) ----
+    // The caller zeroes the record; a field is set only
     // when its member has the expected type. "fullImgSize" and "clipImgSize"
     // are stored when they are 32-bit integers.
     static void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record,
@@ -68,7 +88,8 @@ class CommondAnalysis {
     // Fills the zeroed record from the push text; false when it does not parse.
     static bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record);
 
-    // Images. A "get_snapshot" reply with state 200 and "imgformat" "jpg"; then
+    // ---- Images (image_analysis.cpp) ----
+    // A "get_snapshot" reply with state 200 and "imgformat" "jpg"; then
     // imageText is the base64 "imgdata".
     static bool PraseSnapshotRespond(std::string& reply, std::string& imageText);
     // "get_image"/"get_offline_image": "size" bytes behind the JSON text's NUL.
@@ -79,7 +100,8 @@ class CommondAnalysis {
     // "get_image_by_path": the same, except that "size" 0 fails.
     static bool ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length);
 
-    // Result encryption and the login challenge. Proofs and keys are passed in
+    // ---- Result encryption and the login challenge (encrypt_analysis.cpp) ----
+    // Proofs and keys are passed in
     // already formed; no "id" member is written except by LoginAuthRequest.
     static std::string GetEmsRequst();
     static std::string SetEncryptRequst(const std::string& proof, unsigned int method);
@@ -100,11 +122,28 @@ class CommondAnalysis {
     // nothing is written.
     static bool PraseEncryptKeyRepond(std::string& reply, const void* out);
 
-    // Plate module commands: the TCP trigger, and the IO results of stored
+    // ---- Plate module commands (plate_config_analysis.cpp) ----
+    // The TCP trigger, and the IO results of stored
     // plates by record id (a reply whose "state_code" is present and not 200
     // fails; results not named by the reply keep what they held).
     static std::string ForceTriggerRequst();
     static std::string GeneratQueryPlateIoResultByIdsCmd(int* ids, int count);
     static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
                                           int count);
+
+    // IO lines. "ioctl" and "get_gpio_value" come from their printf templates
+    // (IoOutCmd, GpioCmd); the others are styled JSON.
+    static std::string SetIoOutRequest(int io, int value, int delay);
+    static std::string GetGpioRequest(int gpio);
+    static std::string GeneratSetIOOutputAutoRespCmd(int io, int value, int delay);
+    static std::string SetIoCtrlResultEnableRequest(int enable);
+    // A "get_gpio_value" answer: *value = "value" (0 when absent). False, and
+    // *value untouched, when the reply does not parse or names another command.
+    static bool PraseGpioRespond(std::string& reply, int* value);
+
+    // The device push channel.
+    static std::string RegisterTcpServerChannalRequest();
+    // "body" is the text's own JSON value when the whole text is one, else the
+    // text as a JSON string.
+    static std::string SendTcpServerDataRequest(const char* text);
 };

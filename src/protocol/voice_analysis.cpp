@@ -1,6 +1,7 @@
 #include <jsoncpp/json/json.h>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::string PlayServerRequest(const Json::Value& body) {
     Json::Value root(Json::objectValue);
     root["body"] = body;
     root["cmd"] = "playserver_json_request";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     return common::JsonWriteStyled(root);
 }
 

@@ -59,7 +59,7 @@ TEST_F(VideoCameraExports, BoardTypeTwentyOneOpensAVideoCameraSession) {
         ASSERT_TRUE(std::dynamic_pointer_cast<kxsdk::session::camera_device>(session));
         EXPECT_TRUE(session->get_isn() != nullptr);
         EXPECT_TRUE(session->GetTovCameraParamModule());
-        EXPECT_EQ(session->device_kind_, 0);
+        EXPECT_EQ(session->GetDeviceKind(), 0);
         char flag = 0;
         ASSERT_EQ(KxLPRClient_IsConnected(handle, &flag), 0);
         EXPECT_EQ(flag, 1);
@@ -129,7 +129,7 @@ TEST_F(VideoCameraExports, AClosedSessionStopsReconnecting) {
     camera->SetTcpRefusing(false);
     // Past every back-off already queued: still nothing.
     std::atomic<bool> ran{false};
-    CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 6, 0);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 6, kNoticeWorker);
     ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
     EXPECT_EQ(camera->framed().AcceptedCount(), 1);
 }

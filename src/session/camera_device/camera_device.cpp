@@ -74,8 +74,6 @@ camera_device::~camera_device() {
     if (timer_id_ != 0 && timer_id_ != -1)
         CMultiDispatch::GetInstance()->UnbindTimerItem(timer_id_);
     timer_id_ = 0;
-    delete heart_arg_;
-    heart_arg_ = nullptr;
     if (channel_) {
         channel_->disable_observer();
         channel_.reset();
@@ -105,7 +103,7 @@ int camera_device::Login(const char* ip, int port, const char* /*user*/, const c
     if (!weak.expired())
         channel_->enable_observer(std::weak_ptr<rpc::Observer>(weak.lock()));
     KXLOG(address) << "TcpConnect start";
-    const int tcp = TcpConnect(ip, tcp_port_);
+    const int tcp = TcpConnect(ip, GetTcpPort());
     KXLOG(address) << "TcpConnect end";
     if (tcp != 0)
         return 0;
@@ -126,11 +124,10 @@ int camera_device::Login(const char* ip, int port, const char* /*user*/, const c
     }
     closed_ = false;
     KXLOG(address) << "登录成功";
-    if (heart_arg_ == nullptr)
-        heart_arg_ = new std::weak_ptr<camera_device>(weak_from_this());
+    std::weak_ptr<camera_device> self = weak_from_this();
     timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
         static_cast<unsigned int>(common::timings().keepalive_period_ms.load()),
-        &camera_device::HeartCallback, heart_arg_);
+        [self] { HeartCallback(self); });
     return handle;
 }
 
@@ -238,12 +235,8 @@ void camera_device::UnregsiterObserver(std::shared_ptr<rpc::Observer> observer) 
 
 // ---- keep-alive and reconnect ----------------------------------------------
 
-void camera_device::HeartCallback(void* session) {
-    if (session == nullptr)
-        return;
-    std::shared_ptr<camera_device> self =
-        static_cast<std::weak_ptr<camera_device>*>(session)->lock();
-    if (self)
+void camera_device::HeartCallback(const std::weak_ptr<camera_device>& session) {
+    if (std::shared_ptr<camera_device> self = session.lock())
         self->SetConnectFlag(self->channel_->IsConnect());
 }
 
@@ -262,8 +255,8 @@ void camera_device::on_event(rpc::RpcEvent event) {
             delay = kBackOffSeconds;
         last_disconnect_ms_ = now;
     }
-    CMultiDispatch::GetInstance()->BindRunItem(new CameraConnectNotifyRunItem(self, event), delay,
-                                               0);
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<CameraConnectNotifyRunItem>(self, event), delay, kNoticeWorker);
 }
 
 void camera_device::NotifyConnectEvent(rpc::RpcEvent event) {
@@ -272,7 +265,7 @@ void camera_device::NotifyConnectEvent(rpc::RpcEvent event) {
     const std::string ip = GetDeviceIp();
     if (!channel_ || ip.empty())
         return;
-    channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(tcp_port_));
+    channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(GetTcpPort()));
     // A close that came while the attempt ran wins over its outcome.
     if (closed_)
         channel_->Disconstruction();

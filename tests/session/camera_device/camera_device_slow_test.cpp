@@ -34,7 +34,7 @@ TEST(CameraDeviceSlow, ReconnectsAtOnceThenAfterFiveSecondsAndNotAfterClose) {
         kxtest::FakeFramedDevice device("127.0.0.168");
         ASSERT_TRUE(device.Start());
         auto s = std::make_shared<kxsdk::session::camera_device>();
-        s->tcp_port_ = device.port();
+        s->SetTcpPort(device.port());
         ASSERT_NE(s->Login("127.0.0.168", 80, nullptr, nullptr), 0);
         ASSERT_TRUE(device.WaitForAccepted(1, milliseconds(2000)));
 
@@ -61,7 +61,8 @@ TEST(CameraDeviceSlow, ReconnectsAtOnceThenAfterFiveSecondsAndNotAfterClose) {
         s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
         EXPECT_EQ(s->Unlogin(), 0);
         std::atomic<bool> ran{false};
-        CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 6, 0);
+        CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 6,
+                                                   kNoticeWorker);
         ASSERT_TRUE(kxtest::WaitUntil([&] { return ran.load(); }, milliseconds(9000)));
         EXPECT_EQ(device.AcceptedCount(), 4);
         EXPECT_FALSE(s->IsConnect());

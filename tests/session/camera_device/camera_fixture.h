@@ -45,7 +45,7 @@ class CameraFixture : public ::testing::Test {
     // A session aimed at the fake's port, kept until the test ends.
     std::shared_ptr<kxsdk::session::camera_device> NewSession() {
         auto s = std::make_shared<kxsdk::session::camera_device>();
-        s->tcp_port_ = device_->port();
+        s->SetTcpPort(device_->port());
         sessions_.push_back(s);
         return s;
     }

@@ -19,7 +19,7 @@
 #include "session/base_voice_moudle.h"
 #include "session/camera_device/camera_fixture.h"
 #include "session/camera_device/camera_voice_moudle.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "support/wait_until.h"
 
 namespace {
