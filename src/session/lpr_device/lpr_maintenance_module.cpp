@@ -661,15 +661,16 @@ int LprMaintenanceModule::SetCenterServerHostBak(char* hosts) {
     }
     // The styled text holds line feeds and blanks: escaped, so it can stand in
     // the request line.
+    static const char kName[] = "/vb.htm?setcenterserverext=";
     const std::string styled = common::JsonWriteStyled(root);
+    // The bound is the camera's, on the text it stores: the escapes do not count.
+    if (sizeof(kName) - 1 + styled.size() > kMaxCenterServerPath)
+        return -1;
     FreeBuffer escaped(common::local_easy_escape(styled.c_str(), static_cast<int>(styled.size())),
                        &free);
     if (!escaped)
         return -1;
-    const std::string path = std::string("/vb.htm?setcenterserverext=") + escaped.get();
-    if (path.size() > kMaxCenterServerPath)
-        return -1;
-    return CgiGet(*session, path) ? 0 : -1;
+    return CgiGet(*session, std::string(kName) + escaped.get()) ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetCenterServerHostBak(char* hosts) {
