@@ -132,9 +132,12 @@ int camera_device::Login(const char* ip, int port, const char* /*user*/, const c
 }
 
 int camera_device::Unlogin() {
-    // First, so that a reconnect queued or under way leaves the channel closed.
+    // First, so that no reconnect starts from now on; one under way is waited for.
     closed_ = true;
-    TcpDisconnect();
+    {
+        common::MutexGuard guard(reconnect_mutex_);
+        TcpDisconnect();
+    }
     if (timer_id_ != 0 && timer_id_ != -1)
         CMultiDispatch::GetInstance()->UnbindTimerItem(timer_id_);
     KXLOG(GetDeviceIp()) << "注销成功";
@@ -260,15 +263,14 @@ void camera_device::on_event(rpc::RpcEvent event) {
 }
 
 void camera_device::NotifyConnectEvent(rpc::RpcEvent event) {
-    if (event != rpc::RPC_DISCONNECTED || closed_)
+    if (event != rpc::RPC_DISCONNECTED)
         return;
     const std::string ip = GetDeviceIp();
     if (!channel_ || ip.empty())
         return;
-    channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(GetTcpPort()));
-    // A close that came while the attempt ran wins over its outcome.
-    if (closed_)
-        channel_->Disconstruction();
+    common::MutexGuard guard(reconnect_mutex_);
+    if (!closed_)
+        channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(GetTcpPort()));
 }
 
 void CameraConnectNotifyRunItem::operator()() {

@@ -76,8 +76,10 @@ class camera_device : public BaseDevice, public std::enable_shared_from_this<cam
     std::shared_ptr<rpc::Service> service_;  // outlives the channel made on it
     std::shared_ptr<rpc::Channel> channel_;
     std::atomic<bool> connected_{false};
-    // Set by Unlogin: a reconnect queued or running then leaves the channel closed.
+    // Set by Unlogin: no reconnect starts after it.
     std::atomic<bool> closed_{false};
+    // Held for one reconnect attempt; Unlogin waits for an attempt under way.
+    common::Mutex reconnect_mutex_;
     int timer_id_ = 0;
     // Monotonic milliseconds of the last disconnect event; -1 for none.
     common::Mutex event_mutex_;
