@@ -1,6 +1,11 @@
 #include "session/lpr_device/lpr_maintenance_module.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -9,11 +14,14 @@
 #include <memory>
 
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "common/string_helpers.h"
 #include "core/probe.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
+#include "session/lpr_device/camera_access.h"
+#include "session/lpr_device/lpr_param_check.h"
 #include "session/lpr_device/lpr_device.h"
 
 namespace kxsdk {
@@ -21,7 +29,6 @@ namespace session {
 
 namespace {
 
-const int kCommandSeconds = 4;
 const int kBoardVersionId = 12345;
 const int kOfflineInterval = 2;
 // Longest composite device text, and longest request path of the centre-server writes.
@@ -29,24 +36,6 @@ const size_t kMaxCompositeText = 127;
 const size_t kMaxCenterServerPath = 255;
 
 using FreeBuffer = std::unique_ptr<char, decltype(&free)>;
-
-std::string Base64(const std::string& bytes) {
-    FreeBuffer encoded(
-        kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size())),
-        &free);
-    return encoded ? std::string(encoded.get()) : std::string();
-}
-
-// The decoded bytes; false for no buffer or nothing decoded.
-bool Unbase64(const std::string& text, std::string& bytes) {
-    int length = 0;
-    FreeBuffer decoded(kx_encrypt::base64_decode(text.c_str(), &length), &free);
-    if (!decoded || length < 1)
-        return false;
-    bytes.assign(decoded.get(), static_cast<size_t>(length));
-    return true;
-}
 
 // A text that ends within its field.
 bool Terminated(const char* text, size_t size) {
@@ -95,46 +84,47 @@ bool TruthMember(const Json::Value& object, const char* name, bool& out) {
     return true;
 }
 
+// An accepted CGI reply with its body.
+bool AcceptedBody(lpr_device& session, const std::string& path, std::string& body) {
+    int status = 0;
+    const bool done = session.get(path, body, status);
+    return common::CgiAccepted(done, status, body);
+}
+
+// The event-server configuration of that name as a JSON object.
+bool ReadObject(lpr_device& session, const char* name, Json::Value& config) {
+    return access::EventServerRead(session, name, config) && config.isObject();
+}
+
+// Whether a TCP connection to the camera's web port can be opened at all, within
+// the connect wait: tells "nothing could be sent" from a link that broke later.
+bool Reachable(const std::string& ip, int port) {
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, ip.c_str(), &address.sin_addr) != 1)
+        return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd p = {fd, POLLOUT, 0};
+        const int wait = static_cast<int>(common::timings().connect_wait_ms.load());
+        int error = 0;
+        socklen_t length = sizeof(error);
+        connected = poll(&p, 1, wait) == 1 &&
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    close(fd);
+    return connected;
+}
+
 }  // namespace
 
 LprMaintenanceModule::LprMaintenanceModule(std::shared_ptr<lpr_device> session)
     : device_(session) {}
-
-// ---- request forms ---------------------------------------------------------
-
-bool LprMaintenanceModule::CgiGet(lpr_device& session, const std::string& path, std::string* body) {
-    std::string reply;
-    int status = 0;
-    const bool done = session.get(path, reply, status);
-    if (body != nullptr)
-        *body = reply;
-    return common::CgiAccepted(done, status, reply);
-}
-
-bool LprMaintenanceModule::CgiRead(lpr_device& session, const std::string& path, int count,
-                                   std::vector<std::string>& values) {
-    std::string body;
-    if (!CgiGet(session, path, &body))
-        return false;
-    std::vector<char> text(body.begin(), body.end());
-    text.push_back('\0');
-    std::vector<char*> found(static_cast<size_t>(count), nullptr);
-    if (!common::SplitBuffer(text.data(), found.data(), count))
-        return false;
-    values.clear();
-    for (char* value : found)
-        values.emplace_back(value);
-    return true;
-}
-
-bool LprMaintenanceModule::CgiReadOne(lpr_device& session, const std::string& path,
-                                      std::string& value) {
-    std::vector<std::string> values;
-    if (!CgiRead(session, path, 1, values))
-        return false;
-    value = values[0];
-    return true;
-}
 
 // ---- clock, versions, identity ----------------------------------------------
 
@@ -143,7 +133,7 @@ int LprMaintenanceModule::GetTime(KX_DATE_TIME_INFO* time) {
     if (!session || time == nullptr)
         return -1;
     std::vector<std::string> values;
-    if (!CgiRead(*session, "/vb.htm?getdate&gettime", 2, values))
+    if (!access::CgiRead(*session, "/vb.htm?getdate&gettime", 2, values))
         return -1;
     KX_DATE_TIME_INFO read = *time;
     if (sscanf(values[0].c_str(), "%d-%d-%d", &read.year, &read.month, &read.day) != 3 ||
@@ -155,10 +145,12 @@ int LprMaintenanceModule::GetTime(KX_DATE_TIME_INFO* time) {
 
 int LprMaintenanceModule::SetTime(const KX_DATE_TIME_INFO* time) {
     std::shared_ptr<lpr_device> session = device_.lock();
-    if (!session || time == nullptr)
+    if (!session || !LprParamCheck::CheckDateTimeInfo(time))
         return -1;
-    // The record's range check comes with the parameter checks.
-    return -1;
+    char path[128];
+    snprintf(path, sizeof(path), "/vb.htm?newdate=%d/%d/%d&newtime=%d:%d:%d", time->year,
+             time->month, time->day, time->hour, time->minute, time->second);
+    return access::CgiSet(*session, path) ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetRemoteSoftWareVersion(int* part1, int* part2, int* part3, int* part4) {
@@ -166,7 +158,7 @@ int LprMaintenanceModule::GetRemoteSoftWareVersion(int* part1, int* part2, int* 
     if (!session || !part1 || !part2 || !part3 || !part4)
         return -1;
     std::string body;
-    if (!CgiGet(*session, "/vb.htm?paratest=softwareversion", &body))
+    if (!AcceptedBody(*session, "/vb.htm?paratest=softwareversion", body))
         return -1;
     int parts[4] = {0};
     if (sscanf(body.c_str(), "OK softwareversion=%d.%d.%d.%d", &parts[0], &parts[1], &parts[2],
@@ -184,7 +176,8 @@ int LprMaintenanceModule::GetSystemVersion(char* buffer, unsigned int size) {
     if (!session || buffer == nullptr)
         return -1;
     std::string value;
-    if (!CgiReadOne(*session, "/vb.htm?paratest=systemversion", value) || value.size() >= size)
+    if (!access::CgiReadOne(*session, "/vb.htm?paratest=systemversion", value) ||
+        value.size() >= size)
         return -1;
     memcpy(buffer, value.c_str(), value.size() + 1);
     return 0;
@@ -209,7 +202,8 @@ int LprMaintenanceModule::GetSerialNumber(KX_DEV_SERIAL_NUM* serial) {
     if (!session || serial == nullptr)
         return -1;
     std::string body;
-    if (!CgiGet(*session, "/vb.htm?gethwinfo", &body) || body.find("notwrite") != std::string::npos)
+    if (!AcceptedBody(*session, "/vb.htm?gethwinfo", body) ||
+        body.find("notwrite") != std::string::npos)
         return -1;
     std::string value;
     if (!common::CgiOneValue(body, value))
@@ -231,7 +225,7 @@ int LprMaintenanceModule::GetHwBoardVersion(int* version, int64_t* extra_size) {
     auto request = std::make_shared<rpc::Request>(
         "get_hw_board_version",
         CommondAnalysis::GetCommonRequst("get_hw_board_version", kBoardVersionId));
-    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kCommandSeconds);
+    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, access::kCommandSeconds);
     if (!reply || !reply->has_reply)
         return -1;
     long long size = *extra_size;
@@ -260,7 +254,7 @@ int LprMaintenanceModule::Reboot() {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    return CgiGet(*session, "/vb.htm?ipcamrestartcmd") ? 0 : -1;
+    return access::CgiSet(*session, "/vb.htm?ipcamrestartcmd") ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetNetConfig(KX_LPRC_NETCFG* config) {
@@ -268,7 +262,7 @@ int LprMaintenanceModule::GetNetConfig(KX_LPRC_NETCFG* config) {
     if (!session || config == nullptr)
         return -1;
     std::vector<std::string> values;
-    if (!CgiRead(*session, "/vb.htm?getnetip&getnetmask&getgateway&getdnsip", 4, values))
+    if (!access::CgiRead(*session, "/vb.htm?getnetip&getnetmask&getgateway&getdnsip", 4, values))
         return -1;
     // A value that does not fit its field is refused rather than cut.
     for (const std::string& v : values) {
@@ -288,32 +282,44 @@ int LprMaintenanceModule::SetNetConfig(KX_LPRC_NETCFG* config) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session || config == nullptr)
         return -1;
-    // The texts stand in the request unencoded: only dotted quads may go.
-    if (!DottedQuad(config->netip) || !DottedQuad(config->netmask) ||
-        !DottedQuad(config->gateway) || !(config->dnsip[0] == '\0' || DottedQuad(config->dnsip)))
+    // The texts stand in the request unencoded: only dotted quads may go (the DNS
+    // server may be left empty).
+    if (!LprParamCheck::CheckNetCfg(config) ||
+        !(config->dnsip[0] == '\0' || DottedQuad(config->dnsip)))
         return -1;
-    // The record's subnet check comes with the parameter checks.
-    return -1;
+    std::string path = std::string("/vb.htm?netip=") + config->netip +
+                       "&netmask=" + config->netmask + "&gateway=" + config->gateway +
+                       "&dnsip=" + config->dnsip;
+    if (session->GetHandle() == 0)
+        return -1;
+    const int port = session->GetPort();
+    if (config->httpport != port)
+        path += "&httpport=" + std::to_string(config->httpport);
+    std::string body;
+    int status = 0;
+    if (session->get(path, body, status))
+        return common::CgiAccepted(true, status, body) ? 0 : -1;
+    // The camera may drop the link once it takes the new address: that is no
+    // failure, while a camera that could not be reached at all is.
+    return Reachable(session->GetDeviceIp(), port) ? 0 : -1;
 }
 
 int LprMaintenanceModule::RestoreConfig(int mode) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    return CgiGet(*session, "/vb.htm?democfg=" + std::to_string(mode)) ? 0 : -1;
+    return access::CgiSet(*session, "/vb.htm?democfg=" + std::to_string(mode)) ? 0 : -1;
 }
 
 int LprMaintenanceModule::SetUserDefaultCfg() {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    auto request = std::make_shared<rpc::Request>(
-        "set_user_default_cfg",
-        CommondAnalysis::GetCommonRequst("set_user_default_cfg", kBoardVersionId));
-    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kCommandSeconds);
-    if (!reply || !reply->has_reply)
-        return -1;
-    return CommondAnalysis::PraseCommomRespond(reply->text, "set_user_default_cfg") ? 0 : -1;
+    return access::CommandSet(
+               *session, "set_user_default_cfg",
+               CommondAnalysis::GetCommonRequst("set_user_default_cfg", kBoardVersionId))
+               ? 0
+               : -1;
 }
 
 int LprMaintenanceModule::GetLog(int type, char* buffer, unsigned int* size) {
@@ -375,15 +381,6 @@ int LprMaintenanceModule::GetUpdateProgress() {
 
 // ---- white-list match options ----------------------------------------------------
 
-bool LprMaintenanceModule::GetEventServerCfg(lpr_device& session, const char* name,
-                                             Json::Value& config) {
-    const std::string path =
-        std::string("/vb.htm?geteventservercfg={\"cmd_name\":\"") + name + "\"}";
-    std::string value;
-    return CgiReadOne(session, path, value) && common::JsonParse(value, config) &&
-           config.isObject();
-}
-
 int LprMaintenanceModule::SetWLCheckMethod(int method) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
@@ -391,7 +388,7 @@ int LprMaintenanceModule::SetWLCheckMethod(int method) {
     const std::string path =
         "/vb.htm?eventservercfg={\"cmd_name\":\"white_list_check_method\",\"filter_enable\":" +
         std::to_string(method) + "}";
-    return CgiGet(*session, path) ? 0 : -1;
+    return access::CgiSet(*session, path) ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetWLCheckMethod(int* method) {
@@ -400,7 +397,7 @@ int LprMaintenanceModule::GetWLCheckMethod(int* method) {
         return -1;
     Json::Value config;
     int value = 0;
-    if (!GetEventServerCfg(*session, "white_list_check_method", config) ||
+    if (!ReadObject(*session, "white_list_check_method", config) ||
         !IntMember(config, "filter_enable", value))
         return -1;
     *method = value;
@@ -416,7 +413,7 @@ int LprMaintenanceModule::SetWLFuzzy(int type, int length, bool ignore_cc) {
         "\"fuzzy_query_type\":" +
         std::to_string(type) + ",\"fuzzy_query_len\":" + std::to_string(length) +
         ",\"fuzzy_ignore_cc\":" + (ignore_cc ? "1" : "0") + "}";
-    return CgiGet(*session, path) ? 0 : -1;
+    return access::CgiSet(*session, path) ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetWLFuzzy(int* type, int* length, bool* ignore_cc) {
@@ -426,9 +423,8 @@ int LprMaintenanceModule::GetWLFuzzy(int* type, int* length, bool* ignore_cc) {
     Json::Value config;
     int t = 0, l = 0;
     bool ignore = false;
-    if (!GetEventServerCfg(*session, "fuzzy_query", config) ||
-        !IntMember(config, "fuzzy_query_type", t) || !IntMember(config, "fuzzy_query_len", l) ||
-        !TruthMember(config, "fuzzy_ignore_cc", ignore))
+    if (!ReadObject(*session, "fuzzy_query", config) || !IntMember(config, "fuzzy_query_type", t) ||
+        !IntMember(config, "fuzzy_query_len", l) || !TruthMember(config, "fuzzy_ignore_cc", ignore))
         return -1;
     *type = t;
     *length = l;
@@ -439,11 +435,7 @@ int LprMaintenanceModule::GetWLFuzzy(int* type, int* length, bool* ignore_cc) {
 // ---- offline check ---------------------------------------------------------------
 
 bool LprMaintenanceModule::SendOfflineCancel(lpr_device& session) {
-    auto request =
-        std::make_shared<rpc::Request>("offline", CommondAnalysis::offlineCancelRequest());
-    request->set_need_ret(false);
-    std::shared_ptr<rpc::Request::Reply> reply = session.Call(request, kCommandSeconds);
-    return reply && reply->sent;
+    return access::CommandNoWait(session, "offline", CommondAnalysis::offlineCancelRequest());
 }
 
 int LprMaintenanceModule::SetOfflineCheck() {
@@ -453,7 +445,7 @@ int LprMaintenanceModule::SetOfflineCheck() {
     const uint64_t generation = offline_generation_.load();
     auto request = std::make_shared<rpc::Request>(
         "offline", CommondAnalysis::setOfflineCheckRequest(kOfflineInterval));
-    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kCommandSeconds);
+    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, access::kCommandSeconds);
     if (!reply || !reply->has_reply)
         return -1;
     std::string response;
@@ -494,19 +486,19 @@ int LprMaintenanceModule::SetComposite(const char* name, const std::string& text
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session || text.size() > kMaxCompositeText)
         return -1;
-    const std::string encoded = Base64(text);
+    const std::string encoded = access::Base64(text);
     if (encoded.empty())
         return -1;
     const std::string path = std::string("/vb.htm?") + name + "=" + encoded;
     if (path.size() > kMaxCenterServerPath)
         return -1;
-    return CgiGet(*session, path) ? 0 : -1;
+    return access::CgiSet(*session, path) ? 0 : -1;
 }
 
 bool LprMaintenanceModule::GetComposite(lpr_device& session, const char* name, std::string& text) {
     std::string value;
-    return CgiReadOne(session, std::string("/vb.htm?paratest=") + name, value) &&
-           Unbase64(value, text);
+    return access::CgiReadOne(session, std::string("/vb.htm?paratest=") + name, value) &&
+           access::Base64Decode(value, text);
 }
 
 int LprMaintenanceModule::SetCenterServerNet(KX_LPRC_CENTER_SERVER_NET* param) {
@@ -670,7 +662,7 @@ int LprMaintenanceModule::SetCenterServerHostBak(char* hosts) {
                        &free);
     if (!escaped)
         return -1;
-    return CgiGet(*session, std::string(kName) + escaped.get()) ? 0 : -1;
+    return access::CgiSet(*session, std::string(kName) + escaped.get()) ? 0 : -1;
 }
 
 int LprMaintenanceModule::GetCenterServerHostBak(char* hosts) {
@@ -680,12 +672,13 @@ int LprMaintenanceModule::GetCenterServerHostBak(char* hosts) {
     if (!session)
         return -1;
     std::string value;
-    if (!CgiReadOne(*session, "/vb.htm?paratest=getcenterserverext", value))
+    if (!access::CgiReadOne(*session, "/vb.htm?paratest=getcenterserverext", value))
         return -1;
     // Cameras answer with the base64 of the JSON object or with the object itself.
     Json::Value root;
     std::string decoded;
-    if (!(Unbase64(value, decoded) && common::JsonParse(decoded, root) && root.isObject()) &&
+    if (!(access::Base64Decode(value, decoded) && common::JsonParse(decoded, root) &&
+          root.isObject()) &&
         !(common::JsonParse(value, root) && root.isObject()))
         return -1;
     const Json::Value* entries = common::JsonMember(root, "IpExt");

@@ -68,21 +68,12 @@ class LprMaintenanceModule : public BaseMaintenanceModule {
     static constexpr size_t kMaxHostList = 255;
 
   private:
-    // GET of a CGI path: true when the reply is accepted (200 with "OK").
-    bool CgiGet(lpr_device& session, const std::string& path, std::string* body = nullptr);
-    // An accepted reply that splits into exactly `count` values.
-    bool CgiRead(lpr_device& session, const std::string& path, int count,
-                 std::vector<std::string>& values);
-    // The one value of an accepted read.
-    bool CgiReadOne(lpr_device& session, const std::string& path, std::string& value);
     // A composite centre-server setting: the device text, base64-encoded into path.
     int SetComposite(const char* name, const std::string& text);
     // The decoded device text of a composite read.
     bool GetComposite(lpr_device& session, const char* name, std::string& text);
     int SetWordSetting(const char* name, uint8_t flag, const char* text, size_t size);
     int GetWordSetting(const char* name, uint8_t* flag, char* text, size_t size);
-    // The event-server configuration read as a JSON object.
-    bool GetEventServerCfg(lpr_device& session, const char* name, Json::Value& config);
     bool SendOfflineCancel(lpr_device& session);
 
     std::weak_ptr<lpr_device> device_;

@@ -244,6 +244,74 @@ TEST_F(MaintenanceTest, HardwareInformation) {
     EXPECT_EQ(ext.board_type, 77);
 }
 
+TEST_F(MaintenanceTest, ClockIsSetWithoutLeadingZeros) {
+    KX_DATE_TIME_INFO t = {2024, 3, 5, 8, 0, 9};
+    Serve("/vb.htm?newdate=2024/3/5&newtime=8:0:9", "OK\n");
+    EXPECT_EQ(m_->SetTime(&t), 0);
+    EXPECT_EQ(Sent("/vb.htm?newdate=2024/3/5&newtime=8:0:9"), 1u);
+    t.year = 0;                      // the year is not bounded
+    EXPECT_EQ(m_->SetTime(&t), -1);  // the camera's default answer
+    EXPECT_EQ(Sent("/vb.htm?newdate=0/3/5&newtime=8:0:9"), 1u);
+    const size_t before = camera_->Requests().size();
+    t.month = 13;
+    EXPECT_EQ(m_->SetTime(&t), -1);
+    EXPECT_EQ(m_->SetTime(nullptr), -1);
+    EXPECT_EQ(camera_->Requests().size(), before);
+}
+
+KX_LPRC_NETCFG NetCfg(const char* ip, const char* mask, const char* gateway, const char* dns,
+                      uint16_t port) {
+    KX_LPRC_NETCFG cfg;
+    memset(&cfg, 0, sizeof(cfg));
+    snprintf(cfg.netip, sizeof(cfg.netip), "%s", ip);
+    snprintf(cfg.netmask, sizeof(cfg.netmask), "%s", mask);
+    snprintf(cfg.gateway, sizeof(cfg.gateway), "%s", gateway);
+    snprintf(cfg.dnsip, sizeof(cfg.dnsip), "%s", dns);
+    cfg.httpport = port;
+    return cfg;
+}
+
+TEST_F(MaintenanceTest, NetworkSettingsTakeOnlyDottedQuads) {
+    const uint16_t own = camera_->http_port();
+    const std::string base =
+        "/vb.htm?netip=192.168.1.10&netmask=255.255.255.0&gateway=192.168.1.1&dnsip=";
+    Serve(base + "8.8.8.8", "OK\n");
+    KX_LPRC_NETCFG cfg = NetCfg("192.168.1.10", "255.255.255.0", "192.168.1.1", "8.8.8.8", own);
+    EXPECT_EQ(m_->SetNetConfig(&cfg), 0);
+    EXPECT_EQ(Sent(base + "8.8.8.8"), 1u);
+    Serve(base + "&httpport=8080", "OK\n");
+    cfg = NetCfg("192.168.1.10", "255.255.255.0", "192.168.1.1", "", 8080);
+    EXPECT_EQ(m_->SetNetConfig(&cfg), 0);
+    EXPECT_EQ(Sent(base + "&httpport=8080"), 1u);
+    Serve(base + "&httpport=8080", "NO\n");
+    EXPECT_EQ(m_->SetNetConfig(&cfg), -1);
+
+    const size_t before = camera_->Requests().size();
+    const KX_LPRC_NETCFG refused[] = {
+        NetCfg("192.168.1.10", "255.255.255.255", "192.168.1.1", "", own),
+        NetCfg("192.168.1.10", "255.255.255.0", "192.168.2.1", "", own),
+        NetCfg("1.2.3.4&x=1", "255.0.0.0", "1.2.3.1", "", own),
+        NetCfg("192.168.1.10", "255.255.255.0", "192.168.1.1", "8.8.8.8&a", own),
+        NetCfg("192.168.1.10", "255.255.255.0", "192.168.1.1", "dns", own),
+    };
+    for (auto c : refused)
+        EXPECT_EQ(m_->SetNetConfig(&c), -1) << c.netip << " " << c.dnsip;
+    KX_LPRC_NETCFG unterminated = NetCfg("192.168.1.10", "255.255.255.0", "192.168.1.1", "", own);
+    memset(unterminated.dnsip, '1', sizeof(unterminated.dnsip));
+    EXPECT_EQ(m_->SetNetConfig(&unterminated), -1);
+    EXPECT_EQ(m_->SetNetConfig(nullptr), -1);
+    EXPECT_EQ(camera_->Requests().size(), before);
+
+    // The camera drops the link on taking the new address: done. A camera that
+    // cannot be reached at all: not done.
+    HttpReply dropped;
+    dropped.close_without_answer = true;
+    camera_->http().SetReply(base + "&httpport=8080", dropped);
+    EXPECT_EQ(m_->SetNetConfig(&cfg), 0);
+    camera_->http().Stop();
+    EXPECT_EQ(m_->SetNetConfig(&cfg), -1);
+}
+
 // ---- network, reboot, defaults, log ---------------------------------------------------
 
 TEST_F(MaintenanceTest, NetworkReadFillsThePortFromTheSession) {
