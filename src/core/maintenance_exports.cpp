@@ -81,8 +81,12 @@ int KxLPRClient_GetOEMInfo(long handle, char* identity, int identity_size, char*
 
 int KxLPRClient_GetHwBoardVersion(long handle, int* version, long long* extra_size) {
     return WithModule(handle, kMaintenance, [&](BaseMaintenanceModule& m) {
-        static_assert(sizeof(long long) == sizeof(int64_t), "64-bit extra size");
-        return m.GetHwBoardVersion(version, reinterpret_cast<int64_t*>(extra_size));
+        if (extra_size == nullptr)
+            return m.GetHwBoardVersion(version, nullptr);
+        int64_t size = *extra_size;
+        const int result = m.GetHwBoardVersion(version, &size);
+        *extra_size = size;
+        return result;
     });
 }
 

@@ -84,7 +84,7 @@ TEST_F(MaintenanceExports, OemInfoNeedsRoomyBuffersAndNamesOneModel) {
         EXPECT_EQ(identity[6], 0x07);
         EXPECT_EQ(identity[7], 'i');  // the eighth byte is not written
         if (c.model) {
-            EXPECT_EQ(std::string(model, 14), std::string("KXS-OEM3870PD", 14));
+            EXPECT_EQ(std::string(model, 14), std::string("KXS-OEM3870PD\0", 14));
         } else {
             EXPECT_EQ(model[0], 'm');
         }

@@ -334,7 +334,8 @@ int LprMaintenanceModule::GetLog(int type, char* buffer, unsigned int* size) {
         return -1;
     if (body.size() >= *size)
         return -1;
-    memcpy(buffer, body.data(), body.size());
+    // The log is handed over as bytes, without a NUL.
+    memcpy(buffer, body.data(), body.size());  // NOLINT(bugprone-not-null-terminated-result)
     *size = static_cast<unsigned int>(body.size());
     return 0;
 }

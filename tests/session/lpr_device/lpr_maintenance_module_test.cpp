@@ -98,6 +98,7 @@ class MaintenanceTest : public ::testing::Test {
             camera_->Stop();
         common::test_hook::reset_timings();
     }
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     void Serve(const std::string& target, const std::string& body, int status = 200) {
         camera_->http().SetReply(target, Reply(body, status));
     }
@@ -259,6 +260,7 @@ TEST_F(MaintenanceTest, ClockIsSetWithoutLeadingZeros) {
     EXPECT_EQ(camera_->Requests().size(), before);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the record's field order
 KX_LPRC_NETCFG NetCfg(const char* ip, const char* mask, const char* gateway, const char* dns,
                       uint16_t port) {
     KX_LPRC_NETCFG cfg;
@@ -412,7 +414,7 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
     EXPECT_EQ(m_->GetUpdateState(), 0);
     EXPECT_EQ(m_->StopUpdate(), -1);
     EXPECT_EQ(m_->Update(nullptr), -1);
-    TempFile firmware(5 * 1024 * 1024);
+    TempFile firmware(size_t{5} * 1024 * 1024);
     HttpReply answer = Reply("upgrade: All update success\n");
     answer.hold = true;  // answered when the test says so
     camera_->http().SetReply("/cgi-bin/update.cgi", answer);
@@ -441,7 +443,7 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
 }
 
 TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
-    TempFile firmware(64 * 1024);
+    TempFile firmware(size_t{64} * 1024);
     struct Case {
         const char* body;
         int status;
@@ -471,7 +473,7 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
 }
 
 TEST_F(MaintenanceTest, ClosingDuringAnUploadEndsItSafely) {
-    TempFile firmware(2 * 1024 * 1024);
+    TempFile firmware(size_t{2} * 1024 * 1024);
     HttpReply answer = Reply("All update success");
     answer.hold = true;
     camera_->http().SetReply("/cgi-bin/update.cgi", answer);

@@ -113,6 +113,7 @@ class StoreTest : public ::testing::Test {
             camera_->Stop();
         common::test_hook::reset_timings();
     }
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     void Serve(const std::string& target, const std::string& body, int status = 200) {
         HttpReply r;
         r.status = status;
