@@ -14,6 +14,7 @@
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
+#include "core/root_uploads.h"
 #include "common/file_sink.h"
 #include "session/session_manager.h"
 
@@ -100,6 +101,7 @@ void KxLPRClient_Cleanup(void) {
     CMultiDispatch::GetInstance()->Stop();
     CMultiDispatch::ClearInstance();
     SessionManager::instance()->CleanUp();
+    kxsdk::core::StopRootUploads();
     FileSinkManage::GetInstance()->DestoryAllSink();
     kxsdk::core::CPlayManage::GetInstance()->StopAll();
     BufferMemAllocator::ClearInstance();

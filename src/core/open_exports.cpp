@@ -18,6 +18,7 @@
 #include "session/camera_device/camera_device.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/parking_device/parking_device.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::BaseDevice;
@@ -87,9 +88,20 @@ long OpenVideoCamera(const char* address, unsigned short port, const char* user,
     return Finish(session, handle, probe, false);
 }
 
+// A parking-guidance session for every board type that names no camera.
+long OpenParking(const char* address, unsigned short port, const char* user, const char* password,
+                 const Probe& probe) {
+    const std::string log_name = address ? address : "";
+    auto session = std::make_shared<kxsdk::session::parking_device>();
+    KXLOG(log_name) << "sess->Login start";
+    const int handle = session->Login(address, port, user, password);
+    KXLOG(log_name) << "sess->Login handle:" << handle;
+    if (handle == 0)
+        return 0;
+    return Finish(session, handle, probe, true);
+}
+
 // The open by address; without set_tcp the camera's default command port stays.
-// Board types without a session class here (parking-guidance devices, and a
-// device that answered 404) open nothing yet.
 long OpenByAddress(const char* address, unsigned short port, const char* user, const char* password,
                    bool set_tcp, int tcp_port) {
     const std::string log_name = address ? address : "";
@@ -100,11 +112,12 @@ long OpenByAddress(const char* address, unsigned short port, const char* user, c
         return 0;
     KXLOG(log_name) << "KxLPRClient_GetHwInfoEx end";
     const int board = probe.info.board_type;
-    // Only the plain open knows video cameras; the open with a command port does not.
+    // Only the plain open knows video cameras; the open with a command port
+    // takes board 21 for a parking-guidance device.
     if (board == kBoardVideoCamera && !set_tcp)
         return OpenVideoCamera(address, port, user, password, probe);
     if (board != kBoardLpr && board != kBoardFaceCamera)
-        return 0;
+        return OpenParking(address, port, user, password, probe);
     KXLOG(log_name) << "lpr_device start";
     auto session = std::make_shared<lpr_device>();
     KXLOG(log_name) << "lpr_device end";

@@ -295,6 +295,7 @@ TEST_F(CameraDeviceTest, AClosedSessionIsNotReconnected) {
 TEST_F(CameraDeviceTest, UnloginAfterTheLinkDroppedStillClears) {
     auto s = Opened();
     ASSERT_TRUE(s);
+    ASSERT_TRUE(device_->WaitForAccepted(1, milliseconds(2000)));
     device_->SetRefusing(true);
     device_->CloseConnections();
     ASSERT_TRUE(WaitUntil([&] { return !s->IsConnect(); }, milliseconds(3000)));
