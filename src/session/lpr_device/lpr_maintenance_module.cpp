@@ -1,13 +1,13 @@
 #include "session/lpr_device/lpr_maintenance_module.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include "common/settings.h"
 #include "common/string_helpers.h"
 #include "core/probe.h"
-#include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/camera_access.h"

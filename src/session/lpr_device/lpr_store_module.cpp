@@ -8,8 +8,8 @@
 
 #include "common/json_util.h"
 #include "common/string_helpers.h"
-#include "crypto/base64.h"
 #include "crypto/charset.h"
+#include "session/lpr_device/camera_access.h"
 #include "session/lpr_device/lpr_device.h"
 
 namespace kxsdk {
@@ -80,17 +80,10 @@ int LprStoreModule::StorageDeviceFormat(char* device) {
     const std::string text = std::string(device) + ":0";
     if (text.size() >= kFormatText)
         return -1;
-    FreeBuffer encoded(
-        kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size())),
-        &free);
-    if (!encoded)
+    const std::string encoded = access::Base64(text);
+    if (encoded.empty())
         return -1;
-    std::string body;
-    int status = 0;
-    const bool done =
-        session->get(std::string("/vb.htm?storagedeviceformat=") + encoded.get(), body, status);
-    return Accepted(done, status, body) ? 0 : -1;
+    return access::CgiSet(*session, "/vb.htm?storagedeviceformat=" + encoded) ? 0 : -1;
 }
 
 bool LprStoreModule::ParseStorageList(const char* list, KX_STORAGE_DEVICES_INFO* info) {
@@ -138,16 +131,12 @@ int LprStoreModule::GetStorageDeviceInfo(KX_STORAGE_DEVICES_INFO* info) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    std::string body, value;
+    std::string body, value, list;
     int status = 0;
     if (!session->get("/vb.htm?storagedeviceinfo=1", body, status) || status != 200 ||
-        !common::CgiOneValue(body, value))
+        !common::CgiOneValue(body, value) || !access::Base64Decode(value, list))
         return -1;
-    int length = 0;
-    FreeBuffer list(kx_encrypt::base64_decode(value.c_str(), &length), &free);
-    if (!list || length < 1)
-        return -1;
-    return ParseStorageList(list.get(), info) ? 0 : -1;
+    return ParseStorageList(list.c_str(), info) ? 0 : -1;
 }
 
 int LprStoreModule::GetUserDefinedConfig(char* buffer, int size) {
@@ -156,10 +145,8 @@ int LprStoreModule::GetUserDefinedConfig(char* buffer, int size) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    std::string body, value;
-    int status = 0;
-    const bool done = session->get("/vb.htm?paratest=userdefinedcfg.0", body, status);
-    if (!Accepted(done, status, body) || !common::CgiOneValue(body, value) ||
+    std::string value;
+    if (!access::CgiReadOne(*session, "/vb.htm?paratest=userdefinedcfg.0", value) ||
         value.size() >= static_cast<size_t>(size))
         return -1;
     memcpy(buffer, value.c_str(), value.size() + 1);
@@ -175,10 +162,7 @@ int LprStoreModule::SetUserDefinedConfig(char* config) {
     const std::string path = std::string("/vb.htm?userdefinedcfg=") + config + ".0";
     if (path.size() >= kPathBuffer || UnsafeInPath(config))
         return -1;
-    std::string body;
-    int status = 0;
-    const bool done = session->get(path, body, status);
-    return Accepted(done, status, body) ? 0 : -1;
+    return access::CgiSet(*session, path) ? 0 : -1;
 }
 
 int LprStoreModule::WriteUserData(const char* data, unsigned int size) {
@@ -187,12 +171,10 @@ int LprStoreModule::WriteUserData(const char* data, unsigned int size) {
     std::shared_ptr<lpr_device> session = device_.lock();
     if (!session)
         return -1;
-    FreeBuffer encoded(kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(data),
-                                                 static_cast<int>(size)),
-                       &free);
-    if (!encoded)
+    const std::string encoded = access::Base64(std::string(data, size));
+    if (encoded.empty())
         return -1;
-    const std::string text = "1001:" + std::to_string(size) + ":" + encoded.get();
+    const std::string text = "1001:" + std::to_string(size) + ":" + encoded;
     std::string reply;
     int status = 0;
     const bool done = session->post("/ivsctrl.php", text, reply, status);
@@ -213,13 +195,13 @@ int LprStoreModule::ReadUserData(char* buffer, unsigned int size) {
     int kind = 0, count = 0, used = 0;
     if (sscanf(value.c_str(), "%d:%d:%n", &kind, &count, &used) != 2 || used == 0 || count <= 0)
         return -1;
-    int length = 0;
-    FreeBuffer decoded(kx_encrypt::base64_decode(value.c_str() + used, &length), &free);
-    if (!decoded || length != count || static_cast<unsigned int>(length) > size)
+    std::string decoded;
+    if (!access::Base64Decode(value.substr(static_cast<size_t>(used)), decoded) ||
+        decoded.size() != static_cast<size_t>(count) || decoded.size() > size)
         return -1;
-    memcpy(buffer, decoded.get(), static_cast<size_t>(length));
-    const void* zero = memchr(decoded.get(), 0, static_cast<size_t>(length));
-    return zero ? static_cast<int>(static_cast<const char*>(zero) - decoded.get()) : length;
+    memcpy(buffer, decoded.data(), decoded.size());
+    const size_t zero = decoded.find('\0');
+    return static_cast<int>(zero == std::string::npos ? decoded.size() : zero);
 }
 
 int LprStoreModule::GetSysLanguage(char* buffer) {
