@@ -199,7 +199,8 @@ int LprStoreModule::ReadUserData(char* buffer, unsigned int size) {
     if (!access::Base64Decode(value.substr(static_cast<size_t>(used)), decoded) ||
         decoded.size() != static_cast<size_t>(count) || decoded.size() > size)
         return -1;
-    memcpy(buffer, decoded.data(), decoded.size());
+    // User data are bytes, not a text.
+    memcpy(buffer, decoded.data(), decoded.size());  // NOLINT(bugprone-not-null-terminated-result)
     const size_t zero = decoded.find('\0');
     return static_cast<int>(zero == std::string::npos ? decoded.size() : zero);
 }
