@@ -151,6 +151,10 @@ int Connection::Write(const char* data, uint16_t length) {
     if (!connected_.load() || !bev_)
         return 2;
     bufferevent_lock(bev_);
+    if (evbuffer_get_length(bufferevent_get_output(bev_)) + length > kOutputHighWater) {
+        bufferevent_unlock(bev_);
+        return 4;
+    }
     int res = bufferevent_write(bev_, data, length);
     bufferevent_unlock(bev_);
     if (res != 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,11 @@ class Connection {
     // Dotted IPv4 address only. Blocks up to the connect wait for the outcome;
     // never call it on the event-loop thread. Ask is_connect() afterwards.
     void Connect(const std::string& address, uint16_t port);
-    // 0 written, 2 not connected, 3 refused by the buffer event (counts as dropped).
+    // A peer that stops reading must not make us queue without end.
+    static constexpr size_t kOutputHighWater = 1024 * 1024;
+
+    // 0 written, 2 not connected, 3 refused by the buffer event (counts as dropped),
+    // 4 not written because the output already holds kOutputHighWater bytes or more.
     int Write(const char* data, uint16_t length);
 
     bool is_connect() const { return connected_.load(); }

@@ -100,4 +100,25 @@ TEST_F(HostileCameraTest, AnyFrameIsASignOfLife) {
     EXPECT_TRUE(camera_->framed().WaitForAccepted(2, milliseconds(5000)));
 }
 
+// A camera that never reads: our output backs up to its high-water mark, then
+// sends fail instead of queueing without end; once it reads again they pass.
+class NeverReadingCameraTest : public HostileCameraTest {
+  protected:
+    // No heartbeat tick while the output fills: a lost link would start over.
+    void AdjustTimings(common::Timings& t) override { t.heartbeat_period_ms = 60000; }
+};
+
+TEST_F(NeverReadingCameraTest, SendsFailAtTheHighWaterMark) {
+    StartCamera(kCameraIp);
+    ASSERT_FALSE(HasFatalFailure());
+    camera_->framed().SetReading(false);
+    bool refused = false;
+    for (int i = 0; i < 2000000 && !refused; ++i)
+        refused = plate_->ForceTriggerEx() != 0;
+    EXPECT_TRUE(refused);
+
+    camera_->framed().SetReading(true);
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return plate_->ForceTriggerEx() == 0; }));
+}
+
 }  // namespace

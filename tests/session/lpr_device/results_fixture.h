@@ -127,6 +127,8 @@ struct PlateRecorder {
 
 class ResultsFixture : public ::testing::Test {
   protected:
+    // A test's own timings, over the fixture's, before anything starts.
+    virtual void AdjustTimings(common::Timings& /*timings*/) {}
     // address: 127.0.0.N of this test's camera.
     void StartCamera(const char* address) {
         auto& t = common::test_hook::mutable_timings();
@@ -136,6 +138,7 @@ class ResultsFixture : public ::testing::Test {
         t.connect_wait_ms = 1000;
         t.request_second_ms = 100;  // a 4-second request waits 400 ms
         t.dispatch_delay_second_ms = 60;
+        AdjustTimings(t);
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
 
