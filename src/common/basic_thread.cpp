@@ -48,7 +48,10 @@ void* BasicThread::Entry(void* arg) {
             t_released = nullptr;
             return nullptr;
         }
-        usleep(2000);
+        if (self->skip_pause_)
+            self->skip_pause_ = false;
+        else
+            usleep(2000);
     }
     return nullptr;
 }

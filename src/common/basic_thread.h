@@ -1,6 +1,6 @@
 // A thread object that calls Run() in a loop, with a 2 ms pause between calls,
 // until stopped. Run() does one bounded piece of work, or blocks until the
-// derived class's Stop wakes it.
+// derived class's Stop wakes it; a Run() that did work may skip the pause.
 #pragma once
 
 #include <atomic>
@@ -29,8 +29,14 @@ class BasicThread {
     virtual void Exit() {}
     virtual void Run() = 0;
 
+  protected:
+    // Called from Run(): the next Run() follows without the pause.
+    void SkipNextPause() { skip_pause_ = true; }
+
   private:
     static void* Entry(void* self);
+
+    bool skip_pause_ = false;  // touched only by the thread itself
 
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_requested_{false};

@@ -89,6 +89,16 @@ int CBindThread::GetRunItemCount() {
     return static_cast<int>(queue_.size());
 }
 
+CBaseRunItem* CBindThread::TakeDueFront() {
+    if (!loop_.load() || queue_.empty() || queue_.front().due_ms > NowMs())
+        return nullptr;
+    CBaseRunItem* item = queue_.front().item;
+    queue_.pop_front();
+    busy_ = true;
+    idle_.store(false);
+    return item;
+}
+
 void CBindThread::Run() {
     if (!loop_.load())
         return;
@@ -110,14 +120,19 @@ void CBindThread::Run() {
             cond_.TimeWait(&mutex_, deadline);
             return;
         }
-        item = queue_.front().item;
-        queue_.pop_front();
-        busy_ = true;
-        idle_.store(false);
+        item = TakeDueFront();
     }
-    (*item)();
-    delete item;
-    common::MutexGuard g(mutex_);
-    busy_ = false;
-    idle_.store(queue_.empty());
+    if (item == nullptr)
+        return;
+    // Everything due runs in this pass, one item after the other: pausing
+    // between items would cap a worker at a few hundred items a second.
+    while (item != nullptr) {
+        (*item)();
+        delete item;
+        common::MutexGuard g(mutex_);
+        busy_ = false;
+        idle_.store(queue_.empty());
+        item = TakeDueFront();
+    }
+    SkipNextPause();
 }

@@ -1,4 +1,5 @@
-// One dispatcher worker: runs queued run items one at a time in due-time order.
+// One dispatcher worker: runs queued run items one at a time in due-time order,
+// every item that is due in one pass.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,8 @@ class CBindThread : public common::BasicThread {
   private:
     static int64_t NowMs();
     void DropQueue();
+    // The front item when it is due and the worker runs, marked running; under mutex_.
+    CBaseRunItem* TakeDueFront();
 
     std::list<BindItemInfo> queue_;
     common::Cond cond_;

@@ -7,7 +7,7 @@
 
 #include <glog/logging.h>
 
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 
 // An expression, so that it is safe inside an unbraced if/else.
 #define KXLOG_AT(name, severity)                                                      \

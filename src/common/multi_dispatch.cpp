@@ -93,6 +93,17 @@ int CMultiDispatch::BindRunItem(CBaseRunItem* item, int delay_seconds, int worke
     return 0;
 }
 
+int CMultiDispatch::BindRunItem(std::unique_ptr<CBaseRunItem> item, int delay_seconds, int worker) {
+    if (worker < 0 || worker >= kWorkerCount)
+        return -1;
+    workers_[worker]->BindRunItem(item.release(), delay_seconds);
+    return 0;
+}
+
+int CMultiDispatch::BindTimerItem(unsigned int period_ms, std::function<void()> callback) {
+    return timer_->BindTimerItem(period_ms, std::move(callback));
+}
+
 int CMultiDispatch::BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg) {
     return timer_->BindTimerItem(period_ms, func, arg);
 }

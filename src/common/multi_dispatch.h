@@ -1,15 +1,20 @@
 // The process dispatcher: three workers that run callback work in due-time order
-// and one timer thread for periodic functions. Worker roles (the index is a
-// constant at every call site): 0 connect events, notices and small pushes; 1 the
-// relogin of a camera; 2 results that carry images.
+// and one timer thread for periodic functions. Call sites name the worker by
+// one of the constants below, never by its number.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "common/base_run_item.h"
 #include "common/bind_thread.h"
 #include "common/mutex.h"
 #include "common/timer_thread.h"
+
+// Worker roles.
+constexpr int kNoticeWorker = 0;   // connect events, notices and small pushes
+constexpr int kReloginWorker = 1;  // the relogin of a camera, one at a time
+constexpr int kResultWorker = 2;   // results that carry images
 
 class CMultiDispatch {
   public:
@@ -33,9 +38,15 @@ class CMultiDispatch {
     void Stop();
     bool IsStarted();
 
-    // -1 for a worker outside 0..2 (the item stays the caller's); else the item
-    // belongs to the dispatcher and 0 is returned.
+    // The dispatcher takes the item: 0, or -1 for a worker outside 0..2 (the item
+    // is destroyed unrun then).
+    int BindRunItem(std::unique_ptr<CBaseRunItem> item, int delay_seconds, int worker);
+    // The raw form: -1 for a worker outside 0..2 (the item stays the caller's);
+    // else the item belongs to the dispatcher and 0 is returned.
     int BindRunItem(CBaseRunItem* item, int delay_seconds, int worker);
+    // A periodic callback on the timer thread; see CTimerThread::BindTimerItem.
+    // A callback that refers back to a session holds it weakly.
+    int BindTimerItem(unsigned int period_ms, std::function<void()> callback);
     int BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg);
     void UnbindTimerItem(int id);
 

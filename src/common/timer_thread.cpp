@@ -117,6 +117,12 @@ int CTimerThread::NextId() {
 }
 
 int CTimerThread::BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg) {
+    if (func == nullptr)
+        return BindTimerItem(period_ms, std::function<void()>());
+    return BindTimerItem(period_ms, [func, arg] { func(arg); });
+}
+
+int CTimerThread::BindTimerItem(unsigned int period_ms, std::function<void()> callback) {
     if (!loop_.load() || base_ == nullptr)
         return -1;
     common::ThreadMutexGuard g(mutex_);
@@ -132,8 +138,8 @@ int CTimerThread::BindTimerItem(unsigned int period_ms, TimerFunc func, void* ar
     tv.tv_sec = static_cast<time_t>(period_ms / 1000);
     tv.tv_usec = static_cast<suseconds_t>((period_ms % 1000) * 1000);
     item->ev = ev;
-    item->func = func;
-    item->arg = arg;
+    if (callback)
+        item->callback = std::make_shared<const std::function<void()>>(std::move(callback));
     item->owner = this;
     item->create_time = time(nullptr);
     item->closed = false;
@@ -158,9 +164,10 @@ void CTimerThread::RunItem(int id) {
     common::ThreadMutexGuard g(mutex_);
     for (const auto& it : items_) {
         if (it->id == id) {
-            std::shared_ptr<CTimerItem> keep = it;
-            if (!keep->closed && keep->func)
-                keep->func(keep->arg);
+            if (it->closed || !it->callback)
+                return;
+            std::shared_ptr<const std::function<void()>> callback = it->callback;
+            (*callback)();
             return;
         }
     }
@@ -172,8 +179,7 @@ void CTimerThread::CloseItem(CTimerItem& item) {
         FreeEventLater(item.ev);
         item.ev = nullptr;
     }
-    item.func = nullptr;
-    item.arg = nullptr;
+    item.callback.reset();
     item.closed = true;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -25,8 +26,8 @@ class CTimerThread;
 struct CTimerItem {
     int id = 0;
     bool closed = true;  // true until armed, and again once unbound
-    TimerFunc func = nullptr;
-    void* arg = nullptr;  // not owned
+    // Shared so that a run holds it while the timer is unbound from inside it.
+    std::shared_ptr<const std::function<void()>> callback;
     event* ev = nullptr;
     CTimerThread* owner = nullptr;
     time_t create_time = 0;  // wall clock, informational
@@ -42,6 +43,8 @@ class CTimerThread : public common::BasicThread {
     void Stop() override;
     // The timer's id (never 0 or -1), or -1 when not running or not armed. The
     // first call comes one period after binding.
+    int BindTimerItem(unsigned int period_ms, std::function<void()> callback);
+    // The C form: func(arg); arg is not owned.
     int BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg);
     // 0 and unknown ids do nothing. Once this returns on another thread than the
     // timer thread, the function is not running and will not run again.

@@ -14,7 +14,7 @@
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::SessionManager;

@@ -234,7 +234,7 @@ KX_API int KxLPRClient_SaveRealData(long handle, const char* file) {
         return -1;
     int rate = CPlayManage::GetInstance()->GetRateBit(DeviceHandle(handle));
     if (rate == 0)
-        rate = device->record_bit_rate_;
+        rate = device->GetRecordBitRate();
     if (rate < 1) {
         int frame_rate = 0;
         VideoFrameRate(*device, &frame_rate);
@@ -267,7 +267,7 @@ KX_API int KxLPRClient_StopSaveRealData(long handle) {
     if (std::shared_ptr<BaseDevice> device = Connected(handle)) {
         const int rate = registry->GetRateBitByPlayHandle(record_handle);
         if (rate > 0)
-            device->record_bit_rate_ = rate;
+            device->SetRecordBitRate(rate);
     }
     registry->StopFromPlayHandle(record_handle);
     sessions->PopRecordHandle(DeviceHandle(handle));

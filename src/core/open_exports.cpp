@@ -55,12 +55,12 @@ long Finish(const std::shared_ptr<lpr_device>& session, int handle, const Probe&
             bool face_kind) {
     if (probe.KeepsWhiteList()) {
         session->GeneratorModule(1);
-        session->device_kind_ = kKindKeepsWhiteList;
+        session->SetDeviceKind(kKindKeepsWhiteList);
     } else {
         session->GeneratorModule(0);
     }
     if (face_kind && probe.info.board_type == kBoardFaceCamera)
-        session->device_kind_ = kKindFaceCamera;
+        session->SetDeviceKind(kKindFaceCamera);
     session->set_isn(kxsdk::core::NotifySink());
     if (!kxsdk::session::SessionManager::instance()->put_session(handle, session)) {
         session->Unlogin();
@@ -157,22 +157,21 @@ long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const
         return -1;
 
     auto session = std::make_shared<lpr_device>();
-    BaseDevice& base = *session;
     session->SetTcpPort(mapped[2].port);
     session->SetRtspPort(mapped[1].port);
     session->SetWlistPort(mapped[3].port);
     session->SetRecordPort(mapped[4].port);
-    base.cloud_host_ = cloud_host;
-    base.cloud_port_ = cloud_port;
-    base.by_cloud_ = true;
-    base.http_port_ = http_port;
-    base.serial_number_ = serial;
+    session->SetCloudHost(cloud_host);
+    session->SetCloudPort(cloud_port);
+    session->SetByCloud(true);
+    session->SetDeviceHttpPort(http_port);
+    session->SetSerialNumber(serial);
     const int handle = session->Login(web.address, web.port, user, password);
     if (handle == 0)
         return 0;
     if (probe.KeepsWhiteList()) {
         session->GeneratorModule(1);
-        session->device_kind_ = kKindKeepsWhiteList;
+        session->SetDeviceKind(kKindKeepsWhiteList);
     } else {
         session->GeneratorModule(0);
     }

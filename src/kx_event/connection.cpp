@@ -5,16 +5,24 @@
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "common/log.h"
 #include "common/settings.h"
 
 namespace kxsdk {
 namespace kxev {
+
+namespace {
+// libevent 2.1 reads at most this much per call, whatever the per-read limit.
+constexpr size_t kLibeventReadCap = 4096;
+}  // namespace
 
 Connection::Connection(EventService* service)
     : service_(service),
@@ -68,6 +76,7 @@ void Connection::Connect(const std::string& address, uint16_t port) {
     bufferevent_lock(bev);
     bev_ = bev;
     bufferevent_setcb(bev, &Connection::on_read, &Connection::OnWrite, &Connection::event_cb, this);
+    bufferevent_set_max_single_read(bev, kMaxRead);
     bufferevent_enable(bev, EV_READ | EV_WRITE);
     int res = bufferevent_socket_connect(bev, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
     bufferevent_unlock(bev);
@@ -127,6 +136,38 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) {
 
 void Connection::OnWrite(bufferevent*, void*) {}
 
+void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
+    // Less than the cap means the socket held no more when libevent looked.
+    if (just_read < kLibeventReadCap)
+        return;
+    const evutil_socket_t fd = bufferevent_getfd(bev);
+    int queued = 0;
+    if (fd < 0 || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0)
+        return;
+    evbuffer_iovec vec[2];
+    const auto want = static_cast<ev_ssize_t>(std::min<size_t>(queued, kMaxRead));
+    const int n = evbuffer_reserve_space(into->get(), want, vec, 2);
+    if (n <= 0)
+        return;
+    iovec iov[2];
+    for (int i = 0; i < n; ++i) {
+        iov[i].iov_base = vec[i].iov_base;
+        iov[i].iov_len = vec[i].iov_len;
+    }
+    // No more than is queued: a pending error or end of file stays for libevent
+    // to report on its next read.
+    const ssize_t got = readv(fd, iov, n);
+    if (got <= 0)
+        return;
+    size_t left = static_cast<size_t>(got);
+    int used = 0;
+    for (; used < n && left > 0; ++used) {
+        vec[used].iov_len = std::min(vec[used].iov_len, left);
+        left -= vec[used].iov_len;
+    }
+    evbuffer_commit_space(into->get(), vec, used);
+}
+
 void Connection::on_read(bufferevent* bev, void* arg) {
     auto* self = static_cast<Connection*>(arg);
     // Everything needed after the observer returns is taken now: the owner may
@@ -138,7 +179,13 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         observer = self->observer_;
     }
     bufferevent_lock(bev);
-    bool moved = evbuffer_add_buffer(buf->get(), bufferevent_get_input(bev)) == 0;
+    evbuffer* input = bufferevent_get_input(bev);
+    const size_t just_read = evbuffer_get_length(input);
+    bool moved = evbuffer_add_buffer(buf->get(), input) == 0;
+    if (moved) {
+        // As much as the socket holds in one more read, not 4 KiB per loop turn.
+        ReadRest(bev, just_read, buf);
+    }
     if (moved && observer.read) {
         std::shared_ptr<void> user = observer.user.lock();
         if (user)

@@ -21,6 +21,10 @@ namespace kxev {
 
 class Connection {
   public:
+    // The largest frame the channel takes (8-byte header, body of 2 MiB less one
+    // byte): reading stops at nothing smaller.
+    static constexpr size_t kMaxRead = 8 + 2 * 1024 * 1024 - 1;
+
     explicit Connection(EventService* service);
     // Frees the buffer event and closes the socket; no callback runs afterwards.
     // May run inside this connection's own read function (the owner was released there).
@@ -48,6 +52,7 @@ class Connection {
     static void on_read(bufferevent* bev, void* self);
     static void OnWrite(bufferevent* bev, void* self);
     static void event_cb(bufferevent* bev, short what, void* self);
+    static void ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
     void WaitConn();
 
     EventService* service_;

@@ -8,37 +8,16 @@
 
 #include "common/json_util.h"
 #include "common/settings.h"
+#include "protocol/command_names.h"
+#include "protocol/reply_check.h"
 #include "crypto/base64.h"
 #include "crypto/charset.h"
 
 namespace {
 
-const char kRequestId[] = "132156";
-
-// Leading decimal number of a text, strtol style: blanks and a sign first,
-// anything after the digits ignored. False when there are no digits or the
-// number does not fit.
-bool LeadingNumber(const std::string& text, long long& value) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long v = strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE)
-        return false;
-    value = v;
-    return true;
-}
-
-bool StateCodeIs200(const Json::Value& root) {
-    const Json::Value* code = common::JsonMember(root, "state_code");
-    if (code == nullptr)
-        return false;
-    if (code->isIntegral() || code->isDouble())
-        return code->asDouble() == 200.0;
-    std::string text;
-    long long v = 0;
-    return common::JsonAsString(*code, text) && LeadingNumber(text, v) && v == 200;
-}
+using kxsdk::protocol::CmdIs;
+using kxsdk::protocol::IsReplyOk;
+using kxsdk::protocol::kRequestId;
 
 bool GetInt64(const Json::Value& object, const char* name, long long& out) {
     const Json::Value* member = common::JsonMember(object, name);
@@ -46,11 +25,6 @@ bool GetInt64(const Json::Value& object, const char* name, long long& out) {
         return false;
     out = member->asInt64();
     return true;
-}
-
-bool CmdIs(const Json::Value& root, const char* member, const std::string& name) {
-    std::string cmd;
-    return common::JsonGetString(root, member, cmd) && cmd == name;
 }
 
 // Copies at most size - 1 bytes of text and a NUL into a record field.
@@ -111,14 +85,14 @@ bool CommondAnalysis::PraseCommomRespond(std::string& reply, std::string name) {
     Json::Value root;
     if (!common::JsonParse(reply, root) || !root.isObject())
         return false;
-    return CmdIs(root, "cmd", name) && StateCodeIs200(root);
+    return IsReplyOk(root, name.c_str());
 }
 
 std::string CommondAnalysis::StartCameraTalkRequest(int window_size) {
     Json::Value root(Json::objectValue);
     root["block_flag"] = 1;
     root["body"]["window_size"] = window_size;
-    root["id"] = 132156;
+    root["id"] = kxsdk::protocol::kRequestIdNumber;
     root["module"] = "AVS_REQUEST_MESSAGE";
     root["type"] = "audio_start_talk";
     root["userinfo"] = common::settings().talk_token;
@@ -155,7 +129,7 @@ std::string CommondAnalysis::SetDenoiseRequst(int mode, int strength) {
 
 bool CommondAnalysis::PraseDenoiseRespond(std::string& reply, int* mode, int* strength) {
     Json::Value root;
-    if (!common::JsonParse(reply, root) || !CmdIs(root, "cmd", "get_denoise"))
+    if (!common::JsonParse(reply, root) || !CmdIs(root, "get_denoise"))
         return false;
     const Json::Value* body = common::JsonMember(root, "body");
     const Json::Value empty;
@@ -183,7 +157,7 @@ std::string CommondAnalysis::offlineCancelRequest() {
 
 bool CommondAnalysis::PrasesetOfflineCheckRespond(std::string& reply, std::string& response) {
     Json::Value root;
-    if (!common::JsonParse(reply, root) || !CmdIs(root, "cmd", "offline"))
+    if (!common::JsonParse(reply, root) || !CmdIs(root, "offline"))
         return false;
     response.clear();
     common::JsonGetString(root, "response", response);
@@ -193,8 +167,7 @@ bool CommondAnalysis::PrasesetOfflineCheckRespond(std::string& reply, std::strin
 bool CommondAnalysis::PraseHwBoardVersionRespond(std::string& reply, int* board_version,
                                                  long long* extra_data_size) {
     Json::Value root;
-    if (!common::JsonParse(reply, root) || !CmdIs(root, "cmd", "get_hw_board_version") ||
-        !StateCodeIs200(root))
+    if (!common::JsonParse(reply, root) || !IsReplyOk(root, "get_hw_board_version"))
         return false;
     const Json::Value* body = common::JsonMember(root, "body");
     if (body == nullptr)
@@ -236,7 +209,7 @@ std::string CommondAnalysis::GeneratParaImportCmd(int level, const char* /*secon
     char level_text[64];
     snprintf(level_text, sizeof(level_text), "\"level\": %d,", level);
     std::string text = "{\"cmd\":\"para_import\",";
-    text += "\"id\":\"132156\",";
+    text += std::string("\"id\":\"") + kRequestId + "\",";
     text += level_text;
     text += "\"user_pwd\": " + quoted + ",";
     text += "\"body\":{\"parameters\": ";

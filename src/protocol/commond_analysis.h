@@ -1,5 +1,16 @@
 // The camera command vocabulary: builders of request texts and readers of the
-// cameras' replies. Stateless; every member is static. Readers never throw.
+// cameras' replies. Stateless; every member is static. Readers never throw; they
+// check replies through protocol/reply_check.h and write the request id of
+// protocol/command_names.h.
+//
+// One area per source file; each group below names its file, and a new member
+// goes into its area's group and file:
+//   commond_analysis.cpp       common request and reply, talk, camera settings,
+//                              parameter export/import, cloud account and lists
+//   result_analysis.cpp        recognition results
+//   image_analysis.cpp         images
+//   encrypt_analysis.cpp       result encryption and the login challenge
+//   plate_config_analysis.cpp  plate module commands
 #pragma once
 
 #include <jsoncpp/json/json.h>
@@ -10,6 +21,7 @@
 
 class CommondAnalysis {
   public:
+    // ---- Common request and reply (commond_analysis.cpp) ----
     // {"cmd": name, "id": id} with the id as an integer, styled.
     static std::string GetCommonRequst(std::string name, int id);
     // {"cmd": name, "id": id} with the id as a text, styled.
@@ -18,6 +30,7 @@ class CommondAnalysis {
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
 
+    // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
     static std::string StartCameraTalkRequest(int window_size);
     static bool ParseCameraStartTalkRepond(std::string& reply, int* status, int* encode_type,
@@ -53,7 +66,8 @@ class CommondAnalysis {
     static bool ParseGetDeviceResponse(const std::string& reply, KX_LPRC_YELT_DEVICE_LIST* list);
     static bool ParseGetGroupResponse(const std::string& reply, KX_LPRC_YELT_GROUP_LIST* list);
 
-    // Recognition results. The caller zeroes the record; a field is set only
+    // ---- Recognition results (result_analysis.cpp) ----
+    // The caller zeroes the record; a field is set only
     // when its member has the expected type. "fullImgSize" and "clipImgSize"
     // are stored when they are 32-bit integers.
     static void ParsePlateResultResponse(Json::Value& push, ZR_PlateResult& record,
@@ -61,7 +75,8 @@ class CommondAnalysis {
     // Fills the zeroed record from the push text; false when it does not parse.
     static bool ParseRoadSiteResultResponse(std::string& text, ZR_RoadSiteResult& record);
 
-    // Images. A "get_snapshot" reply with state 200 and "imgformat" "jpg"; then
+    // ---- Images (image_analysis.cpp) ----
+    // A "get_snapshot" reply with state 200 and "imgformat" "jpg"; then
     // imageText is the base64 "imgdata".
     static bool PraseSnapshotRespond(std::string& reply, std::string& imageText);
     // "get_image"/"get_offline_image": "size" bytes behind the JSON text's NUL.
@@ -72,7 +87,8 @@ class CommondAnalysis {
     // "get_image_by_path": the same, except that "size" 0 fails.
     static bool ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length);
 
-    // Result encryption and the login challenge. Proofs and keys are passed in
+    // ---- Result encryption and the login challenge (encrypt_analysis.cpp) ----
+    // Proofs and keys are passed in
     // already formed; no "id" member is written except by LoginAuthRequest.
     static std::string GetEmsRequst();
     static std::string SetEncryptRequst(const std::string& proof, unsigned int method);
@@ -93,7 +109,8 @@ class CommondAnalysis {
     // nothing is written.
     static bool PraseEncryptKeyRepond(std::string& reply, const void* out);
 
-    // Plate module commands: the TCP trigger, and the IO results of stored
+    // ---- Plate module commands (plate_config_analysis.cpp) ----
+    // The TCP trigger, and the IO results of stored
     // plates by record id (a reply whose "state_code" is present and not 200
     // fails; results not named by the reply keep what they held).
     static std::string ForceTriggerRequst();

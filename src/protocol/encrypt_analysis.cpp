@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -88,10 +89,7 @@ bool CommondAnalysis::PraseCommomSignRespond(std::string& reply, std::string nam
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
-    std::string cmd;
-    if (!ReadText(Member(root, "cmd"), cmd) || cmd != name)
-        return false;
-    if (!IsStateCode200(Member(root, "state_code")))
+    if (!IsReplyOk(root, name.c_str()))
         return false;
     std::string text;
     ReadText(Member(root, "signature"), text);
@@ -105,8 +103,7 @@ bool CommondAnalysis::PraseEncryptKeyRepond(std::string& reply, const void* out)
     Json::Value root;
     if (!ParseReply(reply, root))
         return false;
-    std::string cmd;
-    if (!ReadText(Member(root, "cmd"), cmd) || cmd != "get_encrypt_key")
+    if (!CmdIs(root, "get_encrypt_key"))
         return false;
     std::string key;
     ReadText(Member(root, "encrypt_key"), key);
@@ -114,4 +111,54 @@ bool CommondAnalysis::PraseEncryptKeyRepond(std::string& reply, const void* out)
         return false;
     std::memcpy(const_cast<void*>(out), key.c_str(), key.size() + 1);
     return true;
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+std::string CommondAnalysis::GetEmsRequst() {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "get_ems";
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::SetEncryptRequst(const std::string& proof, unsigned int method) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "enable_encrypt";
+    root["encrypt_key"] = proof;
+    root["m_id"] = Json::UInt(method);
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::changeEncryptKeyRequst(const std::string& proof,
+                                                    const std::string& sealedKey) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "change_encrypt_key";
+    root["encrypt_key"] = proof;
+    root["new_encrypt_key"] = sealedKey;
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::ResetEncryptKeyRequst(const std::string& proof,
+                                                   const std::string& sealedKey) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "reset_encrypt_key";
+    root["new_encrypt_key"] = sealedKey;
+    root["prime_key"] = proof;
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GetEncryptKeyRequst(const char* primeKey) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "get_encrypt_key";
+    root["prime_key"] = primeKey != nullptr ? primeKey : "";
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::LoginAuthRequest(const std::string& proof, int method) {
+    Json::Value root(Json::objectValue);
+    root["authentication"] = proof;
+    root["cmd"] = "login_authentication";
+    root["encrypt_method"] = method;
+    root["id"] = kxsdk::protocol::kRequestId;
+    return common::JsonWriteStyled(root);
 }

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -70,9 +71,7 @@ bool CommondAnalysis::PraseSnapshotRespond(std::string& reply, std::string& imag
     Json::Value root;
     if (!ParseResultJson(reply.data(), reply.data() + reply.size(), root))
         return false;
-    if (!TextEquals(Member(root, "cmd"), "get_snapshot"))
-        return false;
-    if (!IsStateCode200(Member(root, "state_code")))
+    if (!IsReplyOk(root, "get_snapshot"))
         return false;
     if (!TextEquals(Member(root, "imgformat"), "jpg"))
         return false;
@@ -89,4 +88,12 @@ bool CommondAnalysis::PraseLoadImageByIdRespond(std::string& reply, void* buffer
 
 bool CommondAnalysis::ParseLoadImageByPathRespond(std::string reply, void* buffer, int* length) {
     return CopyTrailingImage(reply, true, buffer, length);
+}
+
+std::string CommondAnalysis::GeneratGetImgByPathCmd(const char* path) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = "get_image_by_path";
+    root["id"] = kxsdk::protocol::kRequestId;
+    root["image_path"] = path != nullptr ? path : "";
+    return common::JsonWriteStyled(root);
 }

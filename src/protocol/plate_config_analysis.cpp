@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
+#include "protocol/reply_check.h"
 #include "common/string_helpers.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
@@ -75,19 +77,10 @@ bool ParseObject(const std::string& value, Json::Value& root) {
     return root.isObject();
 }
 
+// A missing "state_code" counts as success here.
 bool StateCodeOk(const Json::Value& root) {
     const Json::Value* code = common::JsonMember(root, "state_code");
-    if (code == nullptr)
-        return true;
-    if (code->isIntegral() || code->isDouble())
-        return code->asDouble() == 200.0;
-    std::string text;
-    if (!common::JsonAsString(*code, text))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = strtol(text.c_str(), &end, 10);
-    return end != text.c_str() && errno != ERANGE && v == 200;
+    return code == nullptr || kxsdk::protocol::IsStateCode200(code);
 }
 
 }  // namespace
@@ -604,7 +597,7 @@ std::string CommondAnalysis::ForceTriggerRequst() {
 std::string CommondAnalysis::GeneratQueryPlateIoResultByIdsCmd(int* ids, int count) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "search_io_ctrl";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     Json::Value body(Json::objectValue);
     body["type"] = "get_io_ctrl_by_id";
     Json::Value list(Json::arrayValue);

@@ -2,12 +2,24 @@
 
 #include <jsoncpp/json/json.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
+#include <new>
+
+#include "kx_event/connection.h"
+
+#include "common/json_util.h"
+#include "protocol/command_names.h"
 
 namespace kxsdk {
 namespace session {
 
 namespace {
+
+// The connection reads whole frames of the largest size in one go.
+static_assert(kxev::Connection::kMaxRead == TcpSerialize::kHeaderSize + TcpSerialize::kMaxRecvBody,
+              "read limit and frame size differ");
 
 uint32_t ReadBe32(const unsigned char* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -70,40 +82,31 @@ std::string ValueText(const Json::Value& v) {
 
 }  // namespace
 
-TcpSerialize::TcpSerialize() : recv_(kRecvBufferSize, 0), send_(kSendBufferSize, 0) {}
+TcpSerialize::TcpSerialize() : send_(kSendBufferSize, 0) {
+    void* pages =
+        mmap(nullptr, kRecvBufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    // One huge page would make the first byte written cost the whole buffer.
+    madvise(pages, kRecvBufferSize, MADV_NOHUGEPAGE);
+    recv_ = static_cast<char*>(pages);
+}
+
+TcpSerialize::~TcpSerialize() {
+    munmap(recv_, kRecvBufferSize);
+}
 
 std::string TcpSerialize::PacketName(const char* body, size_t length) {
     if (!body || length == 0)
         return std::string();
-    // Results carry images behind the JSON text and a zero byte.
-    size_t text_len = strnlen(body, length);
+    // Results carry images behind the JSON text and a zero byte; the reader
+    // stops at it.
     Json::Value root;
-    bool parsed = false;
-    try {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["strictRoot"] = false;
-        builder["failIfExtra"] = false;
-        builder["collectComments"] = false;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        parsed = text_len > 0 && reader->parse(body, body + text_len, &root, &errors);
-    } catch (...) {
-        parsed = false;  // e.g. nesting deeper than the reader's limit
-    }
-    if (parsed) {
-        if (!root.isObject())
-            return std::string();
-        if (root.isMember("cmd")) {
-            std::string name = ValueText(root["cmd"]);
-            if (name == "ivs_result")
-                return "ivsresult";
-            if (name == "get_image")
-                return "get_offline_image";
-            return name;
-        }
-        if (root.isMember("type"))
-            return ValueText(root["type"]);
+    if (common::JsonParse(body, length, root)) {
+        if (const Json::Value* cmd = common::JsonMember(root, "cmd"))
+            return protocol::PacketNameOfCommand(ValueText(*cmd));
+        if (const Json::Value* type = common::JsonMember(root, "type"))
+            return ValueText(*type);
         return std::string();
     }
     if (length >= 2 && body[0] == 'I' && body[1] == 'R')
@@ -138,12 +141,12 @@ rpc::FrameState TcpSerialize::Analysis(const common::BufferPtr& buf, std::string
         return rpc::FrameState::kIncomplete;
 
     buf->Drain(kHeaderSize);
-    recv_len_ = body_len ? buf->Remove(recv_.data(), body_len) : 0;
+    recv_len_ = body_len ? buf->Remove(recv_, body_len) : 0;
     recv_[recv_len_] = '\0';
 
     switch (head[2]) {
         case 0:
-            name = PacketName(recv_.data(), recv_len_);
+            name = PacketName(recv_, recv_len_);
             break;
         case 1:
             name = "heartbeat";
@@ -177,12 +180,12 @@ std::string TcpSerialize::Encode(const char* text, uint32_t length) {
 
 std::string TcpSerialize::GetRecvText() {
     common::MutexGuard g(mutex_);
-    return std::string(recv_.data(), recv_len_);
+    return std::string(recv_, recv_len_);
 }
 
 std::string_view TcpSerialize::GetRecvView() {
     // Written only by Analysis on the same thread: no lock, no copy.
-    return std::string_view(recv_.data(), recv_len_);
+    return std::string_view(recv_, recv_len_);
 }
 
 }  // namespace session

@@ -24,6 +24,9 @@ class TcpSerialize : public rpc::Serialize, public std::enable_shared_from_this<
     static constexpr size_t kMaxRecvBody = kRecvBufferSize - 1;
 
     TcpSerialize();
+    ~TcpSerialize() override;
+    TcpSerialize(const TcpSerialize&) = delete;
+    TcpSerialize& operator=(const TcpSerialize&) = delete;
 
     // Junk in front of a frame is dropped up to the next plausible header;
     // a header announcing more than kMaxRecvBody counts as junk.
@@ -37,7 +40,9 @@ class TcpSerialize : public rpc::Serialize, public std::enable_shared_from_this<
 
   private:
     common::Mutex mutex_;
-    std::vector<char> recv_;  // last body taken, then a zero byte
+    // Last body taken, then a zero byte: kRecvBufferSize bytes of anonymous
+    // pages, zero without being written, so only pages frames used are resident.
+    char* recv_ = nullptr;
     size_t recv_len_ = 0;
     std::vector<char> send_;
     size_t send_len_ = 0;

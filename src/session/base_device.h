@@ -3,7 +3,9 @@
 // keep their fixed order.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "KxLPRSDK.h"
@@ -69,7 +71,7 @@ class BaseDevice : public rpc::Observer {
     void on_data(const char* /*data*/, uint32_t /*length*/, void* /*context*/) override {}
 
     void set_isn(ISessionNotify* isn) { isn_ = isn; }
-    ISessionNotify* get_isn() const { return isn_; }
+    ISessionNotify* get_isn() const { return isn_.load(); }
 
     std::shared_ptr<BaseEncryptModule> GetBaseEncryptModule() { return encrypt_module_; }
     std::shared_ptr<BaseGpioModule> GetBaseGpioModule() { return gpio_module_; }
@@ -95,26 +97,50 @@ class BaseDevice : public rpc::Observer {
         return tov_camera_param_module_;
     }
 
-    // Device data, filled by the open calls and the device kinds.
-    int tcp_port_ = 8131;
-    int rtsp_port_ = 8557;
-    int wlist_db_port_ = 5566;
-    int record_db_port_ = 5567;
-    std::string cloud_host_;
-    int cloud_port_ = 800;
-    int http_port_ = 80;
-    std::string serial_number_;
-    bool by_cloud_ = false;
+    // Device data, filled by the open calls and the device kinds. The cloud
+    // relogin rewrites the ports while reconnects, stream addresses and exported
+    // functions read them on other threads: each is read and stored whole.
+    int GetTcpPort() const { return tcp_port_.load(); }
+    int GetRtspPort() const { return rtsp_port_.load(); }
+    int GetWlistPort() const { return wlist_db_port_.load(); }
+    int GetRecordPort() const { return record_db_port_.load(); }
+    void SetTcpPort(int port) { tcp_port_.store(port); }
+    void SetRtspPort(int port) { rtsp_port_.store(port); }
+    void SetWlistPort(int port) { wlist_db_port_.store(port); }
+    void SetRecordPort(int port) { record_db_port_.store(port); }
+    // Cloud data, set by the cloud open call: the locating service, the
+    // camera's own HTTP port (the one the cloud maps) and its serial number.
+    bool IsByCloud() const { return by_cloud_.load(); }
+    void SetByCloud(bool by_cloud) { by_cloud_.store(by_cloud); }
+    int GetCloudPort() const { return cloud_port_.load(); }
+    void SetCloudPort(int port) { cloud_port_.store(port); }
+    int GetDeviceHttpPort() const { return device_http_port_.load(); }
+    void SetDeviceHttpPort(int port) { device_http_port_.store(port); }
+    std::string GetCloudHost() const {
+        std::lock_guard<std::mutex> guard(text_mutex_);
+        return cloud_host_;
+    }
+    void SetCloudHost(const std::string& host) {
+        std::lock_guard<std::mutex> guard(text_mutex_);
+        cloud_host_ = host;
+    }
+    std::string GetSerialNumber() const {
+        std::lock_guard<std::mutex> guard(text_mutex_);
+        return serial_number_;
+    }
+    void SetSerialNumber(const std::string& serial) {
+        std::lock_guard<std::mutex> guard(text_mutex_);
+        serial_number_ = serial;
+    }
     // 0 ordinary device, 1 camera keeping its white list and records, 2 face camera.
-    int device_kind_ = 0;
-    int record_bit_rate_ = 0;  // used only by the recording functions
+    int GetDeviceKind() const { return device_kind_.load(); }
+    void SetDeviceKind(int kind) { device_kind_.store(kind); }
+    // Used only by the recording functions.
+    int GetRecordBitRate() const { return record_bit_rate_.load(); }
+    void SetRecordBitRate(int rate) { record_bit_rate_.store(rate); }
 
   protected:
-    ISessionNotify* isn_ = nullptr;
-    int play_handle_ = -1;
-    int real_play_handle_ = -1;
-    int decode_play_handle_ = -1;
-
+    // The module slots, filled by the device kind's GeneratorModule.
     std::shared_ptr<BaseEncryptModule> encrypt_module_;
     std::shared_ptr<BaseGpioModule> gpio_module_;
     std::shared_ptr<BaseGroupNetModule> group_net_module_;
@@ -130,6 +156,25 @@ class BaseDevice : public rpc::Observer {
     std::shared_ptr<LprFaceModule> face_module_;
     std::shared_ptr<LprRoadSiteModule> road_site_module_;
     std::shared_ptr<TovCameraParamModule> tov_camera_param_module_;
+
+  private:
+    std::atomic<ISessionNotify*> isn_{nullptr};
+    std::atomic<int> play_handle_{-1};
+    std::atomic<int> real_play_handle_{-1};
+    std::atomic<int> decode_play_handle_{-1};
+
+    std::atomic<int> tcp_port_{8131};
+    std::atomic<int> rtsp_port_{8557};
+    std::atomic<int> wlist_db_port_{5566};
+    std::atomic<int> record_db_port_{5567};
+    std::atomic<bool> by_cloud_{false};
+    std::atomic<int> cloud_port_{800};
+    std::atomic<int> device_http_port_{80};
+    mutable std::mutex text_mutex_;
+    std::string cloud_host_;
+    std::string serial_number_;
+    std::atomic<int> device_kind_{0};
+    std::atomic<int> record_bit_rate_{0};
 };
 
 }  // namespace session

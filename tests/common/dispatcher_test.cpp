@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,13 +34,16 @@ struct Journal {
     std::mutex m;
     std::vector<int> ran;
     std::vector<int> destroyed;
+    std::vector<std::pair<char, int>> events;  // ('r' ran | 'd' destroyed, id) in order
     void Ran(int id) {
         std::lock_guard<std::mutex> g(m);
         ran.push_back(id);
+        events.emplace_back('r', id);
     }
     void Destroyed(int id) {
         std::lock_guard<std::mutex> g(m);
         destroyed.push_back(id);
+        events.emplace_back('d', id);
     }
     size_t RanCount() {
         std::lock_guard<std::mutex> g(m);
@@ -155,6 +160,17 @@ TEST_F(DispatcherTest, BadWorkerIndexLeavesItemWithCaller) {
     EXPECT_EQ(3u, j.DestroyedCount());  // only by the stack objects above
 }
 
+TEST_F(DispatcherTest, OwnedItemForABadWorkerIsDestroyedUnrun) {
+    ASSERT_TRUE(d->Start());
+    for (int worker : {-1, 3, 100})
+        EXPECT_EQ(-1, d->BindRunItem(std::make_unique<RecordingItem>(&j, worker), 0, worker));
+    EXPECT_EQ(3u, j.DestroyedCount());
+    ASSERT_EQ(0, d->BindRunItem(std::make_unique<RecordingItem>(&j, 7), 0, kResultWorker));
+    EXPECT_TRUE(Eventually([&] { return j.DidRun(7) && j.WasDestroyed(7); }));
+    d->Stop();
+    EXPECT_EQ(1u, j.RanCount());
+}
+
 TEST_F(DispatcherTest, ItemsBoundBeforeStartOrAfterStopAreDestroyedUnrun) {
     ASSERT_EQ(0, d->BindRunItem(new RecordingItem(&j, 1), 0, 0));
     EXPECT_TRUE(j.WasDestroyed(1));
@@ -208,6 +224,49 @@ TEST_F(DispatcherTest, StopBoundDropsQueuedItemsWhileWorkerStaysBusy) {
     EXPECT_FALSE(j.DidRun(3));
     EXPECT_TRUE(j.WasDestroyed(2));
     EXPECT_TRUE(j.WasDestroyed(3));
+}
+
+// Records when it ran, to compare with its due time.
+class TimedItem : public RecordingItem {
+  public:
+    TimedItem(Journal* j, int id, Clock::time_point* ran_at) : RecordingItem(j, id), at_(ran_at) {}
+    void operator()() override {
+        *at_ = Clock::now();
+        RecordingItem::operator()();
+    }
+
+  private:
+    Clock::time_point* at_;
+};
+
+TEST_F(DispatcherTest, ItemsDueTogetherRunInOrderEachDestroyedBeforeTheNextRuns) {
+    ASSERT_TRUE(d->Start());
+    std::atomic<bool> release{false};
+    ASSERT_EQ(0, d->BindRunItem(new BlockingItem(&j, -1, [&] { return release.load(); }), 0, 2));
+    ASSERT_TRUE(Eventually([&] { return BlockingItem::started.load(); }));
+    // Queued behind the busy item: the first 400 are due when it returns; the
+    // last 100 are delayed one "second" (100 ms) and must wait for their time.
+    constexpr int kItems = 500;
+    std::vector<Clock::time_point> bound_at(kItems), ran_at(kItems);
+    std::vector<int> want_now, want_later;
+    for (int i = 0; i < kItems; ++i) {
+        const int delay = i < 400 ? 0 : 1;
+        bound_at[i] = Clock::now();
+        ASSERT_EQ(0, d->BindRunItem(new TimedItem(&j, i, &ran_at[i]), delay, 2));
+        (delay ? want_later : want_now).push_back(i);
+    }
+    release = true;
+    ASSERT_TRUE(Eventually([&] { return j.DestroyedCount() == kItems + 1; }));
+    std::vector<std::pair<char, int>> want{{'r', -1}, {'d', -1}};
+    for (const auto* ids : {&want_now, &want_later}) {
+        for (int id : *ids) {
+            want.emplace_back('r', id);
+            want.emplace_back('d', id);
+        }
+    }
+    EXPECT_EQ(want, j.events);
+    for (int id : want_later)
+        EXPECT_GE(ran_at[id] - bound_at[id], milliseconds(100)) << id;
 }
 
 TEST_F(DispatcherTest, GetInstanceIsSharedUntilCleared) {
@@ -321,6 +380,45 @@ TEST_F(DispatcherTest, TimerBindingFromItsCallbackWorks) {
     EXPECT_GT(parent.extra_id, 0);
     EXPECT_NE(parent.extra_id, parent.id.load());
     d->Stop();
+}
+
+TEST_F(DispatcherTest, TypedTimerReleasesWhatItHoldsOnceUnbound) {
+    ASSERT_TRUE(d->Start());
+    StopGuard guard{d};
+    auto held = std::make_shared<std::atomic<int>>(0);
+    const int id = d->BindTimerItem(1, [held] { ++*held; });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(Eventually([&] { return held->load() >= 2; }));
+    EXPECT_EQ(2, held.use_count());
+    d->UnbindTimerItem(id);
+    EXPECT_EQ(1, held.use_count());
+}
+
+TEST_F(DispatcherTest, TypedTimerUnbindingItselfKeepsItsStateForTheRestOfTheCall) {
+    ASSERT_TRUE(d->Start());
+    StopGuard guard{d};
+    struct State {
+        std::shared_ptr<CMultiDispatch> d;
+        std::atomic<int> id{0};
+        std::atomic<int> runs{0};
+        std::atomic<int> after_unbind{0};
+    };
+    auto state = std::make_shared<State>();
+    state->d = d;
+    std::weak_ptr<State> weak = state;
+    state->id = d->BindTimerItem(1, [state] {
+        int id;
+        while ((id = state->id.load()) == 0)
+            std::this_thread::yield();
+        state->runs++;
+        state->d->UnbindTimerItem(id);
+        // The timer's copy of the callback is gone now; this one is still whole.
+        state->after_unbind = state->runs.load();
+    });
+    ASSERT_GT(state->id.load(), 0);
+    ASSERT_TRUE(Eventually([&] { return state->after_unbind.load() == 1; }));
+    state.reset();
+    EXPECT_TRUE(Eventually([&] { return weak.expired(); }));
 }
 
 TEST_F(DispatcherTest, UnbindFromAnotherThreadWaitsForRunningCallback) {

@@ -22,7 +22,7 @@
 #include "common/json_util.h"
 #include "common/settings.h"
 #include "core/cloud_sign.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "session/session_manager.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_device.h"

@@ -14,7 +14,7 @@
 #include "KxLPRSDK.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"

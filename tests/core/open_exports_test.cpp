@@ -277,7 +277,7 @@ TEST_F(Opening, BoardTypeChoosesTheSessionAndTheDeviceKind) {
         ASSERT_NE(handle, 0) << c.address;
         auto session = SessionOf(handle);
         ASSERT_TRUE(session);
-        EXPECT_EQ(session->device_kind_, c.kind) << c.address;
+        EXPECT_EQ(session->GetDeviceKind(), c.kind) << c.address;
         EXPECT_TRUE(session->GetBasePlateModule());
         EXPECT_TRUE(session->GetBaseImageModule());
         EXPECT_TRUE(session->get_isn() != nullptr);
@@ -354,11 +354,11 @@ TEST_F(Opening, ThroughTheCloudEveryPortIsLookedUp) {
               (std::vector<int>{80, 8557, 8131, 5566, 5567}));
     auto session = SessionOf(handle);
     ASSERT_TRUE(session);
-    EXPECT_TRUE(session->by_cloud_);
-    EXPECT_EQ(session->serial_number_, sn);
-    EXPECT_EQ(session->cloud_host_, cloud.address());
-    EXPECT_EQ(static_cast<kxsdk::session::BaseDevice&>(*session).http_port_, 80);
-    EXPECT_EQ(session->device_kind_, 0);
+    EXPECT_TRUE(session->IsByCloud());
+    EXPECT_EQ(session->GetSerialNumber(), sn);
+    EXPECT_EQ(session->GetCloudHost(), cloud.address());
+    EXPECT_EQ(session->GetDeviceHttpPort(), 80);
+    EXPECT_EQ(session->GetDeviceKind(), 0);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
 
     cloud.Unmap(sn, 5567);

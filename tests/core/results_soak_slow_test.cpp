@@ -20,6 +20,7 @@
 #include "common/buffer_pool.h"
 #include "common/settings.h"
 #include "session/lpr_device/results_fixture.h"  // DrainWorker
+#include "support/pool_check.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
 #include "support/wait_until.h"
@@ -76,19 +77,7 @@ struct Deliveries {
     }
 };
 
-// No pool buffer is lent: as many buffers as the pool holds can be borrowed
-// without it growing.
-bool EveryPoolBufferIsFree() {
-    BufferMemAllocator* pool = BufferMemAllocator::Instance();
-    const size_t n = pool->cache().EntryCount();
-    std::vector<void*> lent;
-    for (size_t i = 0; i < n; ++i)
-        lent.push_back(pool->GetBuf(1));
-    const bool free = pool->cache().EntryCount() == n;
-    for (void* p : lent)
-        pool->FreeBuf(p);
-    return free;
-}
+using kxtest::EveryPoolBufferIsFree;
 
 kxtest::FakeCameraOptions At(const char* address) {
     kxtest::FakeCameraOptions o;

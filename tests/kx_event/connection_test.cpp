@@ -139,6 +139,48 @@ TEST_F(ConnectionTest, ConnectOnTheLoopThreadDoesNotBlockTheLoop) {
     EXPECT_FALSE(connected.load());
 }
 
+// Bytes that differ from one 4 KiB block to the next, so a piece read twice,
+// skipped or put in the wrong place shows.
+std::string Patterned(size_t n) {
+    std::string out(n, '\0');
+    uint32_t x = static_cast<uint32_t>(n) * 2654435761u + 1;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        out[i] = static_cast<char>(x >> 24);
+    }
+    return out;
+}
+
+TEST(ConnectionReads, LargestFramesAndTheCloseBehindThemArriveIntact) {
+    EventService service;  // destroyed last: stops the loop after the connection is gone
+    ASSERT_TRUE(service.Start());
+    kxtest::FakeFramedDevice device{"127.0.0.13"};
+    ASSERT_TRUE(device.Start());
+    auto sink = std::make_shared<Sink>();
+    Connection conn(&service);
+    kxsdk::kxev::TcpObserver observer;
+    observer.read = &Sink::Read;
+    observer.user = sink;
+    conn.set_observer(observer);
+    conn.Connect(device.address(), device.port());
+    ASSERT_TRUE(conn.is_connect());
+    ASSERT_TRUE(device.WaitForAccepted(1, 5s));
+
+    // The largest frame, a small one, then frames of sizes around the read
+    // sizes, all in one write; the peer closes right behind the last byte.
+    const size_t largest = Connection::kMaxRead - 8;
+    std::string sent = kxtest::MakeFrame(Patterned(largest), 2);
+    sent += kxtest::MakeFrame("{\"cmd\":\"small\"}");
+    for (size_t n : {4088u, 4089u, 65536u, 215000u})
+        sent += kxtest::MakeFrame(Patterned(n), 2);
+    ASSERT_TRUE(device.Push(sent));
+    device.CloseConnections();
+    EXPECT_TRUE(sink->WaitFor(sent));
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return !conn.is_connect(); }));
+    std::lock_guard<std::mutex> g(sink->mutex);
+    EXPECT_EQ(sink->bytes.size(), sent.size());
+}
+
 TEST(EventServiceTest, SecondStartIsRefusedAndStopIsRepeatable) {
     EventService service;
     EXPECT_EQ(service.get_event_base(), nullptr);

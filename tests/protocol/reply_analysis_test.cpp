@@ -6,7 +6,7 @@
 #include "protocol/encrypt_analysis.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 #include "session/lpr_device/result_subscription.h"
 
 using namespace kxsdk::protocol;
@@ -29,6 +29,33 @@ TEST(StateCode, NumbersAndTexts) {
         EXPECT_EQ(IsStateCode200(&root["s"]), c.ok) << c.json;
     }
     EXPECT_FALSE(IsStateCode200(nullptr));
+}
+
+TEST(ReplyCheck, CommandAndStateTogether) {
+    const struct {
+        const char* reply;
+        bool cmd;  // CmdIs(root, "get_x")
+        bool ok;   // IsReplyOk(root, "get_x")
+    } cases[] = {
+        {"{\"cmd\":\"get_x\",\"state_code\":200}", true, true},
+        {"{\"cmd\":\"get_x\",\"state_code\":\"200\"}", true, true},
+        {"{\"cmd\":\"get_x\",\"state_code\":500}", true, false},
+        {"{\"cmd\":\"get_x\"}", true, false},
+        {"{\"cmd\":\"get_y\",\"state_code\":200}", false, false},
+        {"{\"cmd\":\"get_x \",\"state_code\":200}", false, false},
+        {"{\"cmd\":7,\"state_code\":200}", false, false},
+        {"{\"cmd\":{\"a\":1},\"state_code\":200}", false, false},
+        {"[\"get_x\"]", false, false},
+        {"\"get_x\"", false, false},
+    };
+    for (const auto& c : cases) {
+        Json::Value root;
+        ASSERT_TRUE(ParseResultJson(c.reply, c.reply + std::strlen(c.reply), root)) << c.reply;
+        EXPECT_EQ(CmdIs(root, "get_x"), c.cmd) << c.reply;
+        EXPECT_EQ(IsReplyOk(root, "get_x"), c.ok) << c.reply;
+    }
+    Json::Value object(Json::objectValue);
+    EXPECT_FALSE(CmdIs(object, nullptr));
 }
 
 TEST(Snapshot, ReplyTable) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +198,44 @@ TEST(TcpSerializeAnalysis, RecvTextIsTheLastBodyBinarySafe) {
     EXPECT_EQ(codec.GetRecvText(), body);
     ASSERT_EQ(codec.Analysis(buf, name), FrameState::kNamed);
     EXPECT_EQ(codec.GetRecvText(), "{\"cmd\":\"b\"}");
+}
+
+// Resident bytes of the process (second field of /proc/self/statm, in pages).
+size_t ResidentBytes() {
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int got = fscanf(f, "%lu %lu", &size, &resident);
+    fclose(f);
+    return got == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST(TcpSerializeMemory, IdleCodecsHoldOnlyThePagesTheirFramesUsed) {
+    // Many sessions stay idle: a codec that only ever saw heartbeats and small
+    // replies must not hold its whole receive buffer in memory.
+    constexpr int kCodecs = 32;
+    const size_t before = ResidentBytes();
+    ASSERT_GT(before, 0u);
+    std::vector<std::unique_ptr<TcpSerialize>> codecs;
+    std::string name;
+    for (int i = 0; i < kCodecs; ++i) {
+        codecs.push_back(std::make_unique<TcpSerialize>());
+        auto buf = BufferOf(kxtest::MakeHeartbeat() + MakeFrame("{\"cmd\":\"small\"}"));
+        ASSERT_EQ(codecs.back()->Analysis(buf, name), FrameState::kNamed);
+        ASSERT_EQ(codecs.back()->Analysis(buf, name), FrameState::kNamed);
+        ASSERT_EQ(name, "small");
+    }
+    const size_t grown = ResidentBytes() - std::min(before, ResidentBytes());
+    EXPECT_LT(grown, kCodecs * TcpSerialize::kRecvBufferSize / 8)
+        << grown / kCodecs << " bytes per codec";
+    // The buffer still takes the largest body.
+    std::string largest(TcpSerialize::kMaxRecvBody, '\x5a');
+    largest[0] = 'I';
+    largest[1] = 'R';
+    auto buf = BufferOf(MakeFrame(largest));
+    ASSERT_EQ(codecs.front()->Analysis(buf, name), FrameState::kNamed);
+    EXPECT_EQ(codecs.front()->GetRecvText(), largest);
 }
 
 TEST(TcpHeartbeatFrame, BytesAndCheck) {

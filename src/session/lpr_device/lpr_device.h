@@ -1,6 +1,11 @@
-// The session of one LPR camera: HTTP login with encrypted credentials and the
-// session cookie, the framed TCP channel, the keep-alive and relogin, module
-// creation and the stream addresses.
+// The session of one LPR camera. One class, its parts in files of their own:
+//   lpr_device.cpp            login and logout, the session data
+//   lpr_device_http.cpp       the HTTP side: login request, get and post, redaction
+//   lpr_device_link.cpp       the channel: calls, connect events, reconnect
+//                             policy, relogin and cloud relogin
+//   lpr_device_keepalive.cpp  the keep-alive timer and the connected flag
+//   lpr_device_modules.cpp    the module factory and the renewal order
+//   lpr_device_stream.cpp     the stream addresses
 #pragma once
 
 #include <atomic>
@@ -85,24 +90,14 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     int TcpConnect(const std::string& ip, int port);
     int TcpDisconnect();
     void NotifyConnectEvent(rpc::RpcEvent event);
-    static void HeartCallback(void* session);
+    // One keep-alive tick; the timer holds the session weakly.
+    static void HeartCallback(const std::weak_ptr<lpr_device>& session);
     void SetConnectFlag(bool connected);
     int Relogin();
     int YeltRelogin();
     void ResetData();
     // Clears the relogin-pending mark; called when the relogin item goes away.
     void ReloginDone() { relogin_pending_.store(false); }
-
-    // Device ports and cloud data of BaseDevice, read and stored whole: the cloud
-    // relogin writes them while the reconnect and stream-address requests read.
-    int GetTcpPort() const { return Load(tcp_port_); }
-    int GetRtspPort() const { return Load(rtsp_port_); }
-    int GetWlistPort() const { return Load(wlist_db_port_); }
-    int GetRecordPort() const { return Load(record_db_port_); }
-    void SetTcpPort(int port) { Store(tcp_port_, port); }
-    void SetRtspPort(int port) { Store(rtsp_port_, port); }
-    void SetWlistPort(int port) { Store(wlist_db_port_, port); }
-    void SetRecordPort(int port) { Store(record_db_port_, port); }
 
   protected:
     int HttpLogin(const std::string& ip, int port, const std::string& user,
@@ -120,9 +115,21 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
                    int& status, bool sensitive);
 
   private:
-    static int Load(const int& port) { return __atomic_load_n(&port, __ATOMIC_RELAXED); }
-    static void Store(int& port, int value) { __atomic_store_n(&port, value, __ATOMIC_RELAXED); }
-    int StreamUrl(const char* query, const char* path, std::string& url);
+    // Address, port and cookie of a logged-in session's requests; false before login.
+    bool Target(std::string& ip, int& port, std::string& cookie);
+    // A post to port, or to the session's own port when port is null.
+    bool PostTo(const std::string& path, const int* port, const std::string& body,
+                std::string& reply, int& status, bool sensitive);
+    // What the modules do again each time the channel is connected, in order.
+    void RenewModules();
+    void StartKeepAlive();
+    void StopKeepAlive();
+    // Where the camera tells a stream's address, and the path of the built one.
+    struct Stream {
+        const char* query;
+        const char* path;
+    };
+    int StreamUrl(const Stream& stream, std::string& url);
     std::string LogName();
 
     std::atomic<int> tick_count_{0};
@@ -131,8 +138,8 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     std::string cookie_;
     std::string user_name_;
     std::string password_;
-    // The session's HTTP port; BaseDevice::http_port_ is the camera's own port
-    // that the cloud maps.
+    // The session's HTTP port (the mapped one in cloud mode);
+    // BaseDevice::GetDeviceHttpPort is the camera's own port that the cloud maps.
     int http_port_ = 0;
     std::atomic<uint32_t> handle_{0};
     std::atomic<int> level2_encrypt_{0};
@@ -143,8 +150,6 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     int heart_timer_id_ = 0;
     // Monotonic milliseconds of the last channel disconnect; -1 for none.
     int64_t last_disconnect_ms_ = -1;
-    // Argument of the keep-alive timer: a weak reference, freed after the unbind.
-    std::weak_ptr<lpr_device>* heart_arg_ = nullptr;
     std::atomic<bool> relogin_pending_{false};
 };
 

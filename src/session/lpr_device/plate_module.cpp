@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/buffer_pool.h"
+#include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "protocol/result_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
@@ -23,15 +24,8 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kPlateWorker = 2;
-constexpr int kEnterLeaveWorker = 0;
 
-bool CmdIs(const Json::Value& root, const char* name) {
-    if (!root.isObject())
-        return false;
-    const Json::Value* cmd = root.find("cmd", "cmd" + 3);
-    return cmd != nullptr && cmd->isString() && cmd->asString() == name;
-}
+using protocol::CmdIs;
 
 // True when a frame named like the subscription's reply is really a result push.
 bool IsResultPush(const char* body, size_t length) {
@@ -190,25 +184,12 @@ void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
         id_user = plate_id_user_;
     }
     if (callback != nullptr) {
-        void* full_buffer = nullptr;
-        if (full != nullptr && full_length > 0) {
-            full_buffer = BufferMemAllocator::Instance()->GetBuf(full_length);
-            if (full_buffer != nullptr)
-                std::memcpy(full_buffer, full, full_length);
-        }
-        void* clip_buffer = nullptr;
-        if (clip != nullptr && clip_length > 0) {
-            clip_buffer = std::malloc(clip_length);
-            if (clip_buffer != nullptr)
-                std::memcpy(clip_buffer, clip, clip_length);
-        }
-        auto* item = new PlateRunItem(
+        auto item = std::make_unique<PlateRunItem>(
             callback, session->GetHandle(), session->GetDeviceIp(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), full_buffer,
-            full_buffer != nullptr ? full_length : 0, clip_buffer,
-            clip_buffer != nullptr ? clip_length : 0, user, image_flag, show_plate_rect_.load());
-        if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kPlateWorker) != 0)
-            delete item;
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+            PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
+            image_flag, show_plate_rect_.load());
+        CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
     }
     if (id_callback != nullptr)
         id_callback(record.uId, id_user);
@@ -224,14 +205,9 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
         return 0;
     int state = 0;
     std::string plate;
-    const Json::Value* content = push.find("body", "body" + 4);
-    if (content != nullptr && content->isObject()) {
-        const Json::Value* value = content->find("trigger_state", "trigger_state" + 13);
-        if (value != nullptr && value->isInt())
-            state = value->asInt();
-        value = content->find("license", "license" + 7);
-        if (value != nullptr && value->isString())
-            plate = value->asString();
+    if (const Json::Value* content = common::JsonGetObject(push, "body")) {
+        common::JsonGetInt(*content, "trigger_state", state);
+        common::JsonGetString(*content, "license", plate);
     }
     std::shared_ptr<lpr_device> session = session_.lock();
     PlateEnterLeaveCallBack callback;
@@ -243,9 +219,10 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
     }
     if (!session || callback == nullptr)
         return 0;
-    auto* item = new PlateEnterLeaveRunitem(callback, session->GetHandle(), state, plate, user);
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEnterLeaveWorker) != 0)
-        delete item;
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(), state, plate,
+                                                 user),
+        0, kNoticeWorker);
     return 1;
 }
 

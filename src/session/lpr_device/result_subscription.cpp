@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/json_util.h"
+#include "protocol/reply_check.h"
 #include "protocol/result_analysis.h"
 
 namespace kxsdk {
@@ -26,16 +28,9 @@ std::string GetRequestRecvPlateText(bool image) {
 
 bool ParseRecvPlateText(std::string reply) {
     Json::Value root;
-    if (!protocol::ParseResultJson(reply.data(), reply.data() + reply.size(), root) ||
-        !root.isObject())
-        return false;
-    const Json::Value* cmd = root.find("cmd", "cmd" + 3);
-    if (cmd == nullptr || !cmd->isString() || cmd->asString() != "ivsresult")
-        return false;
-    const Json::Value* state = root.find("state_code", "state_code" + 10);
-    return state != nullptr &&
-           (state->type() == Json::intValue || state->type() == Json::uintValue) &&
-           state->asLargestInt() == 200;
+    return protocol::ParseResultJson(reply.data(), reply.data() + reply.size(), root) &&
+           protocol::CmdIs(root, "ivsresult") &&
+           protocol::IsStateCodeInteger200(common::JsonMember(root, "state_code"));
 }
 
 const std::string& GetRequestRecvRoadSiteText() {

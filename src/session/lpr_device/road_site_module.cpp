@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "common/buffer_pool.h"
+#include "common/pool_buffer.h"
 #include "common/multi_dispatch.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "protocol/result_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
@@ -18,7 +19,6 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kRoadSiteWorker = 2;
 
 }  // namespace
 
@@ -73,10 +73,8 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
 
     const size_t text_length = JsonTextLength(body, length);
     Json::Value push;
-    if (!protocol::ParseResultJson(body, body + text_length, push) || !push.isObject())
-        return;
-    const Json::Value* cmd = push.find("cmd", "cmd" + 3);
-    if (cmd == nullptr || !cmd->isString() || cmd->asString() != "roadsite_result")
+    if (!protocol::ParseResultJson(body, body + text_length, push) ||
+        !protocol::CmdIs(push, "roadsite_result"))
         return;
 
     ZR_RoadSiteResult record;
@@ -91,25 +89,22 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
 
     const char* images = nullptr;
     uint64_t total = 0;
-    void* buffer = nullptr;
-    if (LocateRoadSiteImages(body, length, sizes, &images, &total) && total > 0 &&
-        total <= UINT32_MAX) {
-        buffer = BufferMemAllocator::Instance()->GetBuf(static_cast<unsigned int>(total));
-        if (buffer != nullptr) {
-            std::memcpy(buffer, images, total);
-            uint8_t* start = static_cast<uint8_t*>(buffer);
-            record.photograph1 = start;
-            record.photograph2 = start + sizes[0];
-            record.photograph3 = start + sizes[0] + sizes[1];
-            record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
-        }
+    PoolBuffer buffer;
+    if (LocateRoadSiteImages(body, length, sizes, &images, &total) && total > 0)
+        buffer = PoolBuffer::CopyOf(images, total);
+    if (!buffer.empty()) {
+        uint8_t* start = buffer.data();
+        record.photograph1 = start;
+        record.photograph2 = start + sizes[0];
+        record.photograph3 = start + sizes[0] + sizes[1];
+        record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
     }
-    auto* item =
-        new RoadsiteRunItem(callback, session->GetHandle(),
-                            std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
-                            buffer, buffer != nullptr ? static_cast<unsigned int>(total) : 0, user);
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kRoadSiteWorker) != 0)
-        delete item;
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<RoadsiteRunItem>(
+            callback, session->GetHandle(),
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(buffer),
+            user),
+        0, kResultWorker);
 }
 
 }  // namespace session

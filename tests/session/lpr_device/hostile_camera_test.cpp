@@ -39,7 +39,7 @@ TEST_F(HostileCameraTest, CookieWithALineBreakFailsTheLogin) {
     for (const char* insert : {"\r ", "\r\t"}) {
         camera.SetCookieInsert(insert);
         auto session = std::make_shared<kxsdk::session::lpr_device>();
-        session->tcp_port_ = camera.tcp_port();
+        session->SetTcpPort(camera.tcp_port());
         EXPECT_EQ(session->Login(kCameraIp, camera.http_port(), "admin", "123456"), 0);
         EXPECT_EQ(session->GetCookie(), "") << ::testing::PrintToString(session->GetCookie());
         EXPECT_FALSE(session->IsConnect());
@@ -50,7 +50,7 @@ TEST_F(HostileCameraTest, CookieWithALineBreakFailsTheLogin) {
     // The same camera with a clean cookie logs in.
     camera.SetCookieInsert("");
     auto session = std::make_shared<kxsdk::session::lpr_device>();
-    session->tcp_port_ = camera.tcp_port();
+    session->SetTcpPort(camera.tcp_port());
     EXPECT_NE(session->Login(kCameraIp, camera.http_port(), "admin", "123456"), 0);
     session->Unlogin();
 }

@@ -22,7 +22,7 @@ TEST(LprDeviceSlow, KeepAliveAsksEveryFifteenSeconds) {
         kxtest::FakeCamera camera(options);
         ASSERT_TRUE(camera.Start());
         auto s = std::make_shared<kxsdk::session::lpr_device>();
-        s->tcp_port_ = camera.tcp_port();
+        s->SetTcpPort(camera.tcp_port());
         const auto start = std::chrono::steady_clock::now();
         ASSERT_NE(s->Login(camera.address().c_str(), camera.http_port(), "admin", "123456"), 0);
         ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", 1, 20000));

@@ -88,7 +88,7 @@ class LprDeviceTest : public ::testing::Test {
     }
     int Login(const std::shared_ptr<lpr_device>& s, FakeCamera& camera, const char* user = "admin",
               const char* password = "123456") {
-        s->tcp_port_ = camera.tcp_port();
+        s->SetTcpPort(camera.tcp_port());
         return s->Login(camera.address().c_str(), camera.http_port(), user, password);
     }
 
@@ -572,11 +572,11 @@ class CloudTest : public LprDeviceTest {
     }
     std::shared_ptr<lpr_device> CloudSession(const kxtest::FakeCloud& cloud) {
         auto s = NewSession();
-        s->by_cloud_ = true;
-        s->cloud_host_ = cloud.address();
-        s->cloud_port_ = cloud.port();
-        s->serial_number_ = sn_;
-        s->BaseDevice::http_port_ = 80;
+        s->SetByCloud(true);
+        s->SetCloudHost(cloud.address());
+        s->SetCloudPort(cloud.port());
+        s->SetSerialNumber(sn_);
+        s->SetDeviceHttpPort(80);
         return s;
     }
 };

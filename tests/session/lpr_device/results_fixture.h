@@ -28,6 +28,7 @@
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
+#include "support/pool_check.h"
 #include "support/wait_until.h"
 
 namespace kxtest {
@@ -150,7 +151,7 @@ class ResultsFixture : public ::testing::Test {
         results_.reset(new FakeCameraResults(camera_->framed()));
 
         session_ = std::make_shared<kxsdk::session::lpr_device>();
-        session_->tcp_port_ = camera_->tcp_port();
+        session_->SetTcpPort(camera_->tcp_port());
         handle_ = session_->Login(address, camera_->http_port(), "admin", "123456");
         ASSERT_NE(handle_, 0);
         ASSERT_TRUE(camera_->framed().WaitForAccepted(1, milliseconds(3000)));
@@ -184,19 +185,7 @@ class ResultsFixture : public ::testing::Test {
         return p == expected;
     }
 
-    // True when no pool buffer is lent: as many buffers as the pool holds can
-    // be borrowed without it growing.
-    static bool EveryPoolBufferIsFree() {
-        BufferMemAllocator* pool = BufferMemAllocator::Instance();
-        const size_t n = pool->cache().EntryCount();
-        std::vector<void*> lent;
-        for (size_t i = 0; i < n; ++i)
-            lent.push_back(pool->GetBuf(1));
-        const bool free = pool->cache().EntryCount() == n;
-        for (void* p : lent)
-            pool->FreeBuf(p);
-        return free;
-    }
+    static bool EveryPoolBufferIsFree() { return kxtest::EveryPoolBufferIsFree(); }
 
     std::unique_ptr<FakeCamera> camera_;
     std::unique_ptr<FakeCameraResults> results_;

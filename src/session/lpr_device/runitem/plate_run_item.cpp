@@ -1,9 +1,7 @@
 #include "session/lpr_device/runitem/plate_run_item.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "common/buffer_pool.h"
 #include "common/log.h"
 #include "session/lpr_device/plate_result_layout.h"
 #include "session/session_manager.h"
@@ -12,38 +10,20 @@ namespace kxsdk {
 namespace session {
 
 PlateRunItem::PlateRunItem(PlateInfoCallBack callback, int handle, std::string device_ip,
-                           std::string record, void* full_image, unsigned int full_size,
-                           void* clip_image, unsigned int clip_size, void* user, int image_flag,
-                           bool show_plate_rect)
+                           std::string record, PoolBuffer full_image, PoolBuffer clip_image,
+                           void* user, int image_flag, bool show_plate_rect)
     : callback_(callback),
       handle_(handle),
       device_ip_(std::move(device_ip)),
       record_(std::move(record)),
-      full_image_(full_image),
-      full_size_(full_size),
-      clip_image_(clip_image),
-      clip_size_(clip_size),
+      full_image_(std::move(full_image)),
+      clip_image_(std::move(clip_image)),
       user_(user),
       image_flag_(image_flag),
       show_plate_rect_(show_plate_rect) {}
 
-PlateRunItem::~PlateRunItem() {
-    ReleaseBuffers();
-}
-
 const char* PlateRunItem::GetColorByIndex(int index) {
     return ColorTextOfIndex(index);
-}
-
-void PlateRunItem::ReleaseBuffers() {
-    if (full_image_ != nullptr) {
-        BufferMemAllocator::Instance()->FreeBuf(full_image_);
-        full_image_ = nullptr;
-    }
-    if (clip_image_ != nullptr) {
-        std::free(clip_image_);
-        clip_image_ = nullptr;
-    }
 }
 
 void PlateRunItem::operator()() {
@@ -55,17 +35,14 @@ void PlateRunItem::operator()() {
                               << std::string(head.license,
                                              strnlen(head.license, sizeof(head.license)));
         }
-        if (clip_image_ != nullptr && clip_size_ != 0) {
-            Deliver(false);
-        } else if (full_image_ != nullptr && full_size_ != 0 && image_flag_ != 0) {
-            // One or two bytes are not an image: no result at all.
-            if (full_size_ > 2)
-                Deliver(true);
-        } else {
-            Deliver(false);
-        }
+        // Without a clip image, a full image asked for comes alone; one or two
+        // bytes are not an image, and then there is no result at all.
+        const bool full_only = clip_image_.empty() && !full_image_.empty() && image_flag_ != 0;
+        if (!full_only || full_image_.size() > 2)
+            Deliver(full_only);
     }
-    ReleaseBuffers();
+    full_image_.Reset();
+    clip_image_.Reset();
 }
 
 void PlateRunItem::Deliver(bool full_only) {
@@ -84,28 +61,27 @@ void PlateRunItem::Deliver(bool full_only) {
     std::memset(&clip, 0, sizeof(clip));
     const KX_LPRC_IMAGE_INFO* full_arg = nullptr;
     const KX_LPRC_IMAGE_INFO* clip_arg = nullptr;
-    bool has_clip = clip_image_ != nullptr && clip_size_ != 0;
-    if (has_clip) {
+    if (!clip_image_.empty()) {
         full.uWidth = 1;
         full.uHeight = 1;
         full.uPixelType = 9;
-        if (full_image_ != nullptr && full_size_ != 0) {
-            full.uPitch = full_size_;
-            full.pBuffer = static_cast<uint8_t*>(full_image_);
+        if (!full_image_.empty()) {
+            full.uPitch = full_image_.size();
+            full.pBuffer = full_image_.data();
         }
         clip.uWidth = 1;
         clip.uHeight = 1;
-        clip.uPitch = clip_size_;
+        clip.uPitch = clip_image_.size();
         clip.uPixelType = 9;
-        clip.pBuffer = static_cast<uint8_t*>(clip_image_);
+        clip.pBuffer = clip_image_.data();
         full_arg = &full;
         clip_arg = &clip;
     } else if (full_only) {
         full.uWidth = 1920;
         full.uHeight = 1080;
-        full.uPitch = full_size_;
+        full.uPitch = full_image_.size();
         full.uPixelType = 9;
-        full.pBuffer = static_cast<uint8_t*>(full_image_);
+        full.pBuffer = full_image_.data();
         full_arg = &full;
         clip_arg = &clip;  // all members zero
     }

@@ -5,19 +5,18 @@
 
 #include "KxLPRSDK.h"
 #include "common/base_run_item.h"
+#include "common/pool_buffer.h"
 
 namespace kxsdk {
 namespace session {
 
 // Worker 2: a pushed (or stored) plate record with its images. Owns both image
-// buffers: the full image is a pool buffer, the clip image a malloc'd one; both
-// are given back exactly once, run or dropped.
+// buffers; they go back to the pool when the item goes, run or dropped.
 class PlateRunItem : public CBaseRunItem {
   public:
     PlateRunItem(PlateInfoCallBack callback, int handle, std::string device_ip, std::string record,
-                 void* full_image, unsigned int full_size, void* clip_image, unsigned int clip_size,
-                 void* user, int image_flag, bool show_plate_rect);
-    ~PlateRunItem() override;
+                 PoolBuffer full_image, PoolBuffer clip_image, void* user, int image_flag,
+                 bool show_plate_rect);
     void operator()() override;
 
     // GB2312 colour text of a plate colour index.
@@ -25,16 +24,13 @@ class PlateRunItem : public CBaseRunItem {
 
   private:
     void Deliver(bool full_only);
-    void ReleaseBuffers();
 
     PlateInfoCallBack callback_;
     int handle_;
     std::string device_ip_;
     std::string record_;
-    void* full_image_;
-    unsigned int full_size_;
-    void* clip_image_;
-    unsigned int clip_size_;
+    PoolBuffer full_image_;
+    PoolBuffer clip_image_;
     void* user_;
     int image_flag_;
     bool show_plate_rect_;  // carried; the item draws nothing

@@ -5,27 +5,24 @@
 
 #include "KxLPRSDK.h"
 #include "common/base_run_item.h"
+#include "common/pool_buffer.h"
 
 namespace kxsdk {
 namespace session {
 
-// Worker 2: callback(handle, record, user), then the pool buffer that the
-// record's image pointers point into goes back, exactly once, run or dropped.
+// Worker 2: callback(handle, record, user). The record's image pointers point
+// into the item's pool buffer, which goes back when the item goes, run or dropped.
 class RoadsiteRunItem : public CBaseRunItem {
   public:
-    RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, std::string record, void* image,
-                    unsigned int image_size, void* user);
-    ~RoadsiteRunItem() override;
+    RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, std::string record,
+                    PoolBuffer images, void* user);
     void operator()() override;
 
   private:
-    void ReleaseBuffer();
-
     RoadSiteResultCallBack callback_;
     int handle_;
     std::string record_;
-    void* image_;
-    unsigned int image_size_;
+    PoolBuffer images_;
     void* user_;
 };
 

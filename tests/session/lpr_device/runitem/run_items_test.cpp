@@ -8,6 +8,7 @@
 
 #include "common/buffer_pool.h"
 #include "common/multi_dispatch.h"
+#include "common/pool_buffer.h"
 #include "session/lpr_device/runitem/gpio_run_items.h"
 #include "session/lpr_device/runitem/plate_enter_leave_run_item.h"
 #include "session/lpr_device/runitem/plate_group_run_item.h"
@@ -16,6 +17,7 @@
 #include "session/lpr_device/runitem/transmission_run_items.h"
 #include "session/lpr_device/runitem/white_list_run_item.h"
 #include "session/session_manager.h"
+#include "support/pool_check.h"
 
 namespace {
 
@@ -80,21 +82,10 @@ class RunItemsTest : public ::testing::Test {
         return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
     }
     // A pool buffer holding n bytes.
-    static void* Full(unsigned int n) {
-        void* p = BufferMemAllocator::Instance()->GetBuf(n);
-        std::memset(p, 'F', n);
+    static PoolBuffer Full(unsigned int n) {
+        PoolBuffer p(n);
+        std::memset(p.data(), 'F', n);
         return p;
-    }
-    static bool AllFree() {
-        BufferMemAllocator* pool = BufferMemAllocator::Instance();
-        const size_t n = pool->cache().EntryCount();
-        std::vector<void*> lent;
-        for (size_t i = 0; i < n; ++i)
-            lent.push_back(pool->GetBuf(1));
-        const bool free = pool->cache().EntryCount() == n;
-        for (void* p : lent)
-            pool->FreeBuf(p);
-        return free;
     }
     static constexpr int kHandle = 0x1234;
 };
@@ -121,10 +112,8 @@ TEST_F(RunItemsTest, PlateImageRules) {
     for (const PlateCase& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen;
-        void* full = c.full ? Full(c.full) : nullptr;
-        void* clip = c.clip ? std::malloc(c.clip) : nullptr;
-        PlateRunItem item(&PlateCallback, kHandle, "127.0.0.1", Record(2, "", 2), full, c.full,
-                          clip, c.clip, &seen, c.image_flag, true);
+        PlateRunItem item(&PlateCallback, kHandle, "127.0.0.1", Record(2, "", 2),
+                          PoolBuffer(c.full), PoolBuffer(c.clip), &seen, c.image_flag, true);
         item();
         EXPECT_EQ(seen.calls, c.delivered ? 1 : 0);
         if (c.delivered) {
@@ -137,7 +126,7 @@ TEST_F(RunItemsTest, PlateImageRules) {
                 EXPECT_EQ(seen.full_info.uPitch, c.full);
             }
         }
-        EXPECT_TRUE(AllFree());
+        EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
     }
 }
 
@@ -145,26 +134,26 @@ TEST_F(RunItemsTest, PlateItemsReturnTheirBufferOnceRunOrDroppedAndCheckTheSessi
     Seen seen;
     {
         // Never run (dropped at stop): the destructor gives the buffer back.
-        PlateRunItem dropped(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 0), Full(8), 8,
-                             std::malloc(3), 3, &seen, 1, true);
+        PlateRunItem dropped(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 0), Full(8),
+                             PoolBuffer(3), &seen, 1, true);
     }
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
     // A closed session gets nothing; a short record is not a result.
-    PlateRunItem other(&PlateCallback, kHandle + 1, "127.0.0.1", Record(1, "abc", 0), Full(8), 8,
-                       nullptr, 0, &seen, 1, true);
+    PlateRunItem other(&PlateCallback, kHandle + 1, "127.0.0.1", Record(1, "abc", 0), Full(8),
+                       PoolBuffer(), &seen, 1, true);
     other();
-    PlateRunItem short_record(&PlateCallback, kHandle, "127.0.0.1", "short", Full(8), 8, nullptr, 0,
+    PlateRunItem short_record(&PlateCallback, kHandle, "127.0.0.1", "short", Full(8), PoolBuffer(),
                               &seen, 1, true);
     short_record();
     EXPECT_EQ(seen.calls, 0);
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 
     // Through a started dispatcher, on worker 2; then a stopped one drops unrun.
     auto dispatch = std::make_shared<CMultiDispatch>();
     ASSERT_TRUE(dispatch->Start());
     ASSERT_EQ(dispatch->BindRunItem(
                   new PlateRunItem(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 16),
-                                   Full(8), 8, nullptr, 0, &seen, 1, true),
+                                   Full(8), PoolBuffer(), &seen, 1, true),
                   0, 2),
               0);
     dispatch->Stop();
@@ -172,11 +161,11 @@ TEST_F(RunItemsTest, PlateItemsReturnTheirBufferOnceRunOrDroppedAndCheckTheSessi
     EXPECT_STREQ(seen.record.color, "abc");
     EXPECT_EQ(seen.type, 5);
     dispatch->BindRunItem(
-        new PlateRunItem(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 0), Full(8), 8,
-                         nullptr, 0, &seen, 1, true),
+        new PlateRunItem(&PlateCallback, kHandle, "127.0.0.1", Record(1, "abc", 0), Full(8),
+                         PoolBuffer(), &seen, 1, true),
         0, 2);
     EXPECT_EQ(seen.calls, 1);
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 }
 
 TEST_F(RunItemsTest, QueriedRecordsAndRoadSiteItems) {
@@ -194,8 +183,8 @@ TEST_F(RunItemsTest, QueriedRecordsAndRoadSiteItems) {
     } road;
     ZR_RoadSiteResult r;
     std::memset(&r, 0, sizeof(r));
-    void* images = Full(12);
-    r.photograph1 = static_cast<uint8_t*>(images);
+    PoolBuffer images = Full(12);
+    r.photograph1 = images.data();
     r.photograph1Size = 12;
     RoadsiteRunItem item(
         [](long handle, const ZR_RoadSiteResult* result, void* user) {
@@ -204,13 +193,14 @@ TEST_F(RunItemsTest, QueriedRecordsAndRoadSiteItems) {
             s->handle = handle;
             EXPECT_EQ(result->photograph1[11], 'F');
         },
-        kHandle, std::string(reinterpret_cast<const char*>(&r), sizeof(r)), images, 12, &road);
+        kHandle, std::string(reinterpret_cast<const char*>(&r), sizeof(r)), std::move(images),
+        &road);
     item();
     EXPECT_EQ(road.calls, 1);
     EXPECT_EQ(road.handle, kHandle);
-    EXPECT_TRUE(AllFree());
-    { RoadsiteRunItem dropped(nullptr, kHandle, std::string(), Full(4), 4, nullptr); }
-    EXPECT_TRUE(AllFree());
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
+    { RoadsiteRunItem dropped(nullptr, kHandle, std::string(), Full(4), nullptr); }
+    EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 }
 
 TEST_F(RunItemsTest, GroupPushFillsTheRecordsByRecordType) {

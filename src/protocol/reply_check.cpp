@@ -1,6 +1,9 @@
-#include "protocol/state_code.h"
+#include "protocol/reply_check.h"
 
+#include <cstring>
 #include <string>
+
+#include "common/json_util.h"
 
 namespace kxsdk {
 namespace protocol {
@@ -10,9 +13,9 @@ bool IsStateCode200(const Json::Value* value) {
         return false;
     if (value->isNumeric() && !value->isBool())
         return value->asDouble() == 200.0;
-    if (!value->isString())
+    std::string text;
+    if (!common::JsonAsString(*value, text))
         return false;
-    const std::string text = value->asString();
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
@@ -28,6 +31,22 @@ bool IsStateCode200(const Json::Value* value) {
         number = number * 10 + (text[i] - '0');
     }
     return !negative && number == 200;
+}
+
+bool IsStateCodeInteger200(const Json::Value* value) {
+    if (value == nullptr)
+        return false;
+    const Json::ValueType type = value->type();
+    return (type == Json::intValue || type == Json::uintValue) && value->asLargestInt() == 200;
+}
+
+bool CmdIs(const Json::Value& root, const char* name) {
+    std::string cmd;
+    return name != nullptr && common::JsonGetString(root, "cmd", cmd) && cmd == name;
+}
+
+bool IsReplyOk(const Json::Value& root, const char* name) {
+    return CmdIs(root, name) && IsStateCode200(common::JsonMember(root, "state_code"));
 }
 
 }  // namespace protocol

@@ -1,4 +1,4 @@
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

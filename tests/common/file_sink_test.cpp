@@ -1,4 +1,4 @@
-#include "session/file_sink.h"
+#include "common/file_sink.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
