@@ -11,6 +11,7 @@
 #include "common/buffer_pool.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/thread.h"
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
@@ -92,6 +93,12 @@ int KxLPRClient_Setup(void) {
 }
 
 void KxLPRClient_Cleanup(void) {
+    // On one of our own threads (a callback) the tear-down would wait for, and
+    // then free, the very thread it runs on.
+    if (common::OnLibraryThread()) {
+        KXLOG_GLOBAL << "KxLPRClient_Cleanup on a library thread: ignored";
+        return;
+    }
     if (g_nInitCount > 1) {
         --g_nInitCount;
         return;
