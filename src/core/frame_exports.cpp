@@ -16,6 +16,7 @@
 #include "core/frame.h"
 #include "core/play_manage.h"
 #include "common/file_sink.h"
+#include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::SessionManager;
@@ -57,6 +58,13 @@ int CloseSession(const std::shared_ptr<kxsdk::session::BaseDevice>& device) {
     if (device->Unlogin() != 0)
         return -1;
     SessionManager::instance()->Close(static_cast<long>(device->GetHandle()));
+    // Results still queued for the closed session would only be skipped one by
+    // one: they go at once.
+    if (auto lpr = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(device)) {
+        const size_t dropped = CMultiDispatch::GetInstance()->DropItemsOf(lpr->result_backlog());
+        if (dropped > 0)
+            KXLOG(lpr->GetDeviceIp()) << "close: " << dropped << " queued results dropped";
+    }
     return 0;
 }
 
