@@ -15,17 +15,20 @@
 #include "core/probe.h"
 #include "common/string_helpers.h"
 #include "http/kx_http.h"
+#include "session/camera_device/camera_device.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::BaseDevice;
+using kxsdk::session::camera_device;
 using kxsdk::session::lpr_device;
 
 namespace {
 
 constexpr int kBoardLpr = 13;
 constexpr int kBoardFaceCamera = 20;
+constexpr int kBoardVideoCamera = 21;
 constexpr int kKindKeepsWhiteList = 1;
 constexpr int kKindFaceCamera = 2;
 
@@ -51,7 +54,7 @@ struct Probe {
 
 // Modules, kind, notify sink, registration. The handle, or 0 (the session is
 // logged out again when it cannot be registered).
-long Finish(const std::shared_ptr<lpr_device>& session, int handle, const Probe& probe,
+long Finish(const std::shared_ptr<BaseDevice>& session, int handle, const Probe& probe,
             bool face_kind) {
     if (probe.KeepsWhiteList()) {
         session->GeneratorModule(1);
@@ -69,9 +72,24 @@ long Finish(const std::shared_ptr<lpr_device>& session, int handle, const Probe&
     return static_cast<long>(static_cast<int32_t>(handle));
 }
 
+// The video camera session: the channel alone, on the camera's default port.
+long OpenVideoCamera(const char* address, unsigned short port, const char* user,
+                     const char* password, const Probe& probe) {
+    const std::string log_name = address ? address : "";
+    KXLOG(log_name) << "tov_device start";
+    auto session = std::make_shared<camera_device>();
+    KXLOG(log_name) << "tov_device end";
+    KXLOG(log_name) << "sess->Login start";
+    const int handle = session->Login(address, port, user, password);
+    KXLOG(log_name) << "sess->Login handle:" << handle;
+    if (handle == 0)
+        return 0;
+    return Finish(session, handle, probe, false);
+}
+
 // The open by address; without set_tcp the camera's default command port stays.
-// Board types without a session class here (video cameras, parking-guidance
-// devices, and a device that answered 404) open nothing yet.
+// Board types without a session class here (parking-guidance devices, and a
+// device that answered 404) open nothing yet.
 long OpenByAddress(const char* address, unsigned short port, const char* user, const char* password,
                    bool set_tcp, int tcp_port) {
     const std::string log_name = address ? address : "";
@@ -82,6 +100,9 @@ long OpenByAddress(const char* address, unsigned short port, const char* user, c
         return 0;
     KXLOG(log_name) << "KxLPRClient_GetHwInfoEx end";
     const int board = probe.info.board_type;
+    // Only the plain open knows video cameras; the open with a command port does not.
+    if (board == kBoardVideoCamera && !set_tcp)
+        return OpenVideoCamera(address, port, user, password, probe);
     if (board != kBoardLpr && board != kBoardFaceCamera)
         return 0;
     KXLOG(log_name) << "lpr_device start";

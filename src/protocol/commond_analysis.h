@@ -19,6 +19,11 @@
 
 #include "KxLPRSDK.h"
 
+// printf templates of the "ioctl" (delay, io, value) and "get_gpio_value"
+// (gpio) commands.
+extern const char* IoOutCmd;
+extern const char* GpioCmd;
+
 class CommondAnalysis {
   public:
     // ---- Common request and reply (commond_analysis.cpp) ----
@@ -29,6 +34,14 @@ class CommondAnalysis {
     // True when the reply is an object naming the command exactly and its
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
+
+    // ---- Voice playback (voice_analysis.cpp) ----
+    // Voice playback: "playserver_json_request" with a "ps_voice_play" or
+    // "ps_set_voice_config" body. The empty text (send nothing) for a null or
+    // empty voice, an interval above 5000, a volume above 100 or a voice kind
+    // above 1 (compared unsigned, so negative values fail too).
+    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
+    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
 
     // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
@@ -117,4 +130,20 @@ class CommondAnalysis {
     static std::string GeneratQueryPlateIoResultByIdsCmd(int* ids, int count);
     static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
                                           int count);
+
+    // IO lines. "ioctl" and "get_gpio_value" come from their printf templates
+    // (IoOutCmd, GpioCmd); the others are styled JSON.
+    static std::string SetIoOutRequest(int io, int value, int delay);
+    static std::string GetGpioRequest(int gpio);
+    static std::string GeneratSetIOOutputAutoRespCmd(int io, int value, int delay);
+    static std::string SetIoCtrlResultEnableRequest(int enable);
+    // A "get_gpio_value" answer: *value = "value" (0 when absent). False, and
+    // *value untouched, when the reply does not parse or names another command.
+    static bool PraseGpioRespond(std::string& reply, int* value);
+
+    // The device push channel.
+    static std::string RegisterTcpServerChannalRequest();
+    // "body" is the text's own JSON value when the whole text is one, else the
+    // text as a JSON string.
+    static std::string SendTcpServerDataRequest(const char* text);
 };

@@ -21,7 +21,7 @@ HttpReply Reply(int status, const std::string& body) {
 }  // namespace
 
 FakeCamera::FakeCamera(const FakeCameraOptions& options)
-    : options_(options), framed_(options.address, options.tcp_port) {
+    : options_(options), framed_(options.address, options.tcp_port), table_(http_, framed_) {
     http_.SetHandler("/login.php", [this](const HttpRequestRecord& r) { return Login(r); });
     http_.SetHandler("/logout.php", [this](const HttpRequestRecord& r) { return Logout(r); });
     http_.SetHandler("/vb.htm?getnetip", [this](const HttpRequestRecord& r) { return NetIp(r); });

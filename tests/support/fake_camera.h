@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_camera_table.h"
 #include "support/fake_framed_device.h"
 #include "support/fake_http_device.h"
 
@@ -84,6 +85,8 @@ class FakeCamera {
 
     FakeHttpDevice& http() { return http_; }
     FakeFramedDevice& framed() { return framed_; }
+    // Scripted configuration replies (CGI paths, posts, channel commands).
+    FakeCameraTable& table() { return table_; }
 
     // Web requests received, and those of one path ("/login.php").
     std::vector<HttpRequestRecord> Requests() const { return http_.Requests(); }
@@ -104,6 +107,7 @@ class FakeCamera {
     FakeCameraOptions options_;
     FakeHttpDevice http_;
     FakeFramedDevice framed_;
+    FakeCameraTable table_;
 
     mutable std::mutex mutex_;
     std::set<std::string> sessions_;

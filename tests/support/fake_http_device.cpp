@@ -203,6 +203,7 @@ struct FakeHttpDevice::Impl {
     mutable std::condition_variable changed;
     std::map<std::string, Handler> scripts;
     HttpReply default_reply;
+    Handler fallback;  // answers what no script names, instead of default_reply
     std::vector<HttpRequestRecord> log;
     std::set<Pending*> pending;  // loop thread only
     size_t held = 0;             // under mutex
@@ -296,6 +297,8 @@ struct FakeHttpDevice::Impl {
                 it = scripts.find(record.path);
             if (it != scripts.end())
                 handler = it->second;
+            else if (fallback)
+                handler = fallback;
             else
                 reply = default_reply;
         }
@@ -466,9 +469,15 @@ void FakeHttpDevice::SetDefaultReply(const HttpReply& reply) {
     impl_->default_reply = reply;
 }
 
+void FakeHttpDevice::SetFallbackHandler(Handler handler) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    impl_->fallback = std::move(handler);
+}
+
 void FakeHttpDevice::ClearScripts() {
     std::lock_guard<std::mutex> g(impl_->mutex);
     impl_->scripts.clear();
+    impl_->fallback = nullptr;
     impl_->default_reply = HttpReply{};
     impl_->default_reply.status = 404;
 }

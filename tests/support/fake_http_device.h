@@ -73,6 +73,8 @@ class FakeHttpDevice {
     void SetReply(const std::string& target, const HttpReply& reply);
     void SetHandler(const std::string& target, Handler handler);
     void SetDefaultReply(const HttpReply& reply);  // initially 404 with an empty body
+    // Answers every request that no target names (in place of the default reply).
+    void SetFallbackHandler(Handler handler);
     void ClearScripts();
 
     size_t HeldCount() const;

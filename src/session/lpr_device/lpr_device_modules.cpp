@@ -11,6 +11,9 @@
 #include "session/base_white_list_moudle.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_gpio_module.h"
+#include "session/lpr_device/lpr_hardware_param_module.h"
+#include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
@@ -23,11 +26,14 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     std::shared_ptr<lpr_device> self = shared_from_this();
     // 1 encryption
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
-    // 2 GPIO: gpio_module_
+    // 2 GPIO
+    gpio_module_ = std::make_shared<LprGpioModule>(self);
     // 3 device group: group_net_module_
-    // 4 transparent transmission: ttransmission_module_
+    // 4 transparent transmission
+    ttransmission_module_ = std::make_shared<LprTtransmission>(self);
     // 5 maintenance: maintenance_module_
-    // 6 hardware parameters: hardware_param_module_
+    // 6 hardware parameters
+    hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
     // 7 storage: store_module_
     // 8 voice: voice_moudle_
     // 9 image

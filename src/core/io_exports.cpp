@@ -1,0 +1,185 @@
+// The IO lines, the serial pass-through and the device push channel of an LPR
+// camera. Thin entries over the GPIO and transmission modules; the serial
+// functions keep serial records in the session registry so that a serial
+// handle alone names a channel.
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "KxLPRSDK.h"
+#include "common/mutex.h"
+#include "core/forward.h"
+#include "session/base_gpio_module.h"
+#include "session/base_ttransmission_module.h"
+#include "session/session_manager.h"
+
+using kxsdk::core::FindConnected;
+using kxsdk::core::FindSession;
+using kxsdk::core::Forward;
+using kxsdk::core::WithModule;
+using kxsdk::session::BaseDevice;
+using kxsdk::session::BaseGpioModule;
+using kxsdk::session::BaseTtransmissionModule;
+using kxsdk::session::SerialSessionMap;
+using kxsdk::session::SessionManager;
+
+namespace {
+
+constexpr auto kGpio = &BaseDevice::GetBaseGpioModule;
+constexpr auto kTransmission = &BaseDevice::GetBaseTtransmissionModule;
+
+// Serialises the serial starts and stops, so that a record and the channel it
+// names are made and dropped together.
+common::Mutex& SerialMutex() {
+    static common::Mutex mutex;
+    return mutex;
+}
+
+// The next serial handle: non-zero, positive, not held by a live record.
+// Serial lock held.
+int NextSerialHandle() {
+    static int last = 0;
+    SessionManager* registry = SessionManager::instance();
+    for (;;) {
+        last = last == INT_MAX ? 1 : last + 1;
+        if (!registry->GetSessionIdFromSerialHandle(last))
+            return last;
+    }
+}
+
+// The session and transmission module of a live serial record.
+std::shared_ptr<BaseTtransmissionModule> SerialModule(int serial_handle,
+                                                      std::shared_ptr<SerialSessionMap>& record,
+                                                      std::shared_ptr<BaseDevice>& device) {
+    record = SessionManager::instance()->GetSessionIdFromSerialHandle(serial_handle);
+    if (!record)
+        return nullptr;
+    device = FindSession(static_cast<long>(record->session_handle));
+    if (!device)
+        return nullptr;
+    return device->GetBaseTtransmissionModule();
+}
+
+}  // namespace
+
+int KxLPRClient_SetIOOutput(long handle, unsigned int output, int state) {
+    return Forward(handle, kGpio, &BaseGpioModule::SetIOOutput, output, state);
+}
+
+int KxLPRClient_GetIOOutput(long handle, unsigned int output, int* state) {
+    return Forward(handle, kGpio, &BaseGpioModule::GetIOOutput, output, state);
+}
+
+int KxLPRClient_SetIOOutputAuto(long handle, unsigned int output, int delay) {
+    return Forward(handle, kGpio, &BaseGpioModule::SetIOOutputAuto, output, delay);
+}
+
+int KxLPRClient_SetIOOutputAutoResp(long handle, unsigned int output, int delay) {
+    return Forward(handle, kGpio, &BaseGpioModule::SetIOOutputAutoResp, output, delay);
+}
+
+int KxLPRClient_GetGPIOValue(long handle, int input, int* value) {
+    return Forward(handle, kGpio, &BaseGpioModule::GetGpioValue, input, value);
+}
+
+int KxLPRClient_SetGPIORecvCallBack(long handle, GPIORecvCallBack callback, void* user) {
+    return Forward(handle, kGpio, &BaseGpioModule::SetGPIORecvCallBack, callback, user);
+}
+
+int KxLPRClient_SetAlarmPushCallBack(long handle, AlarmPushCallBack callback, void* user) {
+    return WithModule(handle, kGpio, [&](BaseGpioModule& gpio) {
+        gpio.SetAlarmPushCallBack(callback, user);
+        return 0;
+    });
+}
+
+int KxLPRClient_SetIoCtrlRecvCallBack(long handle, IoCtrlRecvCallBack callback, void* user) {
+    return WithModule(handle, kGpio, [&](BaseGpioModule& gpio) {
+        const int result = gpio.EnableIoCtrlResult(callback != nullptr ? 1 : 0);
+        // Stored even when the camera refused: the renewal after a reconnect
+        // asks again while a callback is set.
+        gpio.SetIoCtrlRecvCallBack(callback, user);
+        return result;
+    });
+}
+
+int KxLPRClient_HttpTransSend(long handle, const char* path, const char* body, char* reply,
+                              int reply_size) {
+    return Forward(handle, kGpio, &BaseGpioModule::HttpTransSend, path, body, reply, reply_size);
+}
+
+int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback, void* user) {
+    const std::shared_ptr<BaseDevice> device = FindConnected(handle);
+    if (!device)
+        return 0;
+    SessionManager* registry = SessionManager::instance();
+    common::MutexGuard guard(SerialMutex());
+    if (auto record = registry->GetSessionIdFromChannel(handle, channel))
+        return record->serial_handle;
+    const std::shared_ptr<BaseTtransmissionModule> module = device->GetBaseTtransmissionModule();
+    if (!module)
+        return 0;
+    auto record = std::make_shared<SerialSessionMap>();
+    record->session_handle = static_cast<int>(handle);
+    record->serial_handle = NextSerialHandle();
+    record->channel = channel;
+    if (module->SerialStart(channel, record->serial_handle, callback, user) != 0)
+        return 0;
+    registry->PutSerialHandle(record);
+    return record->serial_handle;
+}
+
+int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length) {
+    if (data == nullptr && length > 0)
+        return -1;
+    std::shared_ptr<SerialSessionMap> record;
+    std::shared_ptr<BaseDevice> device;
+    const std::shared_ptr<BaseTtransmissionModule> module =
+        SerialModule(serial_handle, record, device);
+    if (!module)
+        return -1;
+    std::string bytes;
+    if (length > 0)
+        bytes.assign(static_cast<const char*>(data), length);
+    return module->SerialSend(record->channel, std::move(bytes));
+}
+
+int KxLPRClient_SerialStop(int serial_handle) {
+    common::MutexGuard guard(SerialMutex());
+    std::shared_ptr<SerialSessionMap> record;
+    std::shared_ptr<BaseDevice> device;
+    const std::shared_ptr<BaseTtransmissionModule> module =
+        SerialModule(serial_handle, record, device);
+    if (!module)
+        return -1;
+    const int result = module->SerialStop(record->channel);
+    if (result == 0)
+        SessionManager::instance()->PopSerialHandle(serial_handle);
+    return result;
+}
+
+long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback, void* user) {
+    return static_cast<long>(KxLPRClient_SerialStart(handle, channel, callback, user));
+}
+
+int KxLPRClient_SerialSend_V2(int serial_handle, const void* data, unsigned int length) {
+    return KxLPRClient_SerialSend(serial_handle, data, length);
+}
+
+int KxLPRClient_SerialStop_V2(int serial_handle) {
+    return KxLPRClient_SerialStop(serial_handle);
+}
+
+int KxLPRClient_RegisterTcpServerChannal(long handle) {
+    return Forward(handle, kTransmission, &BaseTtransmissionModule::RegisterTcpServerChannal);
+}
+
+int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBack callback, void* user) {
+    return Forward(handle, kTransmission, &BaseTtransmissionModule::SetTcpServerRecvCallBack,
+                   callback, user);
+}
+
+int KxLPRClient_SendTcpServerData(long handle, void* data, int length) {
+    return Forward(handle, kTransmission, &BaseTtransmissionModule::SendTcpServerData,
+                   static_cast<char*>(data), length);
+}

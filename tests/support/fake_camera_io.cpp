@@ -1,0 +1,59 @@
+#include "support/fake_camera_io.h"
+
+#include <cstdlib>
+
+#include "crypto/base64.h"
+
+namespace kxtest {
+
+std::string StateReply(const std::string& cmd, int code) {
+    return "{\"cmd\":\"" + cmd + "\",\"id\":\"132156\",\"state_code\":" + std::to_string(code) +
+           "}";
+}
+
+std::vector<ScriptedCommand> IoCommandTable() {
+    return {
+        {"ioctl", Answer::Reply(StateReply("ioctl"))},
+        {"ioctl_resp", Answer::Reply(StateReply("ioctl_resp"))},
+        {"get_gpio_value",
+         Answer::Reply("{\"cmd\":\"get_gpio_value\",\"state_code\":200,\"value\":1}")},
+        {"io_ctrl_cfg", Answer::Reply(StateReply("io_ctrl_cfg"))},
+        {"ttransmission", Answer::Reply("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}")},
+        {"register_push_channel", Answer::Reply(StateReply("register_push_channel"))},
+        {"push_msg_to_opensdk", Answer::Reply(StateReply("push_msg_to_opensdk"))},
+    };
+}
+
+void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table) {
+    for (const auto& entry : table)
+        framed.SetAnswer(entry.cmd, entry.answer);
+}
+
+std::string GpioTriggerPush(int gpio, int value) {
+    return "{\"cmd\":\"gpio_trigger\",\"gpio\":" + std::to_string(gpio) +
+           ",\"value\":" + std::to_string(value) + "}";
+}
+
+std::string SerialDataPush(int channel, const std::string& bytes) {
+    char* text = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size()));
+    const std::string data = text != nullptr ? text : "";
+    free(text);
+    return "{\"cmd\":\"ttransmission\",\"subcmd\":\"send\",\"comm\":" + std::to_string(channel) +
+           ",\"data\":\"" + data + "\"}";
+}
+
+std::string PushChannelMessage(const std::string& body_json) {
+    return "{\"cmd\":\"opensdk_push_message\",\"body\":" + body_json + "}";
+}
+
+std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& cmd) {
+    std::vector<std::string> bodies;
+    for (const auto& frame : framed.Frames()) {
+        if (frame.cmd == cmd)
+            bodies.push_back(frame.body);
+    }
+    return bodies;
+}
+
+}  // namespace kxtest

@@ -1,0 +1,38 @@
+// The IO, serial pass-through and push-channel side of a fake LPR camera: a
+// table of channel commands with the camera's usual answers, installed on its
+// framed channel, and the push bodies the camera sends for these features.
+// Each entry is one (command, reply) pair, so the table can join a wider
+// command table of the fake camera.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/fake_camera.h"
+#include "support/fake_framed_device.h"
+
+namespace kxtest {
+
+struct ScriptedCommand {
+    std::string cmd;
+    Answer answer;
+};
+
+// "ioctl", "ioctl_resp", "get_gpio_value" (value 1), "io_ctrl_cfg",
+// "ttransmission" ("response" "ok"), "register_push_channel",
+// "push_msg_to_opensdk", each answered as the camera does on success.
+std::vector<ScriptedCommand> IoCommandTable();
+void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table);
+
+// {"cmd": cmd, "state_code": code} as the camera writes it.
+std::string StateReply(const std::string& cmd, int code = 200);
+
+// Pushes.
+std::string GpioTriggerPush(int gpio, int value);
+std::string SerialDataPush(int channel, const std::string& bytes);
+std::string PushChannelMessage(const std::string& body_json);
+
+// The bodies the camera received for one command, in order.
+std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& cmd);
+
+}  // namespace kxtest
