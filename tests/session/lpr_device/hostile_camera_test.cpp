@@ -155,6 +155,7 @@ struct GatedPlates {
 class BacklogTest : public HostileCameraTest {
   protected:
     static constexpr int kResults = 1000;
+    static constexpr size_t kImageBytes = size_t{64} * 1024;
 
     // Pushes kResults results with 64 KiB images from a thread of its own: the
     // pushes block once the session stops reading.
@@ -163,9 +164,9 @@ class BacklogTest : public HostileCameraTest {
             for (int id = 1; id <= kResults; ++id) {
                 PlateJson p;
                 p.id = id;
-                p.full_size = 64 * 1024;
+                p.full_size = static_cast<long long>(kImageBytes);
                 if (!results_->PushPlate(kxtest::PlateResultBody(kxtest::PlateResultJson(p),
-                                                                 std::string(64 * 1024, 'f'))))
+                                                                 std::string(kImageBytes, 'f'))))
                     break;
             }
         });

@@ -17,8 +17,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kResults = 8000;
-constexpr size_t kImageBytes = 250 * 1000;
-constexpr long kMaxGrowthKb = 256 * 1024;
+constexpr size_t kImageBytes = size_t{250} * 1000;
+constexpr long kMaxGrowthKb = 256L * 1024;
 
 // A /proc/self/status value in kB ("VmRSS", "VmHWM").
 long StatusKb(const char* name) {
