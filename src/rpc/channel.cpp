@@ -295,23 +295,18 @@ void Channel::set_may_resume(std::function<bool()> may_resume) {
         conn->set_may_resume(std::move(may_resume));
 }
 
+std::shared_ptr<kxev::Connection> Channel::CurrentConnection() {
+    common::MutexGuard g(mutex_);
+    return connection_;
+}
+
 void Channel::PauseReading() {
-    std::shared_ptr<kxev::Connection> conn;
-    {
-        common::MutexGuard g(mutex_);
-        conn = connection_;
-    }
-    if (conn)
+    if (auto conn = CurrentConnection())
         conn->PauseReading();
 }
 
 void Channel::ResumeReading() {
-    std::shared_ptr<kxev::Connection> conn;
-    {
-        common::MutexGuard g(mutex_);
-        conn = connection_;
-    }
-    if (conn)
+    if (auto conn = CurrentConnection())
         conn->ResumeReading();
 }
 

@@ -87,6 +87,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void UploadEvent(RpcEvent event);
 
   private:
+    std::shared_ptr<kxev::Connection> CurrentConnection();
     struct Pending {
         pthread_t thread;
         RequestPtr request;  // null once a frame took it
