@@ -764,6 +764,205 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
+/* ==== White list and stored plate records ================================== */
+
+/* A calendar date-time; all six -1 when it cannot be represented. */
+typedef struct KX_TM {
+    int16_t year; /* full year */
+    int16_t month;
+    int16_t day;
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+} KX_TM;
+
+/* A time of day; reserved is neither read nor written. */
+typedef struct KX_TM_DAY {
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+    int16_t reserved;
+} KX_TM_DAY;
+
+/* One weekly time segment. weekdays[0] is Sunday ... [6] Saturday. */
+typedef struct KX_TM_PERIOD_ITEM {
+    int32_t enable;
+    uint8_t weekdays[8];
+    KX_TM_DAY start;
+    KX_TM_DAY end;
+} KX_TM_PERIOD_ITEM;
+
+typedef struct KX_TM_PERIOD {
+    int32_t enable;
+    KX_TM_PERIOD_ITEM items[8];
+} KX_TM_PERIOD;
+
+/* One white-listed vehicle; texts are GB2312. */
+struct KX_LPR_WLIST_VEHICLE {
+    uint32_t keyIndex;
+    char PlateID[32];
+    int32_t CustomerID; /* -1: none */
+    uint32_t enable;
+    int32_t timeEnableFlag;
+    int32_t timeOverdueFlag;
+    KX_TM timeEnable;
+    KX_TM timeOverdue;
+    int32_t usingTimeSeg;
+    KX_TM_PERIOD timeSeg;
+    uint32_t needAlarm;
+    int32_t Color;
+    int32_t PlateType;
+    char VehicleCode[32];
+    char VehicleComment[64];
+};
+
+/* One customer (vehicle owner). */
+struct KX_LPR_WLIST_CUSTOMER {
+    int32_t CustomerID; /* -1: not yet stored */
+    char Name[32];
+    char Code[32];
+};
+
+/* One import row; customer may be null. */
+struct KX_LPR_WLIST_ROW {
+    KX_LPR_WLIST_CUSTOMER* customer;
+    KX_LPR_WLIST_VEHICLE* vehicle;
+};
+
+struct KX_LPR_WLIST_IMPORT_RESULT {
+    int32_t ok; /* 1 stored, 0 not */
+    int32_t errorCode;
+};
+
+typedef struct KX_LPR_WLIST_SEARCH_CONSTRAINT {
+    char key[32]; /* a column name, normally a KXLPRC_WLIST_COL_* text */
+    char value[128];
+} KX_LPR_WLIST_SEARCH_CONSTRAINT;
+
+/* searchType 0: a row matches when one constraint's column contains its value;
+ * any other value: when every constraint's column equals its value. */
+struct KX_LPR_WLIST_SEARCH_WHERE {
+    int32_t searchType;
+    int32_t constraintCount;
+    KX_LPR_WLIST_SEARCH_CONSTRAINT* constraints;
+};
+
+typedef struct KX_LPR_WLIST_RANGE_LIMIT {
+    int32_t start; /* first row, 0-based */
+    int32_t count;
+} KX_LPR_WLIST_RANGE_LIMIT;
+
+/* limitType 0: the first row only, 1: all rows, 2: the rows of range. */
+typedef struct KX_LPR_WLIST_LIMIT {
+    int32_t limitType;
+    KX_LPR_WLIST_RANGE_LIMIT* range;
+} KX_LPR_WLIST_LIMIT;
+
+/* An empty key is the store's default order; sortType 1 ascending, else descending. */
+typedef struct KX_LPR_WLIST_SORT_TYPE {
+    char key[32];
+    int32_t sortType;
+} KX_LPR_WLIST_SORT_TYPE;
+
+struct KX_LPR_WLIST_LOAD_CONDITIONS {
+    KX_LPR_WLIST_SEARCH_WHERE* searchWhere;
+    KX_LPR_WLIST_LIMIT* limit;
+    KX_LPR_WLIST_SORT_TYPE* sort;
+};
+
+struct KX_LPR_WLIST_ENUM_VALUE {
+    int32_t valueId;
+    char text[32];
+};
+
+KX_STATIC_ASSERT(sizeof(KX_TM) == 12, "KX_TM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_DAY) == 8, "KX_TM_DAY size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD_ITEM) == 28, "KX_TM_PERIOD_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD) == 228, "KX_TM_PERIOD size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_VEHICLE) == 416, "KX_LPR_WLIST_VEHICLE size");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, timeSeg) == 80, "KX_LPR_WLIST_VEHICLE.timeSeg");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, VehicleComment) == 352,
+                 "KX_LPR_WLIST_VEHICLE.VehicleComment");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_CUSTOMER, Code) == 36, "KX_LPR_WLIST_CUSTOMER.Code");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ROW) == 16, "KX_LPR_WLIST_ROW size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_IMPORT_RESULT) == 8, "KX_LPR_WLIST_IMPORT_RESULT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_CONSTRAINT) == 160,
+                 "KX_LPR_WLIST_SEARCH_CONSTRAINT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_WHERE) == 16, "KX_LPR_WLIST_SEARCH_WHERE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_RANGE_LIMIT) == 8, "KX_LPR_WLIST_RANGE_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LIMIT) == 16, "KX_LPR_WLIST_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SORT_TYPE) == 36, "KX_LPR_WLIST_SORT_TYPE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LOAD_CONDITIONS) == 24, "KX_LPR_WLIST_LOAD_CONDITIONS size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ENUM_VALUE) == 36, "KX_LPR_WLIST_ENUM_VALUE size");
+
+/* Column names of the camera's white-list tables (search and sort keys). */
+#define KXLPRC_WLIST_COL_VEHICLE_ID "keyIndex"
+#define KXLPRC_WLIST_COL_LP "PlateID"
+#define KXLPRC_WLIST_COL_CUSTOM_ID "CustomerID"
+#define KXLPRC_WLIST_COL_CUSTOM_NAME "Name"
+#define KXLPRC_WLIST_COL_CUSTOM_IDCODE "Code"
+#define KXLPRC_WLIST_COL_ENABLE "enable"
+#define KXLPRC_WLIST_COL_USING_TIME_SEC "usingTimeSeg"
+#define KXLPRC_WLIST_COL_TIME_SEG "timeSeg"
+#define KXLPRC_WLIST_COL_TIME_ENABLE "timeEnable"
+#define KXLPRC_WLIST_COL_TIME_OVERDUE "timeOverdue"
+#define KXLPRC_WLIST_COL_NEED_ALARM "needAlarm"
+#define KXLPRC_WLIST_COL_VEHICLE_IDCODE "VehicleCode"
+#define KXLPRC_WLIST_COL_VEHICLE_COMMENT "VehicleComment"
+#define KXLPRC_WLIST_COL_VEHICLE_COLOR "Color"
+#define KXLPRC_WLIST_COL_VEHICLE_PLATETYPE "PlateType"
+
+/* ---- Stored plate records -------------------------------------------------
+ * Queried records reach the query callback on a dispatcher worker, records
+ * missed while the link was down the offline callback, with their image. */
+KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
+KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
+                                                   void* user, int image_flag);
+KX_API int KxLPRClient_QueryPlateRecordByID(long handle, int id);
+KX_API int KxLPRClient_QueryRecordByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                 const char* plate);
+/* The number of records; 0 also without a connected session. */
+KX_API int KxLPRClient_QueryCountByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                const char* plate);
+KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* begin,
+                                                     const char* end, const char* plate,
+                                                     int first_row, int end_row);
+KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin, const char* end,
+                                                    int first_row, int end_row);
+KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
+
+/* ---- White list -------------------------------------------------------------
+ * Loaded vehicles reach the white-list callback on the caller's thread, inside
+ * the load call. */
+KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
+                                                 void* user);
+KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+KX_API int KxLPRClient_WhiteListLoadRow(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+/* Vehicles whose plate contains the text; -1 for a text of 128 bytes or more. */
+KX_API int KxLPRClient_WhiteListQueryVehicleByPlate(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListGetVehicleCount(long handle, unsigned int* count,
+                                                KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_WhiteListLoadVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListLoadVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListLoadVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListGetEnumStrings(long handle, const char* column,
+                                               KX_LPR_WLIST_ENUM_VALUE* values, int* count);
+KX_API int KxLPRClient_WhiteListImportRows(long handle, unsigned int count, KX_LPR_WLIST_ROW* rows,
+                                           KX_LPR_WLIST_IMPORT_RESULT* results);
+KX_API int KxLPRClient_WhiteListInsertVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByCode(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByPlateID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListDeleteVehicle(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle);
+
+/* ==== End of white list and stored plate records =========================== */
+
 /* ==== IO lines, serial pass-through and the device push channel ========== */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
@@ -973,6 +1172,409 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
                                         KX_TOV_RECORD_VIDEO_INFO* info);
 
 /* ==== End of video cameras ================================================= */
+
+/* ==== Voice, device groups and result encryption ========================= */
+
+/* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
+ * as they are. */
+KX_API int KxLPRClient_PlayVoice(long handle, const char* text, int interval, int volume, int male);
+KX_API int KxLPRClient_SetVoiceConfig(long handle, int interval, int volume, int male);
+/* LPR cameras report no voice parameters: -1. */
+KX_API int KxLPRClient_GetVoiceConfig(long handle, int* interval, int* volume, int* male);
+/* The callback runs on the library's network thread: it must return quickly. */
+KX_API int KxLPRClient_SetRequestTalkCallBack(long handle, RequestTalkCallBack callback,
+                                              void* user);
+
+KX_API int KxLPRClient_SetPlateGroupInfoCallBack(long handle, PlateGroupInfoCallBack callback,
+                                                 void* user);
+/* Not offered by LPR cameras: -1. */
+KX_API int KxLPRClient_GetOkxid(long handle, KX_OKXID_RESULT* result);
+KX_API int KxLPRClient_EnableDevicegroup(long handle, KX_OKXID_INFO* info);
+/* Needs a group callback set first. */
+KX_API int KxLPRClient_SetDGResultEnable(long handle, bool enable);
+/* *size: the buffer's capacity on entry, the image's byte count on success. */
+KX_API int KxLPRClient_LoadGroupFullImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+KX_API int KxLPRClient_LoadGroupClipImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+
+KX_API int KxLPRClient_GetEMS(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_SetEncrypt(long handle, const void* key, unsigned int method);
+KX_API int KxLPRClient_ChangeEncryptKey(long handle, const void* old_key, const void* new_key);
+KX_API int KxLPRClient_ResetEncryptKey(long handle, const void* prime_key, const void* new_key);
+/* out: 64 bytes. */
+KX_API int KxLPRClient_GetEncryptKey(long handle, const void* prime_key, const void* out);
+KX_API int KxLPRClient_StartLogin(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_LoginAuth(long handle, const char* password);
+/* Decrypts AES-128-ECB blocks under the text key into at most 128 bytes, of
+ * which the first out_size are copied. */
+KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* key, char* out,
+                                     int out_size);
+
+/* ==== End of voice, device groups and result encryption =================== */
+
+/* ==== Parking-guidance devices ============================================= */
+
+/* KX_DATE_TIME_INFO: see the camera configuration block. */
+
+/* A parking-guidance device's clock: 24 bytes. */
+typedef struct KX_DEVICE_TIME {
+    int32_t d_year;
+    int32_t d_mon;
+    int32_t d_day;
+    int32_t d_hour;
+    int32_t d_min;
+    int32_t d_sec;
+} KX_DEVICE_TIME;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_TIME) == 24, "KX_DEVICE_TIME size");
+
+/* The corners of a parking frame, corner 4 before corner 3: 32 bytes. */
+typedef struct KX_RECT_POINT {
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_RECT_POINT;
+KX_STATIC_ASSERT(sizeof(KX_RECT_POINT) == 32, "KX_RECT_POINT size");
+
+/* One parking frame: a named quadrilateral of the snapshot, on or off (164
+ * bytes). Corners 1 and 2 lie on the side of the smaller x values (1 above 2),
+ * corners 4 and 3 on the other side (4 above 3); every coordinate 0..256. */
+typedef struct KX_PARKING_AREA_CFG {
+    char parkingframename[128];  /* GB2312, terminated within the field */
+    uint32_t parkingframeenable; /* 1 on, 0 off */
+    int32_t pointx1;
+    int32_t pointy1;
+    int32_t pointx2;
+    int32_t pointy2;
+    int32_t pointx4;
+    int32_t pointy4;
+    int32_t pointx3;
+    int32_t pointy3;
+} KX_PARKING_AREA_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_AREA_CFG) == 164, "KX_PARKING_AREA_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, parkingframeenable) == 128,
+                 "KX_PARKING_AREA_CFG.parkingframeenable");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx1) == 132, "KX_PARKING_AREA_CFG.pointx1");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx4) == 148, "KX_PARKING_AREA_CFG.pointx4");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointy3) == 160, "KX_PARKING_AREA_CFG.pointy3");
+
+/* Start-up and shut-down, shared and counted with KxLPRClient_Setup/Cleanup. */
+KX_API int KxPGS_Sdk_SetUp(void);
+KX_API void KxPGS_Sdk_CleanUp(void);
+/* Opens a device: the session handle, or 0. */
+KX_API long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* password);
+KX_API int KxPGS_Sdk_Close(long handle);
+/* No last-error value is kept: always 0. */
+KX_API int KxPGS_Sdk_GetLastError(void);
+KX_API void KxPGS_Sdk_SetLastError(void);
+
+/* Session functions: 0, or -1 (unknown handle, closed session, failed exchange
+ * or a reply the device did not accept). */
+KX_API int KxPGS_Sdk_ForceTrigger(long handle);
+/* The current snapshot into buffer; its byte count through length. A larger
+ * image gives -1 with nothing copied. */
+KX_API int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* length);
+KX_API int KxPGS_Sdk_Reboot(long handle);
+/* Starts a firmware upload to ip:80 without a session: 0 once started. Neither
+ * progress nor outcome is reported. */
+KX_API int KxPGS_Sdk_RootUpdate(const char* ip, const char* file);
+
+/* Parking frames: at most the session's parking-space count; fewer switch the
+ * remaining device frames off, none (frames may be null) switches all off. */
+KX_API int KxPGS_Sdk_SetParkingAreaCfg(long handle, const KX_PARKING_AREA_CFG* frames,
+                                       unsigned short count);
+/* count: on entry the frames the array holds, on return the frames stored. */
+KX_API int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
+                                       unsigned short* count);
+/* The parking-space count: 0 when it is 1..3, else -1 (the count written too). */
+KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
+
+/* ==== End of parking-guidance devices ======================================= */
+
+/* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
+
+/* Encoding parameters of one stream. */
+struct KX_LPRC_R_ENCODE_PARAM {
+    int32_t default_stream; /* read only */
+    int32_t reserved;
+    int32_t resolution;
+    int32_t frame_rate;
+    int32_t encode_type;
+    int32_t rate_type;
+    int32_t data_rate;
+    int32_t video_quality;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM) == 32, "KX_LPRC_R_ENCODE_PARAM size");
+
+/* One choice of a property list; content at most 30 characters. */
+typedef struct KX_LPRC_PROP_CHOICE {
+    int32_t type;
+    char content[32];
+} KX_LPRC_PROP_CHOICE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_PROP_CHOICE) == 36, "KX_LPRC_PROP_CHOICE size");
+
+struct KX_LPRC_R_ENCODE_PARAM_PROPERTY {
+    int32_t reserved1;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution_types[12]; /* texts in the camera's UTF-8 */
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    uint8_t reserved2[184];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM_PROPERTY) == 648,
+                 "KX_LPRC_R_ENCODE_PARAM_PROPERTY size");
+
+/* Picture parameters. */
+struct KX_LPRC_R_VIDEO_PARAM {
+    int32_t brightness;
+    int32_t contrast;
+    int32_t saturation;
+    int32_t sharpness;
+    int32_t hue;
+    int32_t exposure;
+    int32_t max_exposure;
+    int32_t gain;
+    int32_t max_gain;
+    int32_t denoise;
+    int32_t flip;
+    int32_t frequency;
+    int32_t night_mode;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_VIDEO_PARAM) == 52, "KX_LPRC_R_VIDEO_PARAM size");
+
+/* One LED time window; the times are the camera's texts. */
+typedef struct KX_LPRC_TIME_CTRL {
+    int32_t id;
+    char time_begin[16];
+    char time_end[16];
+    int32_t led_level;
+    int32_t timectrl_enable; /* 1 enabled */
+} KX_LPRC_TIME_CTRL;
+
+struct KX_LPRC_CTRL_PARAM {
+    int32_t led_mode;
+    int32_t led_level;
+    KX_LPRC_TIME_CTRL time_ctrl[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_CTRL_PARAM) == 140, "KX_LPRC_CTRL_PARAM size");
+
+/* The camera's live display values. */
+struct KX_LPRC_REALTIME_SHOW_PARAM {
+    int32_t realtime_result;
+    int32_t virtualloop_area;
+    int32_t plate_pos;
+    int32_t distance;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_REALTIME_SHOW_PARAM) == 16,
+                 "KX_LPRC_REALTIME_SHOW_PARAM size");
+
+/* One user OSD line; the text travels unconverted. */
+typedef struct KX_LPRC_USER_OSD_LINE {
+    uint8_t id;
+    uint8_t display;
+    uint8_t color;
+    uint8_t front_size;
+    char text[64];
+} KX_LPRC_USER_OSD_LINE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_USER_OSD_LINE) == 68, "KX_LPRC_USER_OSD_LINE size");
+
+struct KX_LPRC_USER_OSD_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_PARAM) == 212, "KX_LPRC_USER_OSD_PARAM size");
+
+struct KX_LPRC_USER_OSD_EX_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[4];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_EX_PARAM) == 280, "KX_LPRC_USER_OSD_EX_PARAM size");
+
+/* One manual plate result; texts in GB2312. type and color -1: not given. */
+typedef struct KX_LPRC_MANU_PLATE_ITEM {
+    char src[16];
+    char dst[16];
+    char time[20];
+    int8_t type;
+    int8_t color;
+} KX_LPRC_MANU_PLATE_ITEM;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_MANU_PLATE_ITEM) == 54, "KX_LPRC_MANU_PLATE_ITEM size");
+
+struct tagKX_LPRC_MANU_PLATE_RESULT {
+    uint16_t manu_enable; /* 1 enables */
+    uint16_t count;       /* 1 to 50 valid entries */
+    KX_LPRC_MANU_PLATE_ITEM results[50];
+};
+KX_STATIC_ASSERT(sizeof(struct tagKX_LPRC_MANU_PLATE_RESULT) == 2704,
+                 "tagKX_LPRC_MANU_PLATE_RESULT size");
+
+typedef struct KX_LPRC_STREAM_ENCODE_PROP {
+    int32_t stream_id;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution[12];
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    int32_t rate_type_default;
+    KX_LPRC_PROP_CHOICE rate_type[5];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+    int32_t video_quality_default;
+    KX_LPRC_PROP_CHOICE video_quality[12];
+    int32_t encode_type_default;
+    KX_LPRC_PROP_CHOICE encode_type[5];
+} KX_LPRC_STREAM_ENCODE_PROP;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_STREAM_ENCODE_PROP) == 1268, "KX_LPRC_STREAM_ENCODE_PROP size");
+
+struct KX_LPRC_ENCODE_PROP {
+    int32_t encode_stream_default;
+    KX_LPRC_PROP_CHOICE encode_stream[5];
+    KX_LPRC_STREAM_ENCODE_PROP streams[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_ENCODE_PROP) == 6524, "KX_LPRC_ENCODE_PROP size");
+
+struct KX_LPRC_LED_PROP {
+    KX_LPRC_PROP_CHOICE led_level[10];
+    KX_LPRC_PROP_CHOICE led_mode[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_LED_PROP) == 540, "KX_LPRC_LED_PROP size");
+
+struct KX_DEVICE_CAPACITY {
+    int32_t e4g_num;
+    int32_t fan_num;
+    int32_t img_reset_num;
+    int32_t io_in_num;
+    int32_t io_out_num;
+    int32_t key_reset_num;
+    int32_t led_num;
+    int32_t moto_num;
+    int32_t ttl_num;
+    int32_t tty_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_DEVICE_CAPACITY) == 40, "KX_DEVICE_CAPACITY size");
+
+struct KX_FACE_DEVICE_CAPACITY {
+    int32_t cam_sup_drawrect;
+    int32_t wifi;
+    int32_t e4g;
+    int32_t yelt;
+    int32_t io_alarm;
+    int32_t move_detect;
+    int32_t io_out_num;
+    int32_t io_in_num;
+    int32_t ttl_num;
+    int32_t rs485_num;
+    int32_t rs232_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_FACE_DEVICE_CAPACITY) == 44, "KX_FACE_DEVICE_CAPACITY size");
+
+struct KX_CHECK_CLEAN_PARAM {
+    int32_t enable; /* 0 off, anything else on */
+    int32_t clean_time;
+    int32_t clean_timeout;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_CHECK_CLEAN_PARAM) == 12, "KX_CHECK_CLEAN_PARAM size");
+
+/* Code 1005: the language file of a language into the caller's text buffer. */
+typedef struct KX_LANGUAGE_CONTENT_PARAM {
+    char language[32];
+    char* buffer;
+    int32_t length;
+} KX_LANGUAGE_CONTENT_PARAM;
+
+KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RGet_Encode_Param_Property(long handle,
+                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property);
+KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status);
+KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request);
+KX_API int KxLPRClient_XSet_ModelCheckStatus(long handle, int distance, float deltax,
+                                             float error_ratio);
+KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status);
+KX_API int KxLPRClient_XSet_ImgModePrm(long handle, int image_mode, int small_image,
+                                       int deep_image);
+KX_API int KxLPRClient_XGet_ImgModePrm(long handle, int* image_mode, int* small_image,
+                                       int* deep_image);
+KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis);
+KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis);
+KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_XSet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_XGet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+/* Configuration blocks by code: the buffer holds the code's record and size is
+ * its exact size (code 1004: at least 6 bytes; 3010: at least 4). */
+KX_API int KxLPRClient_GetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+
+/* ==== End of camera configuration over JSON ================================ */
+
+/* ==== RS-485 push configuration and parameter export ======================= */
+
+/* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
+ * and its value. */
+typedef struct KX_RS485_Item {
+    int32_t key;
+    int32_t value;
+} KX_RS485_Item;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Item) == 8, "KX_RS485_Item size");
+
+/* One voice entry: type 1 "in", 2 "out", 3 "na", 4 "iw"; 0 is not written.
+ * Prefix and suffix may not hold '"', '\\', '&' or control bytes. */
+typedef struct KX_RS485_Voice {
+    int32_t type;
+    int32_t remain;
+    uint8_t inc_license;
+    char prefix[36];
+    char suffix[39];
+} KX_RS485_Voice;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Voice) == 84, "KX_RS485_Voice size");
+
+/* header and end are hexadecimal texts, NUL-terminated when shorter than 64. */
+struct KX_RS485_Config {
+    KX_RS485_Item items[22];
+    KX_RS485_Voice voice[4];
+    char header[64];
+    char end[64];
+    uint8_t has_voice;
+};
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, voice) == 176, "KX_RS485_Config.voice");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, header) == 512, "KX_RS485_Config.header");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, has_voice) == 640, "KX_RS485_Config.has_voice");
+
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
+/* The exported parameters arrive later, chunk by chunk, at the export callback,
+ * which runs on the library's network thread: it must not block, and a
+ * blocking library call made from it fails at once. */
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password);
+/* parameters: exactly one JSON value. */
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length);
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user);
+
+/* ==== End of RS-485 push configuration and parameter export ================ */
 
 #ifdef __cplusplus
 }

@@ -261,8 +261,8 @@ TEST_F(Opening, BoardTypeChoosesTheSessionAndTheDeviceKind) {
         {"127.0.0.113", 13, true, true, 1},
         {"127.0.0.114", 20, false, true, 2},
         {"127.0.0.115", 20, true, true, 2},  // 1 first, then 2
-        // The open with a command port opens no video camera, and no parking-guidance
-        // session class exists yet: nothing opens.
+        // The open with a command port takes boards 21 and 7 for parking-guidance
+        // devices; a camera does not answer that login: nothing opens.
         {"127.0.0.116", 21, false, false, 0},
         {"127.0.0.117", 7, false, false, 0},
     };
@@ -286,7 +286,7 @@ TEST_F(Opening, BoardTypeChoosesTheSessionAndTheDeviceKind) {
     }
 }
 
-TEST_F(Opening, A404ProbeOpensNothingYet) {
+TEST_F(Opening, A404ProbeTriesAParkingLogin) {
     auto camera = Camera("127.0.0.118");
     ASSERT_TRUE(camera);
     HttpReply r;
@@ -294,6 +294,7 @@ TEST_F(Opening, A404ProbeOpensNothingYet) {
     camera->http().SetReply("/vb.htm?gethwinfo", r);
     EXPECT_EQ(Open(*camera), 0);
     EXPECT_EQ(camera->LoginCount(), 0);
+    EXPECT_EQ(camera->RequestsTo("/logincheck.php").size(), 1u);
 }
 
 TEST_F(Opening, AFailedProbeOrLoginCreatesNothing) {
