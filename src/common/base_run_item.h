@@ -5,6 +5,10 @@
 // therefore release them in their destructors as well.
 #pragma once
 
+#include <utility>
+
+#include "common/backlog.h"
+
 class CBaseRunItem {
   public:
     CBaseRunItem() = default;
@@ -13,4 +17,12 @@ class CBaseRunItem {
     CBaseRunItem& operator=(const CBaseRunItem&) = delete;
 
     virtual void operator()() {}
+
+    // A result counted in its session's backlog until the item is gone.
+    void HoldTicket(common::BacklogTicket ticket) { ticket_ = std::move(ticket); }
+    // The backlog the item counts in (null for none): names its session's items.
+    const common::Backlog* backlog_owner() const { return ticket_.owner(); }
+
+  private:
+    common::BacklogTicket ticket_;
 };

@@ -35,6 +35,7 @@ bool BasicThread::Start() {
 
 void* BasicThread::Entry(void* arg) {
     auto* self = static_cast<BasicThread*>(arg);
+    MarkLibraryThread();
     {
         MutexGuard g(self->started_.mutex());
         // A Stop that came before the thread got here wins.

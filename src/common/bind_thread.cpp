@@ -1,6 +1,7 @@
 #include "common/bind_thread.h"
 
 #include <chrono>
+#include <iterator>
 
 #include "common/exception_guard.h"
 #include "common/settings.h"
@@ -32,7 +33,7 @@ bool CBindThread::Start() {
     return true;
 }
 
-void CBindThread::DropQueue() {
+size_t CBindThread::DropQueue() {
     std::list<BindItemInfo> dropped;
     {
         common::MutexGuard g(mutex_);
@@ -42,6 +43,26 @@ void CBindThread::DropQueue() {
     // release a session.
     for (BindItemInfo& info : dropped)
         delete info.item;
+    return dropped.size();
+}
+
+size_t CBindThread::DropItemsOf(const common::Backlog* owner) {
+    if (owner == nullptr)
+        return 0;
+    std::list<BindItemInfo> dropped;
+    {
+        common::MutexGuard g(mutex_);
+        for (auto it = queue_.begin(); it != queue_.end();) {
+            auto next = std::next(it);
+            if (it->item->backlog_owner() == owner)
+                dropped.splice(dropped.end(), queue_, it);
+            it = next;
+        }
+        idle_.store(queue_.empty() && !busy_);
+    }
+    for (BindItemInfo& info : dropped)
+        delete info.item;
+    return dropped.size();
 }
 
 void CBindThread::Stop() {
@@ -52,9 +73,9 @@ void CBindThread::Stop() {
         loop_.store(false);
         cond_.Broadcast();
     }
-    DropQueue();
+    dropped_at_stop_ = DropQueue();
     common::BasicThread::Stop();
-    DropQueue();  // anything that slipped in before the flag was seen
+    dropped_at_stop_ += DropQueue();  // anything that slipped in before the flag was seen
 }
 
 void CBindThread::BindRunItem(CBaseRunItem* item, int delay) {

@@ -26,6 +26,10 @@ class CBindThread : public common::BasicThread {
     // Drops the queue (items destroyed unrun), then joins; an item that is
     // running is waited for.
     void Stop() override;
+    // Destroys, unrun, every queued item counted in that backlog; their number.
+    size_t DropItemsOf(const common::Backlog* owner);
+    // Items dropped unrun by the last Stop.
+    size_t DroppedAtStop() const { return dropped_at_stop_; }
     // Takes ownership of item. A worker that is not running destroys it at once.
     void BindRunItem(CBaseRunItem* item, int delay);
     // True when nothing is queued and no item is running.
@@ -35,7 +39,7 @@ class CBindThread : public common::BasicThread {
 
   private:
     static int64_t NowMs();
-    void DropQueue();
+    size_t DropQueue();
     // The front item when it is due and the worker runs, marked running; under mutex_.
     CBaseRunItem* TakeDueFront();
 
@@ -45,4 +49,5 @@ class CBindThread : public common::BasicThread {
     std::atomic<bool> loop_{false};
     std::atomic<bool> idle_{true};
     bool busy_ = false;  // an item is running; under mutex_
+    size_t dropped_at_stop_ = 0;
 };

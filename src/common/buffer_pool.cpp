@@ -1,5 +1,7 @@
 #include "common/buffer_pool.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -59,13 +61,24 @@ void* MemCacheAllocator::GetBuf(unsigned int n) {
 void MemCacheAllocator::FreeBuf(void* p) {
     if (p == nullptr)
         return;
-    common::MutexGuard g(mutex_);
-    for (MemAllocator* e : entries_) {
-        if (e->GetBuf() == p) {
-            e->SetIsUse(false);
+    MemAllocator* surplus = nullptr;
+    {
+        common::MutexGuard g(mutex_);
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [p](MemAllocator* e) { return e->GetBuf() == p; });
+        if (it == entries_.end())
             return;
+        (*it)->SetIsUse(false);
+        // After a burst the loans fall back: a few free buffers serve the next
+        // results, the rest goes back to the system.
+        const auto free_entries = std::count_if(entries_.begin(), entries_.end(),
+                                                [](MemAllocator* e) { return !e->GetIsUse(); });
+        if (static_cast<size_t>(free_entries) > kKeepFree) {
+            surplus = *it;
+            entries_.erase(it);
         }
     }
+    delete surplus;
 }
 
 size_t MemCacheAllocator::EntryCount() {

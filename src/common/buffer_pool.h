@@ -33,6 +33,9 @@ class MemAllocator {
 // A locked list of entries in creation order.
 class MemCacheAllocator {
   public:
+    // Free buffers kept for the next loans; one returned beyond them is freed.
+    static constexpr size_t kKeepFree = 8;
+
     MemCacheAllocator() = default;
     ~MemCacheAllocator();
     MemCacheAllocator(const MemCacheAllocator&) = delete;

@@ -75,10 +75,22 @@ void CMultiDispatch::Stop() {
     const auto begin = std::chrono::steady_clock::now();
     while (!AllIdle() && std::chrono::steady_clock::now() - begin < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (auto& w : workers_)
+    size_t dropped = 0;
+    for (auto& w : workers_) {
         w->Stop();
+        dropped += w->DroppedAtStop();
+    }
     timer_->Stop();
     started_ = false;
+    if (dropped > 0)
+        KXLOG_GLOBAL << "CMultiDispatch stop: " << dropped << " queued items dropped";
+}
+
+size_t CMultiDispatch::DropItemsOf(const common::Backlog* owner) {
+    size_t dropped = 0;
+    for (auto& w : workers_)
+        dropped += w->DropItemsOf(owner);
+    return dropped;
 }
 
 bool CMultiDispatch::IsStarted() {

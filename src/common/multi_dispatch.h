@@ -49,6 +49,9 @@ class CMultiDispatch {
     int BindTimerItem(unsigned int period_ms, std::function<void()> callback);
     int BindTimerItem(unsigned int period_ms, TimerFunc func, void* arg);
     void UnbindTimerItem(int id);
+    // Destroys, unrun, the queued items counted in that backlog (a closed
+    // session's results); their number.
+    size_t DropItemsOf(const common::Backlog* owner);
 
     static std::shared_ptr<CMultiDispatch> Multi_Dispatch_;
 

@@ -46,4 +46,16 @@ bool SimpleThread::run_once(ThreadFunc func, void* arg) {
     return true;
 }
 
+namespace {
+thread_local bool t_library_thread = false;
+}  // namespace
+
+void MarkLibraryThread() {
+    t_library_thread = true;
+}
+
+bool OnLibraryThread() {
+    return t_library_thread;
+}
+
 }  // namespace common

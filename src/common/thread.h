@@ -32,6 +32,12 @@ class PosixThread {
     std::atomic<bool> started_{false};
 };
 
+// The threads the library runs itself (dispatcher workers, timer thread, event
+// loop, search and upload threads) mark themselves, so that a call that would
+// join or tear down such a thread can refuse to run on one.
+void MarkLibraryThread();
+bool OnLibraryThread();
+
 class SimpleThread {
   public:
     // Runs func(arg) on a detached thread; true when it started.

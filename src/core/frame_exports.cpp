@@ -12,12 +12,14 @@
 #include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/thread.h"
 #include "core/forward.h"
 #include "core/frame.h"
 #include "core/play_manage.h"
 #include "core/root_uploads.h"
 #include "common/file_sink.h"
 #include "http/http_runner.h"
+#include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::SessionManager;
@@ -59,6 +61,13 @@ int CloseSession(const std::shared_ptr<kxsdk::session::BaseDevice>& device) {
     if (device->Unlogin() != 0)
         return -1;
     SessionManager::instance()->Close(static_cast<long>(device->GetHandle()));
+    // Results still queued for the closed session would only be skipped one by
+    // one: they go at once.
+    if (auto lpr = std::dynamic_pointer_cast<kxsdk::session::lpr_device>(device)) {
+        const size_t dropped = CMultiDispatch::GetInstance()->DropItemsOf(lpr->result_backlog());
+        if (dropped > 0)
+            KXLOG(lpr->GetDeviceIp()) << "close: " << dropped << " queued results dropped";
+    }
     return 0;
 }
 
@@ -97,6 +106,12 @@ int KxLPRClient_Setup(void) try {
 }
 
 void KxLPRClient_Cleanup(void) try {
+    // On one of our own threads (a callback) the tear-down would wait for, and
+    // then free, the very thread it runs on.
+    if (common::OnLibraryThread()) {
+        KXLOG_GLOBAL << "KxLPRClient_Cleanup on a library thread: ignored";
+        return;
+    }
     if (g_nInitCount > 1) {
         --g_nInitCount;
         return;

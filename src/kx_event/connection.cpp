@@ -32,6 +32,10 @@ Connection::Connection(EventService* service)
 
 Connection::~Connection() {
     connected_.store(false);
+    if (resume_ev_) {
+        event_free(resume_ev_);  // waits for a resume running on the loop thread
+        resume_ev_ = nullptr;
+    }
     if (bev_) {
         // Takes the buffer event's lock: waits for a callback running on the
         // loop thread, then clears the callbacks so none runs afterwards.
@@ -74,6 +78,7 @@ void Connection::Connect(const std::string& address, uint16_t port) {
         common::MutexGuard g(connect_wait_.mutex());
         outcome_ = false;
     }
+    resume_ev_ = event_new(base_, -1, 0, &Connection::OnResume, this);
     bufferevent_lock(bev);
     bev_ = bev;
     bufferevent_setcb(bev, &Connection::on_read, &Connection::OnWrite, &Connection::event_cb, this);
@@ -138,6 +143,41 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
 }
 
 void Connection::OnWrite(bufferevent*, void*) {}
+
+void Connection::set_may_resume(std::function<bool()> may_resume) {
+    common::MutexGuard g(observer_mutex_);
+    may_resume_ = std::move(may_resume);
+}
+
+void Connection::PauseReading() {
+    if (!bev_ || paused_.load())
+        return;
+    paused_.store(true);
+    bufferevent_disable(bev_, EV_READ);
+}
+
+void Connection::ResumeReading() {
+    // Enabling from here could meet the loop thread inside a read function
+    // that holds the buffer event's lock: the loop thread does it.
+    if (resume_ev_ && paused_.load())
+        event_active(resume_ev_, EV_TIMEOUT, 0);
+}
+
+void Connection::OnResume(evutil_socket_t, short, void* arg) {
+    auto* self = static_cast<Connection*>(arg);
+    if (!self->paused_.load())
+        return;
+    std::function<bool()> may_resume;
+    {
+        common::MutexGuard g(self->observer_mutex_);
+        may_resume = self->may_resume_;
+    }
+    if (may_resume && !may_resume())
+        return;  // full again since: a later drain asks anew
+    self->paused_.store(false);
+    if (self->connected_.load())
+        bufferevent_enable(self->bev_, EV_READ);
+}
 
 void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
     // Less than the cap means the socket held no more when libevent looked.
@@ -206,6 +246,10 @@ int Connection::Write(const char* data, uint16_t length) {
     if (!connected_.load() || !bev_)
         return 2;
     bufferevent_lock(bev_);
+    if (evbuffer_get_length(bufferevent_get_output(bev_)) + length > kOutputHighWater) {
+        bufferevent_unlock(bev_);
+        return 4;
+    }
     int res = bufferevent_write(bev_, data, length);
     bufferevent_unlock(bev_);
     if (res != 0) {

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include <event2/util.h>
 
 #include "common/buffer.h"
 #include "common/cond.h"
@@ -14,6 +17,7 @@
 #include "kx_event/tcp_observer.h"
 
 struct bufferevent;
+struct event;
 struct event_base;
 
 namespace kxsdk {
@@ -36,8 +40,21 @@ class Connection {
     // Dotted IPv4 address only. Blocks up to the connect wait for the outcome;
     // never call it on the event-loop thread. Ask is_connect() afterwards.
     void Connect(const std::string& address, uint16_t port);
-    // 0 written, 2 not connected, 3 refused by the buffer event (counts as dropped).
+    // A peer that stops reading must not make us queue without end.
+    static constexpr size_t kOutputHighWater = 1024 * 1024;
+
+    // 0 written, 2 not connected, 3 refused by the buffer event (counts as dropped),
+    // 4 not written because the output already holds kOutputHighWater bytes or more.
     int Write(const char* data, uint16_t length);
+
+    // Stops taking bytes from the socket: the peer's own buffers hold the rest.
+    // Event-loop thread only (a read function).
+    void PauseReading();
+    // Takes bytes again, on the loop thread, once may_resume (when set) agrees
+    // there. Any thread.
+    void ResumeReading();
+    bool reading_paused() const { return paused_.load(); }
+    void set_may_resume(std::function<bool()> may_resume);
 
     bool is_connect() const { return connected_.load(); }
     const common::BufferPtr& get_read_buf() const { return read_buf_; }
@@ -48,6 +65,7 @@ class Connection {
     static void on_read(bufferevent* bev, void* self);
     static void OnWrite(bufferevent* bev, void* self);
     static void event_cb(bufferevent* bev, short what, void* self);
+    static void OnResume(evutil_socket_t, short, void* self);
     static void ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
     void WaitConn();
 
@@ -62,6 +80,9 @@ class Connection {
     bool outcome_ = false;  // under connect_wait_.mutex()
     std::atomic<bool> connected_{false};
     std::atomic<bool> waiting_{false};
+    event* resume_ev_ = nullptr;
+    std::atomic<bool> paused_{false};
+    std::function<bool()> may_resume_;  // under observer_mutex_
 };
 
 }  // namespace kxev

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/log.h"
+#include "common/thread.h"
 
 namespace kxsdk {
 namespace kxev {
@@ -65,6 +66,7 @@ void WatchStop(evutil_socket_t, short, void* arg) {
 
 void* EventService::Loop(void* arg) {
     auto* self = static_cast<EventService*>(arg);
+    common::MarkLibraryThread();
     event* watch = event_new(self->base_, -1, EV_PERSIST, &WatchStop, self);
     if (watch) {
         const timeval period{1, 0};

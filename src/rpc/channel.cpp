@@ -92,6 +92,10 @@ bool Channel::Construction(const char* address, uint16_t port) {
         observer.read = &Channel::on_read;
         observer.user = self;
         conn->set_observer(observer);
+        {
+            common::MutexGuard g(mutex_);
+            conn->set_may_resume(may_resume_);
+        }
         conn->Connect(address, port);
     }
     self.reset();
@@ -282,6 +286,32 @@ bool Channel::time_observer(const std::shared_ptr<void>& channel) {
     return true;
 }
 
+void Channel::set_may_resume(std::function<bool()> may_resume) {
+    std::shared_ptr<kxev::Connection> conn;
+    {
+        common::MutexGuard g(mutex_);
+        may_resume_ = may_resume;
+        conn = connection_;
+    }
+    if (conn)
+        conn->set_may_resume(std::move(may_resume));
+}
+
+std::shared_ptr<kxev::Connection> Channel::CurrentConnection() {
+    common::MutexGuard g(mutex_);
+    return connection_;
+}
+
+void Channel::PauseReading() {
+    if (auto conn = CurrentConnection())
+        conn->PauseReading();
+}
+
+void Channel::ResumeReading() {
+    if (auto conn = CurrentConnection())
+        conn->ResumeReading();
+}
+
 bool Channel::Tick() {
     std::shared_ptr<Heartbeat> heartbeat;
     std::shared_ptr<kxev::Connection> conn;
@@ -296,6 +326,11 @@ bool Channel::Tick() {
     }
     if (conn && conn->is_connect())
         conn->Write(heartbeat->data(), static_cast<uint16_t>(heartbeat->length()));
+    // While we ourselves do not read, a missing reply says nothing of the link.
+    if (conn && conn->reading_paused()) {
+        missed_heartbeats_.store(0);
+        return true;
+    }
     if (missed_heartbeats_.fetch_add(1) + 1 >= 2) {
         missed_heartbeats_.store(0);
         UploadEvent(RPC_DISCONNECTED);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -69,6 +70,13 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // text is too long for a frame, or when called on the event-loop thread.
     ReplyPtr Call(const RequestPtr& request, int seconds);
 
+    // Backpressure on the device's pushes: PauseReading on the event-loop thread
+    // (from an observer); ResumeReading from any thread, done on the loop once
+    // may_resume agrees. Missed heartbeats do not count while paused.
+    void PauseReading();
+    void ResumeReading();
+    void set_may_resume(std::function<bool()> may_resume);
+
     void AddRequst(const RequestPtr& request);
     // The oldest pending request waiting for name; with take, it no longer matches.
     RequestPtr GetRequst(const std::string& name, bool take);
@@ -81,6 +89,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void UploadEvent(RpcEvent event);
 
   private:
+    std::shared_ptr<kxev::Connection> CurrentConnection();
     struct Pending {
         pthread_t thread;
         RequestPtr request;  // null once a frame took it
@@ -114,6 +123,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
     uint64_t frame_sink_generation_ = 0;
     uint16_t port_ = 0;
     std::atomic<int> missed_heartbeats_{0};
+    std::function<bool()> may_resume_;  // under mutex_, handed to each connection
 };
 
 }  // namespace rpc

@@ -1,6 +1,6 @@
 // A device's HTTP reply as libcurl hands it to the client: header lines one by
 // one, then the body in pieces, and the CGI readers on the captured body. The
-// first byte seeds the piece sizes; with its top bit set the body is fed again
+// first byte seeds the piece sizes; with its top four bits set the body is fed again
 // and again until it passes the reply limit. The rest is the reply, the head
 // ending at the first blank line.
 //
@@ -49,15 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     uint32_t rng = data[0] * 2654435761u + 1;
-    const bool flood = (data[0] & 0x80) != 0;
+    const bool flood = (data[0] & 0xf0) == 0xf0;
     const std::string reply(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t blank = reply.find("\r\n\r\n");
     const std::string head_text = blank == std::string::npos ? reply : reply.substr(0, blank + 4);
     const std::string body_text =
         blank == std::string::npos ? std::string() : reply.substr(blank + 4);
 
-    KxHttp http;
-    std::string head_taken, cookie;
+    // One client for the whole run (a libcurl handle per input is slow): what a
+    // run captured is taken at its end, and the cookie carries over.
+    static KxHttp* const client = new KxHttp();
+    KxHttp& http = *client;
+    std::string head_taken, cookie = http.GetCookie();
     size_t pos = 0;
     while (pos < head_text.size()) {
         size_t end = head_text.find('\n', pos);

@@ -203,6 +203,14 @@ void FakeFramedDevice::RunInLoop(std::function<void()> task) {
     finished.wait();
 }
 
+void FakeFramedDevice::SetReading(bool reading) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        reading_ = reading;
+    }
+    Wake();
+}
+
 void FakeFramedDevice::Loop() {
     for (;;) {
         std::deque<std::function<void()>> tasks;
@@ -239,7 +247,7 @@ void FakeFramedDevice::Loop() {
                 ids.push_back(-1);
             }
             for (auto& c : conns_) {
-                fds.push_back({c.second.fd, POLLIN, 0});
+                fds.push_back({c.second.fd, static_cast<short>(reading_ ? POLLIN : 0), 0});
                 ids.push_back(c.first);
             }
         }

@@ -85,6 +85,9 @@ class FakeFramedDevice {
     void CloseConnection(int connection);
     // While refusing, the port has no listener: connects are refused.
     void SetRefusing(bool refusing);
+    // While not reading, nothing is read from any connection: a peer that never
+    // reads, whose socket buffers fill and make the sender's output back up.
+    void SetReading(bool reading);
     int AcceptedCount() const;
     int OpenCount() const;
     int NewestConnection() const;
@@ -143,6 +146,7 @@ class FakeFramedDevice {
     std::deque<Scheduled> scheduled_;
     std::deque<std::function<void()>> tasks_;
     bool stop_ = false;
+    bool reading_ = true;
 
     std::mutex io_mutex_;  // one writer at a time; fds close only under it
     int wake_[2] = {-1, -1};

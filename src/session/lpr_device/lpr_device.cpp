@@ -22,6 +22,16 @@ lpr_device::lpr_device() : BaseDevice() {
     channel_ = std::make_shared<rpc::Channel>(service_.get(), serialize);
     channel_->enable_observer(this);
     channel_->set_heartbeat(heartbeat);
+    std::weak_ptr<rpc::Channel> channel = channel_;
+    backlog_ = std::make_shared<common::Backlog>([channel] {
+        if (auto c = channel.lock())
+            c->ResumeReading();
+    });
+    std::weak_ptr<common::Backlog> backlog = backlog_;
+    channel_->set_may_resume([backlog] {
+        auto b = backlog.lock();
+        return !b || b->Halved();
+    });
     level2_encrypt_ = 0;
     tick_count_ = 0;
     ResetData();
@@ -38,6 +48,13 @@ lpr_device::~lpr_device() {
     if (handle != 0)
         HandleAllocator::Release(static_cast<int>(handle));
     Wipe(password_);
+}
+
+common::BacklogTicket lpr_device::QueueResult(size_t bytes) {
+    common::BacklogTicket ticket(backlog_, bytes);
+    if (backlog_->Full() && channel_)
+        channel_->PauseReading();
+    return ticket;
 }
 
 std::string lpr_device::LogName() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/mutex.h"
+#include "common/backlog.h"
 #include "rpc/channel.h"
 #include "rpc/observer.h"
 #include "rpc/service.h"
@@ -78,6 +79,12 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // Channel services for the modules. Call gives an empty reference when the
     // session is not logged in. A sensitive request is logged by its name only;
     // the commands that carry secrets are known and always treated so.
+    // One result queued for a callback, counted until its run item is gone. At
+    // the backlog's bound the channel stops reading the camera (its socket holds
+    // the rest) until the backlog has halved. Event-loop thread.
+    common::BacklogTicket QueueResult(size_t bytes);
+    // Names this session's queued results (to drop them at close).
+    const common::Backlog* result_backlog() const { return backlog_.get(); }
     std::shared_ptr<rpc::Request::Reply> Call(std::shared_ptr<rpc::Request> request, int seconds,
                                               bool sensitive = false);
     bool RegsiterObserver(std::shared_ptr<rpc::Observer> observer);
@@ -160,6 +167,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     std::atomic<bool> is_login_auth_{false};
     std::shared_ptr<rpc::Service> service_;  // outlives the channel made on it
     std::shared_ptr<rpc::Channel> channel_;
+    std::shared_ptr<common::Backlog> backlog_;
     bool connected_ = false;
     int heart_timer_id_ = 0;
     // Monotonic milliseconds of the last channel disconnect; -1 for none.

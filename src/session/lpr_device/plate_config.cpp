@@ -130,8 +130,9 @@ int LprPlateConfig::ForceTriggerEx() {
         return -1;
     auto request = std::make_shared<rpc::Request>("trigger", CommondAnalysis::ForceTriggerRequst());
     request->set_need_ret(false);
-    session->Call(request, kCallSeconds);
-    return 0;
+    auto reply = session->Call(request, kCallSeconds);
+    // Not even written (the channel's output is full or the link is down).
+    return reply && reply->sent ? 0 : -1;
 }
 
 int LprPlateConfig::GetSupportedProvinces(KX_LPRC_PROVINCE_INFO* info) {

@@ -184,11 +184,14 @@ void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
         id_user = plate_id_user_;
     }
     if (callback != nullptr) {
+        common::BacklogTicket ticket =
+            session->QueueResult(sizeof(record) + size_t{full_length} + clip_length);
         auto item = std::make_unique<PlateRunItem>(
             callback, session->GetHandle(), session->GetDeviceIp(),
             std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
             PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
             image_flag, show_plate_rect_.load());
+        item->HoldTicket(std::move(ticket));
         CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
     }
     if (id_callback != nullptr)

@@ -99,12 +99,13 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
         record.photograph3 = start + sizes[0] + sizes[1];
         record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
     }
-    CMultiDispatch::GetInstance()->BindRunItem(
-        std::make_unique<RoadsiteRunItem>(
-            callback, session->GetHandle(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(buffer),
-            user),
-        0, kResultWorker);
+    common::BacklogTicket ticket = session->QueueResult(sizeof(record) + buffer.size());
+    auto item = std::make_unique<RoadsiteRunItem>(
+        callback, session->GetHandle(),
+        std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(buffer),
+        user);
+    item->HoldTicket(std::move(ticket));
+    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
 }
 
 }  // namespace session

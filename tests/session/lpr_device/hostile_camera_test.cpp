@@ -3,8 +3,12 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "session/lpr_device/results_fixture.h"
 
@@ -98,6 +102,134 @@ TEST_F(HostileCameraTest, AnyFrameIsASignOfLife) {
 
     results_->StopStreaming();
     EXPECT_TRUE(camera_->framed().WaitForAccepted(2, milliseconds(5000)));
+}
+
+// A camera that never reads: our output backs up to its high-water mark, then
+// sends fail instead of queueing without end; once it reads again they pass.
+class NeverReadingCameraTest : public HostileCameraTest {
+  protected:
+    // No heartbeat tick while the output fills: a lost link would start over.
+    void AdjustTimings(common::Timings& t) override { t.heartbeat_period_ms = 60000; }
+};
+
+TEST_F(NeverReadingCameraTest, SendsFailAtTheHighWaterMark) {
+    StartCamera(kCameraIp);
+    ASSERT_FALSE(HasFatalFailure());
+    camera_->framed().SetReading(false);
+    bool refused = false;
+    for (int i = 0; i < 2000000 && !refused; ++i)
+        refused = plate_->ForceTriggerEx() != 0;
+    EXPECT_TRUE(refused);
+
+    camera_->framed().SetReading(true);
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return plate_->ForceTriggerEx() == 0; }));
+}
+
+// A plate callback held shut until the test opens it: results queue behind it.
+struct GatedPlates {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<uint32_t> ids;
+
+    static int Callback(long /*handle*/, void* user, const ZR_PlateResult* plate,
+                        unsigned int /*count*/, KX_LPRC_RESULT_TYPE /*type*/,
+                        const KX_LPRC_IMAGE_INFO* /*full*/, const KX_LPRC_IMAGE_INFO* /*clip*/) {
+        auto* self = static_cast<GatedPlates*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->cv.wait(lock, [self] { return self->open; });
+        self->ids.push_back(plate->uId);
+        return 0;
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(mutex);
+        open = true;
+        cv.notify_all();
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> g(mutex);
+        return ids.size();
+    }
+};
+
+class BacklogTest : public HostileCameraTest {
+  protected:
+    static constexpr int kResults = 1000;
+    static constexpr size_t kImageBytes = size_t{64} * 1024;
+
+    // Pushes kResults results with 64 KiB images from a thread of its own: the
+    // pushes block once the session stops reading.
+    void StartPushing() {
+        pusher_ = std::thread([this] {
+            for (int id = 1; id <= kResults; ++id) {
+                PlateJson p;
+                p.id = id;
+                p.full_size = static_cast<long long>(kImageBytes);
+                if (!results_->PushPlate(kxtest::PlateResultBody(kxtest::PlateResultJson(p),
+                                                                 std::string(kImageBytes, 'f'))))
+                    break;
+            }
+        });
+    }
+    void TearDown() override {
+        gate_.Open();
+        if (pusher_.joinable()) {
+            camera_->framed().CloseConnections();  // a blocked push gives up
+            pusher_.join();
+        }
+        HostileCameraTest::TearDown();
+    }
+    size_t Queued() { return session_->result_backlog()->Results(); }
+
+    GatedPlates gate_;
+    std::thread pusher_;
+};
+
+// At the bound the session stops reading the camera, whose socket holds the
+// rest; heartbeats it does not read meanwhile do not end the link; once the
+// backlog drains everything arrives, in order, and the pool lets its surplus go.
+TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
+    StartCamera(kCameraIp);  // a heartbeat tick every 200 ms
+    ASSERT_FALSE(HasFatalFailure());
+    plate_->SetPlateInfoCallBack(&GatedPlates::Callback, &gate_, 1);
+    // Its pushes block, so the camera answers no heartbeat: only our own frames
+    // (and the results, once we read again) are heard.
+    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kIgnore);
+    StartPushing();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= common::Backlog::kMaxResults; },
+                                  milliseconds(10000)));
+    // Three ticks with the reading stopped: more than the two that end a link.
+    const size_t ticks = camera_->framed().HeartbeatCount();
+    ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 3, milliseconds(5000)));
+    // One read takes at most 2 MiB: that many results may follow the bound.
+    EXPECT_LE(Queued(), common::Backlog::kMaxResults + 40);
+    EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
+
+    gate_.Open();
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(20000)));
+    pusher_.join();
+    for (int i = 0; i < kResults; ++i)
+        ASSERT_EQ(gate_.ids[i], static_cast<uint32_t>(i + 1));
+    EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
+    EXPECT_LE(BufferMemAllocator::Instance()->cache().EntryCount(), MemCacheAllocator::kKeepFree);
+    plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
+}
+
+// Closing a session drops its queued results at once instead of skipping them
+// one by one behind the callback that is running.
+TEST_F(BacklogTest, CloseDropsTheQueuedResultsAtOnce) {
+    StartCamera(kCameraIp);
+    ASSERT_FALSE(HasFatalFailure());
+    plate_->SetPlateInfoCallBack(&GatedPlates::Callback, &gate_, 1);
+    StartPushing();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= 100; }, milliseconds(10000)));
+    EXPECT_EQ(KxLPRClient_Close(handle_), 0);
+    EXPECT_EQ(Queued(), 1u);  // only the one in the callback
+    gate_.Open();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
+    EXPECT_EQ(gate_.Count(), 1u);
 }
 
 }  // namespace

@@ -135,6 +135,8 @@ TEST_F(PlateResultsTest, OnlyIvsResultCommandsAreResults) {
     ASSERT_TRUE(results_->PushPlate(
         PlateResultBody("{\"cmd\":\"ivs_result_x\",\"id\":5,\"PlateResult\":{}}"), 2));
     ASSERT_NO_FATAL_FAILURE(ExpectGoodResultDelivered(6));
+    // The id is reported on the loop thread after the result is queued.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return !ids_.Ids().empty(); }));
     EXPECT_EQ(ids_.Ids(), std::vector<int>({6}));
 }
 

@@ -141,9 +141,12 @@ inline kxtest::FastTimings ResultTimings() {
 // set their own SetUp.
 class ResultsFixture : public ::testing::Test {
   protected:
+    // A test's own timings, over the fixture's, before anything starts.
+    virtual void AdjustTimings(common::Timings& /*timings*/) {}
     // address: 127.0.0.N of this test's camera.
     void StartCamera(const char* address) {
         ResultTimings().Apply();
+        AdjustTimings(common::test_hook::mutable_timings());
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
 

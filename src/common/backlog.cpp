@@ -1,0 +1,52 @@
+#include "common/backlog.h"
+
+#include <utility>
+
+namespace common {
+
+Backlog::Backlog(std::function<void()> drained, size_t max_results, size_t max_bytes)
+    : drained_(std::move(drained)), max_results_(max_results), max_bytes_(max_bytes) {}
+
+bool Backlog::Full() const {
+    return results_.load() >= max_results_ || bytes_.load() >= max_bytes_;
+}
+
+bool Backlog::Halved() const {
+    return results_.load() <= max_results_ / 2 && bytes_.load() <= max_bytes_ / 2;
+}
+
+void Backlog::Add(size_t bytes) {
+    ++results_;
+    bytes_ += bytes;
+}
+
+void Backlog::Remove(size_t bytes) {
+    --results_;
+    bytes_ -= bytes;
+    if (drained_ && Halved())
+        drained_();
+}
+
+BacklogTicket::BacklogTicket(std::shared_ptr<Backlog> backlog, size_t bytes)
+    : backlog_(std::move(backlog)), bytes_(bytes) {
+    if (backlog_)
+        backlog_->Add(bytes_);
+}
+
+BacklogTicket& BacklogTicket::operator=(BacklogTicket&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        backlog_ = std::move(other.backlog_);
+        bytes_ = other.bytes_;
+    }
+    return *this;
+}
+
+void BacklogTicket::Reset() {
+    if (backlog_)
+        backlog_->Remove(bytes_);
+    backlog_.reset();
+    bytes_ = 0;
+}
+
+}  // namespace common

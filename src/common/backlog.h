@@ -1,0 +1,60 @@
+// What one session has queued for its callbacks: results and their bytes. A
+// result counts from the moment it is queued until its run item is gone (run
+// or dropped), through the ticket the item holds.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace common {
+
+class Backlog {
+  public:
+    static constexpr size_t kMaxResults = 256;
+    static constexpr size_t kMaxBytes = size_t{64} * 1024 * 1024;
+
+    // drained: called (on the thread that ends a result) each time a result ends
+    // while the backlog is at half its bound or less.
+    explicit Backlog(std::function<void()> drained = nullptr, size_t max_results = kMaxResults,
+                     size_t max_bytes = kMaxBytes);
+
+    // At the bound, the producer stops taking more until the backlog has halved.
+    bool Full() const;
+    bool Halved() const;
+    size_t Results() const { return results_.load(); }
+    size_t Bytes() const { return bytes_.load(); }
+
+  private:
+    friend class BacklogTicket;
+    void Add(size_t bytes);
+    void Remove(size_t bytes);
+
+    const std::function<void()> drained_;
+    const size_t max_results_;
+    const size_t max_bytes_;
+    std::atomic<size_t> results_{0};
+    std::atomic<size_t> bytes_{0};
+};
+
+// One queued result; move-only, ends the result when destroyed.
+class BacklogTicket {
+  public:
+    BacklogTicket() = default;
+    BacklogTicket(std::shared_ptr<Backlog> backlog, size_t bytes);
+    ~BacklogTicket() { Reset(); }
+    BacklogTicket(BacklogTicket&& other) noexcept = default;
+    BacklogTicket& operator=(BacklogTicket&& other) noexcept;
+    BacklogTicket(const BacklogTicket&) = delete;
+    BacklogTicket& operator=(const BacklogTicket&) = delete;
+
+    void Reset();
+    const Backlog* owner() const { return backlog_.get(); }
+
+  private:
+    std::shared_ptr<Backlog> backlog_;
+    size_t bytes_ = 0;
+};
+
+}  // namespace common
