@@ -961,6 +961,34 @@ KX_API int KxLPRClient_WhiteListDeleteVehicleByCode(long handle, const char* cod
 KX_API int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id);
 KX_API int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle);
 
+/* ---- Without an operation ---------------------------------------------------
+ * Customers, joined rows, disconnect plates, the open authorisation and the
+ * update-file version: these read no argument and reach no device. -1 (the
+ * version: 0). */
+KX_API int KxLPRClient_WhiteListGetCustomerCount(long handle, unsigned int* count,
+                                                 KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_WhiteListLoadCustomer(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+KX_API int KxLPRClient_WhiteListLoadCustomerByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListLoadCustomerByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListLoadCustomersByName(long handle, const char* name);
+KX_API int KxLPRClient_WhiteListLoadCustomerVehicles(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListInsertCustomer(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomer(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomerByID(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListUpdateCustomerByCode(long handle, KX_LPR_WLIST_CUSTOMER* customer);
+KX_API int KxLPRClient_WhiteListDeleteCustomer(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteCustomerByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListDeleteCustomerByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteCustomerAndVehiclesByCustomerID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByCustomerID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListGetRowCount(long handle, unsigned int* count,
+                                            KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_SetDisconnectPlatesCallBack(long handle, PlateInfoCallBack callback,
+                                                   void* user);
+KX_API int KxLPRClient_LoadDisconnectPlates(long handle);
+KX_API int KxLPRClient_OpenAuth(const char* ip, int port, const char* user, const char* password);
+KX_API int KxLPRClient_GetUpdateFileVersion(const char* file, char* version, int size);
+
 /* ==== End of white list and stored plate records =========================== */
 
 /* ==== IO lines, serial pass-through and the device push channel ========== */
@@ -1213,6 +1241,177 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 
 /* ==== End of voice, device groups and result encryption =================== */
 
+/* ==== Face-capture and people-counting cameras ============================ */
+
+typedef struct tagZR_FaceRect {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+} tagZR_FaceRect;
+
+typedef struct tagZR_FaceItem {
+    uint32_t face_id;
+    int16_t confidence;
+    int16_t eye_dist;
+    int16_t yaw;
+    int16_t pitch;
+    int8_t roll;
+    uint8_t data_type;
+    tagZR_FaceRect rect;
+} tagZR_FaceItem;
+
+typedef struct tagZR_FacePicture {
+    char type[16];
+    const uint8_t* data; /* inside the push's image buffer; null without images */
+    uint32_t length;
+} tagZR_FacePicture;
+
+/* A face snapshot: 6272 bytes, valid for the length of the callback. */
+typedef struct tagZR_FaceResult {
+    uint8_t trigger; /* 1: the person attributes below are filled */
+    char datetime[20];
+    uint32_t msec;
+    uint8_t num;
+    tagZR_FaceItem face[108];
+    tagZR_FacePicture picture[108];
+    tagZR_FacePicture snapshot;
+    char serialno[32];
+    uint8_t person_num;
+    uint8_t sex;
+    uint8_t age;
+    uint8_t have_hat;
+    uint8_t have_glasses;
+    uint8_t have_mask;
+    uint8_t reserved[122]; /* zero */
+} tagZR_FaceResult;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceRect) == 8, "tagZR_FaceRect size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceItem) == 24, "tagZR_FaceItem size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceItem, rect) == 14, "tagZR_FaceItem.rect");
+KX_STATIC_ASSERT(sizeof(tagZR_FacePicture) == 32, "tagZR_FacePicture size");
+KX_STATIC_ASSERT(offsetof(tagZR_FacePicture, length) == 24, "tagZR_FacePicture.length");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceResult) == 6272, "tagZR_FaceResult size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, msec) == 24, "tagZR_FaceResult.msec");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, num) == 28, "tagZR_FaceResult.num");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, face) == 32, "tagZR_FaceResult.face");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, picture) == 2624, "tagZR_FaceResult.picture");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, snapshot) == 6080, "tagZR_FaceResult.snapshot");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, serialno) == 6112, "tagZR_FaceResult.serialno");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, person_num) == 6144, "tagZR_FaceResult.person_num");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, have_mask) == 6149, "tagZR_FaceResult.have_mask");
+
+/* The people count of an area: 184 bytes. time may fill all 20 bytes
+ * without a terminating zero. */
+typedef struct ZR_AreaCountResult {
+    char time[20];
+    int32_t people_num;
+    uint8_t reserved1[16];
+    const uint8_t* image;
+    uint32_t image_len;
+    uint8_t reserved2[132];
+} ZR_AreaCountResult;
+KX_STATIC_ASSERT(sizeof(ZR_AreaCountResult) == 184, "ZR_AreaCountResult size");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, people_num) == 20, "ZR_AreaCountResult.people_num");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image) == 40, "ZR_AreaCountResult.image");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image_len) == 48, "ZR_AreaCountResult.image_len");
+
+typedef struct tagZR_FaceGuideData {
+    int16_t definition;
+    int16_t confidence;
+    int32_t face_num;
+    tagZR_FaceRect rect;
+} tagZR_FaceGuideData;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceGuideData) == 16, "tagZR_FaceGuideData size");
+
+typedef struct tagZR_FaceVideoDaynightParam {
+    int16_t brightness;
+    int16_t contrast;
+    int16_t saturation;
+    int16_t sharpness;
+    int16_t max_gain;
+    int16_t max_exposure;
+    int16_t flip;
+    int16_t daynight_type;
+    int16_t distance_level;
+    int16_t sensitivity;
+    int16_t filter_time;
+    char begin_time[16];
+    char end_time[16];
+    int16_t alarm_status;
+} tagZR_FaceVideoDaynightParam;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceVideoDaynightParam) == 56, "tagZR_FaceVideoDaynightParam size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, begin_time) == 22,
+                 "tagZR_FaceVideoDaynightParam.begin_time");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, alarm_status) == 54,
+                 "tagZR_FaceVideoDaynightParam.alarm_status");
+
+typedef struct tagZR_FaceSDInfo {
+    int32_t reserved;
+    int32_t state;
+    int64_t used;
+    int64_t total_size;
+} tagZR_FaceSDInfo;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceSDInfo) == 24, "tagZR_FaceSDInfo size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceSDInfo, used) == 8, "tagZR_FaceSDInfo.used");
+
+/* Points in per-mille of the image (0..1000) on the caller's side. */
+typedef struct tagZR_FacePoint {
+    uint16_t x;
+    uint16_t y;
+} tagZR_FacePoint;
+
+typedef struct tagZR_FacePolygon {
+    uint8_t id;
+    uint8_t enable;    /* 1 on, 0 off */
+    uint8_t point_num; /* 1..10 */
+    tagZR_FacePoint point[10];
+} tagZR_FacePolygon;
+
+typedef struct tagZR_FaceShieldArea {
+    uint8_t polygon_num;
+    tagZR_FacePolygon polygon[4];
+} tagZR_FaceShieldArea;
+
+typedef struct tagZR_FaceRuleArea {
+    uint8_t polygon_num;
+    tagZR_FacePolygon polygon[1];
+} tagZR_FaceRuleArea;
+
+typedef struct tagZR_FaceFlowStatistic {
+    uint8_t is_open;
+    uint8_t is_area1;
+    uint8_t is_area2;
+    uint8_t point_num; /* 0..8 */
+    tagZR_FacePoint point[8];
+} tagZR_FaceFlowStatistic;
+KX_STATIC_ASSERT(sizeof(tagZR_FacePolygon) == 44, "tagZR_FacePolygon size");
+KX_STATIC_ASSERT(offsetof(tagZR_FacePolygon, point) == 4, "tagZR_FacePolygon.point");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceShieldArea) == 178, "tagZR_FaceShieldArea size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceRuleArea) == 46, "tagZR_FaceRuleArea size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceFlowStatistic) == 36, "tagZR_FaceFlowStatistic size");
+
+typedef void (*FaceResultCallBack)(long handle, tagZR_FaceResult* result, void* user);
+typedef void (*FaceCountStatCallBack)(long handle, int area1_count, int area2_count, void* user);
+typedef void (*FaceAreaCountCallBack)(long handle, ZR_AreaCountResult* result, void* user);
+/* Runs on the library's network thread: it must return quickly. */
+typedef void (*GuideDataCallBack)(long handle, tagZR_FaceGuideData* data, void* user);
+
+KX_API int KxLPRClient_SetFaceResultCallBack(long handle, FaceResultCallBack callback, void* user);
+KX_API int KxLPRClient_SetFaceCountStatCallBack(long handle, FaceCountStatCallBack callback,
+                                                void* user);
+KX_API int KxLPRClient_SetFaceAreaCountCallBack(long handle, FaceAreaCountCallBack callback,
+                                                void* user);
+KX_API int KxLPRClient_SetGuideDataCallBack(long handle, GuideDataCallBack callback, void* user);
+/* Area setters send device units and leave the caller's record as it was. */
+KX_API int KxLPRClient_GetFaceRuleArea(long handle, tagZR_FaceRuleArea* area);
+KX_API int KxLPRClient_SetFaceRuleArea(long handle, tagZR_FaceRuleArea* area);
+KX_API int KxLPRClient_GetFaceShieldArea(long handle, tagZR_FaceShieldArea* area);
+KX_API int KxLPRClient_SetFaceShieldArea(long handle, tagZR_FaceShieldArea* area);
+KX_API int KxLPRClient_SetFaceIrcutParams(long handle, int ircut);
+KX_API int KxLPRClient_GetFaceIrcutParams(long handle, int* ircut);
+KX_API int KxLPRClient_FaceResetCounter(long handle);
+
+/* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 
 /* KX_DATE_TIME_INFO: see the camera configuration block. */
@@ -1724,6 +1923,12 @@ KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned
 
 /* The notify setter under its C++ name as well. */
 KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
+
+/* Face-camera SD card and video parameters (C++ names). */
+KX_API int KxLPRClient_FaceFormatSd(long handle);
+KX_API int KxLPRClient_GetFaceSDInfo(long handle, tagZR_FaceSDInfo* info);
+KX_API int KxLPRClient_SetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
+KX_API int KxLPRClient_GetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
 #endif
 
 #endif /* KXLPRSDK_H */
