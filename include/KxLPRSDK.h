@@ -817,19 +817,164 @@ KX_API int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBa
 KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
 
 /* ==== End of IO lines, serial pass-through and the device push channel ==== */
+/* ==== Camera configuration: serial port, video, picture, OSD, lens, LED ==== */
+
+/* One serial port of the camera. */
+struct KX_SERIAL_PARAMETER {
+    int32_t baudrate; /* 300 ... 115200 */
+    int32_t checkbit; /* parity 0, 1 or 2 */
+    int32_t databit;  /* 7 or 8 */
+    int32_t stopbit;  /* 1 or 2 */
+};
+KX_STATIC_ASSERT(sizeof(struct KX_SERIAL_PARAMETER) == 16, "KX_SERIAL_PARAMETER size");
+
+/* On-screen display. Positions travel as x << 16 | y: only 0 to 65535 survive a
+ * round trip. The overlay text is GB2312 and ends at its first NUL. */
+struct KX_LPRC_OSD_Param {
+    uint8_t datestampenable; /* 0 or 1 */
+    int32_t dateformat;      /* 0 to 2 */
+    int32_t datex;
+    int32_t datey;
+    uint8_t timestampenable; /* 0 or 1 */
+    int32_t tstampformat;    /* 0 or 1 */
+    int32_t timex;
+    int32_t timey;
+    uint8_t logoenable;
+    int32_t logox;
+    int32_t logoy;
+    uint8_t textenable; /* 0 or 1 */
+    int32_t textx;
+    int32_t texty;
+    char overlaytext[64];
+};
+
+/* The five switches of the video drawing mode. */
+struct _KX_LPRC_DRAWMODE {
+    uint8_t drawflag1;
+    uint8_t drawflag2;
+    uint8_t drawflag3;
+    uint8_t drawflag4;
+    uint8_t drawflag5;
+};
+KX_STATIC_ASSERT(sizeof(struct _KX_LPRC_DRAWMODE) == 5, "_KX_LPRC_DRAWMODE size");
+
+/* The device clock. */
+struct KX_DATE_TIME_INFO {
+    int32_t year;
+    int32_t month;  /* 1-12 */
+    int32_t day;    /* 1-31 */
+    int32_t hour;   /* 0-23 */
+    int32_t minute; /* 0-59 */
+    int32_t second; /* 0-59 */
+};
+KX_STATIC_ASSERT(sizeof(struct KX_DATE_TIME_INFO) == 24, "KX_DATE_TIME_INFO size");
+
+/* Network settings, texts in dotted form. */
+struct KX_LPRC_NETCFG {
+    char netip[16];
+    char netmask[16];
+    char gateway[16];
+    char dnsip[16];
+    uint16_t httpport;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_NETCFG) == 66, "KX_LPRC_NETCFG size");
+
+KX_API int KxLPRClient_SetSerialParameter(long handle, int port, const KX_SERIAL_PARAMETER* param);
+KX_API int KxLPRClient_GetSerialParameter(long handle, int port, KX_SERIAL_PARAMETER* param);
+/* 0 once the command is written (a camera keeping its white list: by its answer). */
+KX_API int KxLPRClient_DoAutoFocus(long handle);
+KX_API int KxLPRClient_DoFastFocus(long handle);
+KX_API int KxLPRClient_CtrlLens(long handle, KX_LENS_OPT operation);
+KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level);
+KX_API int KxLPRClient_SetLEDLightLevel(long handle, int level);
+KX_API int KxLPRClient_GetLEDLightControlMode(long handle, KX_LED_CTRL* mode);
+KX_API int KxLPRClient_SetLEDLightControlMode(long handle, KX_LED_CTRL mode);
+KX_API int KxLPRClient_SetOsdParam(long handle, KX_LPRC_OSD_Param* param);
+KX_API int KxLPRClient_GetOsdParam(long handle, KX_LPRC_OSD_Param* param);
+/* Index 0: 704 x 576, 1: 352 x 288, 2: 1280 x 720, 3: 1920 x 1080. */
+KX_API int KxLPRClient_GetVideoFrameSizeIndex(long handle, int* index);
+KX_API int KxLPRClient_GetVideoFrameSize(long handle, int* width, int* height);
+KX_API int KxLPRClient_SetVideoFrameSizeIndex(long handle, int index);
+/* The raw size, width << 16 | height. */
+KX_API int KxLPRClient_GetVideoFrameSizeIndexEx(long handle, int* size);
+KX_API int KxLPRClient_SetVideoFrameSizeIndexEx(long handle, int size);
+KX_API int KxLPRClient_GetVideoFrameRate(long handle, int* rate);
+KX_API int KxLPRClient_SetVideoFrameRate(long handle, int rate);
+KX_API int KxLPRClient_GetVideoCompressMode(long handle, int* mode);
+KX_API int KxLPRClient_SetVideoCompressMode(long handle, int mode);
+/* The second output must be given; it is left unchanged. */
+KX_API int KxLPRClient_GetVideoCBR(long handle, int* rate, int* option);
+KX_API int KxLPRClient_SetVideoCBR(long handle, int rate);
+KX_API int KxLPRClient_SetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode);
+KX_API int KxLPRClient_GetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode);
+KX_API int KxLPRClient_GetVideoEncodeType(long handle, int* type);
+KX_API int KxLPRClient_SetVideoEncodeType(long handle, int type);
+KX_API int KxLPRClient_GetVideoVBR(long handle, int* quality);
+KX_API int KxLPRClient_SetVideoVBR(long handle, int quality);
+KX_API int KxLPRClient_GetVideoPara(long handle, int* brightness, int* contrast, int* saturation,
+                                    int* sharpness);
+KX_API int KxLPRClient_SetVideoPara(long handle, int brightness, int contrast, int saturation,
+                                    int sharpness);
+KX_API int KxLPRClient_GetFrequency(long handle, int* frequency);
+KX_API int KxLPRClient_SetFrequency(long handle, int frequency);
+KX_API int KxLPRClient_SetShutter(long handle, int shutter);
+KX_API int KxLPRClient_GetShutter(long handle, int* shutter);
+KX_API int KxLPRClient_SetFlip(long handle, int flip);
+KX_API int KxLPRClient_GetFlip(long handle, int* flip);
+KX_API int KxLPRClient_GetDenoise(long handle, int* mode, int* strength);
+KX_API int KxLPRClient_SetDenoise(long handle, int mode, int strength);
+KX_API int KxLPRClient_CleanFlash(long handle);
+/* The name in GB2312; its UTF-8 form may hold at most 180 bytes. */
+KX_API int KxLPRClient_SetDeviceName(long handle, const char* name);
+/* name: a buffer of 256 bytes; at most 255 bytes and a NUL are written. */
+KX_API int KxLPRClient_GetDeviceName(long handle, char* name);
+KX_API int KxLPRClient_SetRecycleControl(long handle, int control);
+/* The camera's raw device information: its length, -2 when it does not fit the
+ * buffer with its NUL, -1 on failure. */
+KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
+
+/* ==== End of camera configuration ========================================== */
+/* ==== Video cameras: recorded-video search ================================= */
+
+#define KX_TOV_RECORD_VIDEO_MAX 100
+
+/* One recording; texts as the camera sends them, cut to the field and
+ * NUL-terminated. */
+typedef struct KX_TOV_RECORD_VIDEO_ROW {
+    char file_name[200];
+    int32_t event_type;
+    int32_t sub_type;
+    char time[20];
+} KX_TOV_RECORD_VIDEO_ROW;
+
+/* One page of a search: the number of matching recordings over all pages, and
+ * the entries of rows that were filled. */
+typedef struct KX_TOV_RECORD_VIDEO_INFO {
+    int32_t total;
+    int32_t count;
+    KX_TOV_RECORD_VIDEO_ROW rows[KX_TOV_RECORD_VIDEO_MAX];
+} KX_TOV_RECORD_VIDEO_INFO;
+
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_ROW) == 228, "recording entry size");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, event_type) == 200, "recording event offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, sub_type) == 204, "recording sub type offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, time) == 208, "recording time offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, count) == 4, "recording count offset");
+KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, rows) == 8, "recording rows offset");
+KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_INFO) == 8 + 100 * 228, "recording page size");
+
+/* One page (at most 100 recordings) of the recordings of one sub type between
+ * two times, as the camera reads them; page numbers and sub types are passed
+ * through. 0, or -1 (no connected video camera session, no answer within 4
+ * seconds, an answer that is not a successful search, or time texts too long
+ * for one request). */
+KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* start_time,
+                                        const char* end_time, int page_num,
+                                        KX_TOV_RECORD_VIDEO_INFO* info);
+
+/* ==== End of video cameras ================================================= */
 
 /* ==== Parking-guidance devices ============================================= */
-
-/* The device clock of the maintenance interface: six 32-bit fields. */
-struct KX_DATE_TIME_INFO {
-    int32_t year; /* the calendar year, e.g. 2024 */
-    int32_t month;
-    int32_t day;
-    int32_t hour;
-    int32_t minute;
-    int32_t second;
-};
-KX_STATIC_ASSERT(sizeof(KX_DATE_TIME_INFO) == 24, "KX_DATE_TIME_INFO size");
 
 /* A parking-guidance device's clock: 24 bytes. */
 typedef struct KX_DEVICE_TIME {
@@ -976,15 +1121,6 @@ KX_API int KxPGS_Sdk_SearchPlateResult(long handle, ParkingResultCallBack callba
                                        unsigned int timeout_ms, void* user);
 
 /* ---- Parking-guidance serial ports ------------------------------------------ */
-
-/* The line settings of a serial port. */
-struct KX_SERIAL_PARAMETER {
-    int32_t baudrate; /* 2400, 4800, 9600, 19200, 38400, 57600 or 115200 */
-    int32_t checkbit; /* parity 0, 1 or 2 */
-    int32_t databit;  /* 7 or 8 */
-    int32_t stopbit;  /* 1 or 2 */
-};
-KX_STATIC_ASSERT(sizeof(struct KX_SERIAL_PARAMETER) == 16, "KX_SERIAL_PARAMETER size");
 
 /* Extended serial settings: 14 bytes; the _ena fields are switches. */
 typedef struct KX_SERIAL_EXT_PARAMETER {

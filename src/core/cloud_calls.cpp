@@ -47,16 +47,6 @@ std::string Expires() {
     return text;
 }
 
-std::string Base64(const std::string& bytes) {
-    char* encoded = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<int>(bytes.size()));
-    if (encoded == nullptr)
-        return std::string();
-    std::string out = encoded;
-    std::free(encoded);
-    return out;
-}
-
 void CopyText(const std::string& text, char* buffer, int size) {
     const size_t n =
         text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
@@ -92,7 +82,7 @@ bool SignedPost(const char* host, int port, const std::string& resource, const s
 bool SignedListGet(const char* host, int port, const std::string& resource_path, const char* app_id,
                    const char* app_key, const std::string& email, const std::string& body,
                    std::string& reply) {
-    const std::string b64body = Base64(body);
+    const std::string b64body = kx_encrypt::base64_encode(body);
     if (b64body.empty())
         return false;
     const std::string email_part = "email=" + email;
@@ -196,7 +186,7 @@ KX_API int KxLPRClient_YELTGetRegionDevice(const char* host, int port, const cha
     std::string value;
     std::string gb2312(region);
     if (char* utf8 = kx_encrypt::gb2312_to_utf8(&gb2312[0])) {
-        value = Base64(utf8);
+        value = kx_encrypt::base64_encode(utf8);
         std::free(utf8);
     }
     return DeviceList(host, port, email, app_id, app_key,

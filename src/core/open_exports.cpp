@@ -15,12 +15,14 @@
 #include "core/probe.h"
 #include "common/string_helpers.h"
 #include "http/kx_http.h"
+#include "session/camera_device/camera_device.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/parking_device/parking_device.h"
 #include "session/session_manager.h"
 
 using kxsdk::session::BaseDevice;
+using kxsdk::session::camera_device;
 using kxsdk::session::lpr_device;
 
 namespace {
@@ -71,6 +73,21 @@ long Finish(const std::shared_ptr<BaseDevice>& session, int handle, const Probe&
     return static_cast<long>(static_cast<int32_t>(handle));
 }
 
+// The video camera session: the channel alone, on the camera's default port.
+long OpenVideoCamera(const char* address, unsigned short port, const char* user,
+                     const char* password, const Probe& probe) {
+    const std::string log_name = address ? address : "";
+    KXLOG(log_name) << "tov_device start";
+    auto session = std::make_shared<camera_device>();
+    KXLOG(log_name) << "tov_device end";
+    KXLOG(log_name) << "sess->Login start";
+    const int handle = session->Login(address, port, user, password);
+    KXLOG(log_name) << "sess->Login handle:" << handle;
+    if (handle == 0)
+        return 0;
+    return Finish(session, handle, probe, false);
+}
+
 // A parking-guidance session for every board type that names no camera.
 long OpenParking(const char* address, unsigned short port, const char* user, const char* password,
                  const Probe& probe) {
@@ -85,7 +102,6 @@ long OpenParking(const char* address, unsigned short port, const char* user, con
 }
 
 // The open by address; without set_tcp the camera's default command port stays.
-// Video cameras have no session class here yet: they open nothing.
 long OpenByAddress(const char* address, unsigned short port, const char* user, const char* password,
                    bool set_tcp, int tcp_port) {
     const std::string log_name = address ? address : "";
@@ -96,8 +112,9 @@ long OpenByAddress(const char* address, unsigned short port, const char* user, c
         return 0;
     KXLOG(log_name) << "KxLPRClient_GetHwInfoEx end";
     const int board = probe.info.board_type;
+    // Only the plain open knows video cameras; the open with a command port does not.
     if (board == kBoardVideoCamera && !set_tcp)
-        return 0;
+        return OpenVideoCamera(address, port, user, password, probe);
     if (board != kBoardLpr && board != kBoardFaceCamera)
         return OpenParking(address, port, user, password, probe);
     KXLOG(log_name) << "lpr_device start";

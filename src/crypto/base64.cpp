@@ -102,4 +102,14 @@ char* base64_decode(const char* text, int* length) {
     return out;
 }
 
+std::string base64_encode(const std::string& bytes) {
+    char* text = base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()));
+    if (text == nullptr)
+        return std::string();
+    std::string out = text;
+    std::free(text);
+    return out;
+}
+
 }  // namespace kx_encrypt

@@ -1,6 +1,7 @@
 #include "http/curl_common.h"
 
 #include <cstring>
+#include <new>
 #include <mutex>
 
 #include "common/settings.h"
@@ -54,6 +55,21 @@ bool ValidPath(const char* path) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
         if (*p <= 0x20 || *p == 0x7f || *p == '\\')
             return false;
+    }
+    return true;
+}
+
+void ApplyReplyLimit(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBody));
+}
+
+bool AppendCapped(std::string& text, const char* data, size_t n, size_t limit) {
+    if (n > limit || text.size() > limit - n)
+        return false;
+    try {
+        text.append(data, n);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }

@@ -24,12 +24,8 @@ size_t writeBody(char* data, size_t size, size_t count, void* object) {
     auto* self = static_cast<KxHttp*>(object);
     if (!self)
         return n;
-    try {
-        self->body_.append(data, n);
-    } catch (const std::bad_alloc&) {
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    return n;
+    // 0 makes libcurl end the transfer with a write error
+    return AppendCapped(self->body_, data, n, kMaxReplyBody) ? n : 0;
 }
 
 size_t writeHeader(char* data, size_t size, size_t count, void* object) {
@@ -37,6 +33,8 @@ size_t writeHeader(char* data, size_t size, size_t count, void* object) {
     auto* self = static_cast<KxHttp*>(object);
     if (!self)
         return n;
+    if (self->head_.size() + n > kMaxReplyHead)
+        return 0;
     try {
         self->OnHeaderLine(std::string(data, n));
     } catch (const std::bad_alloc&) {
@@ -76,6 +74,7 @@ KxHttp::KxHttp() {
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     ApplyTlsAndResolve(curl_, &resolve_);
+    ApplyReplyLimit(curl_);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(common::timings().http_timeout_ms.load()));
     curl_easy_setopt(curl_, CURLOPT_USERAGENT, kUserAgent);

@@ -33,12 +33,8 @@ size_t writeBody(char* data, size_t size, size_t count, void* object) {
     auto* self = static_cast<KxUpdateHttp*>(object);
     if (!self)
         return n;
-    try {
-        self->body_.append(data, n);
-    } catch (const std::bad_alloc&) {
-        return 0;  // write error: the answer could not be stored
-    }
-    return n;
+    // 0 is a write error: the answer was too large to store
+    return kxsdk::http::AppendCapped(self->body_, data, n, kxsdk::http::kMaxReplyBody) ? n : 0;
 }
 
 size_t writeHeader(char* data, size_t size, size_t count, void* object) {
@@ -46,12 +42,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* object) {
     auto* self = static_cast<KxUpdateHttp*>(object);
     if (!self)
         return n;
-    try {
-        self->head_.append(data, n);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return n;
+    return kxsdk::http::AppendCapped(self->head_, data, n, kxsdk::http::kMaxReplyHead) ? n : 0;
 }
 
 int update_progress_callback(void* object, curl_off_t /*download_total*/, curl_off_t downloaded,
@@ -94,6 +85,7 @@ KxUpdateHttp::KxUpdateHttp() {
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     kxsdk::http::ApplyTlsAndResolve(curl_, &resolve_);
+    kxsdk::http::ApplyReplyLimit(curl_);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(common::timings().upload_timeout_ms.load()));
     curl_easy_setopt(curl_, CURLOPT_USERAGENT, kxsdk::http::kUserAgent);

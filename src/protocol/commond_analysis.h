@@ -35,6 +35,14 @@ class CommondAnalysis {
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
 
+    // ---- Voice playback (voice_analysis.cpp) ----
+    // Voice playback: "playserver_json_request" with a "ps_voice_play" or
+    // "ps_set_voice_config" body. The empty text (send nothing) for a null or
+    // empty voice, an interval above 5000, a volume above 100 or a voice kind
+    // above 1 (compared unsigned, so negative values fail too).
+    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
+    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
+
     // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
     static std::string StartCameraTalkRequest(int window_size);

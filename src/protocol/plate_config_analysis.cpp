@@ -45,12 +45,6 @@ constexpr uint32_t kRuleRegion = 5;
 constexpr unsigned kMaxRules = 8;
 constexpr unsigned kMaxPoints = 12;
 
-std::string Base64(const std::string& bytes) {
-    MallocText text(kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<int>(bytes.size())));
-    return text ? std::string(text.get()) : std::string();
-}
-
 // Decoded bytes; false when the text is not base64 (an empty text decodes to nothing).
 bool Unbase64(const std::string& text, std::string& bytes) {
     int length = 0;
@@ -241,7 +235,7 @@ bool RemoveRegion(_KX_IVS_RULE_CFG& rules) {
 std::string EncodeRuleTable(const void* table, size_t size) {
     std::string bytes("0:");
     bytes.append(static_cast<const char*>(table), size);
-    return Base64(bytes);
+    return kx_encrypt::base64_encode(bytes);
 }
 
 bool DecodeRuleTable(const std::string& value, void* table, size_t size) {

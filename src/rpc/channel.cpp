@@ -198,9 +198,14 @@ void Channel::AddRequst(const RequestPtr& request) {
 }
 
 RequestPtr Channel::GetRequst(const std::string& name, bool take) {
+    return GetRequst(name, take, std::string_view());
+}
+
+RequestPtr Channel::GetRequst(const std::string& name, bool take, std::string_view body) {
     common::MutexGuard g(mutex_);
     for (auto& entry : requests_) {
-        if (entry.request && entry.request->get_serial_num() == name) {
+        if (entry.request && entry.request->get_serial_num() == name &&
+            (body.data() == nullptr || entry.request->accepts(body.data(), body.size()))) {
             RequestPtr found = entry.request;
             if (take)
                 entry.request.reset();
@@ -308,18 +313,19 @@ void Channel::Read(const common::BufferPtr& buf) {
         FrameState state = serialize_->Analysis(buf, name);
         if (state == FrameState::kIncomplete)
             break;
+        // Any frame shows the link alive: a camera busy streaming results may
+        // answer heartbeats late or not at all.
+        missed_heartbeats_.store(0);
         if (state == FrameState::kUnnamed)
             continue;  // frames behind it are read now, not with the next bytes
         KXLOG(address) << "tcp recv cmd:" << name;
-        if (name == "heartbeat") {
-            missed_heartbeats_.store(0);
+        if (name == "heartbeat")
             continue;
-        }
-        RequestPtr request = GetRequst(name, true);
+        const std::string_view body = serialize_->GetRecvView();
+        RequestPtr request = GetRequst(name, true, body);
         std::shared_ptr<Observer> observer = GetObserver(name);
         if (!request && !observer)
             continue;
-        const std::string_view body = serialize_->GetRecvView();
         if (request) {
             request->parse(body.data(), static_cast<int>(body.size()));
             request->WakeUp();

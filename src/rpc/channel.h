@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/buffer.h"
@@ -69,6 +70,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void AddRequst(const RequestPtr& request);
     // The oldest pending request waiting for name; with take, it no longer matches.
     RequestPtr GetRequst(const std::string& name, bool take);
+    // The same, skipping requests that decline this body.
+    RequestPtr GetRequst(const std::string& name, bool take, std::string_view body);
 
     // Heartbeat tick and read function (event-loop thread), given the locked channel.
     static bool time_observer(const std::shared_ptr<void>& channel);

@@ -2,6 +2,7 @@
 // request id: a reply is recognised by its packet name alone.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ class Request {
         bool sent = false;
     };
 
+    // Whether a frame of the reply name answers this request; a frame declined
+    // goes on to the observers only.
+    using Accept = bool (*)(const char* body, size_t length);
+
     // reply_name: the packet name of the expected reply; json: the command text.
     Request(const std::string& reply_name, const std::string& json);
     virtual ~Request() = default;
@@ -43,6 +48,11 @@ class Request {
     virtual void WakeUp();
 
     void set_need_ret(bool need) { need_ret_ = need; }
+    // Null (the default) accepts every frame of the reply name.
+    void set_accept(Accept accept) { accept_ = accept; }
+    bool accepts(const char* body, size_t length) const {
+        return !accept_ || accept_(body, length);
+    }
     bool need_ret() const { return need_ret_; }
     const std::string& get_json() const { return json_; }
     // The request's own reply, as filled so far.
@@ -58,6 +68,7 @@ class Request {
     std::string reply_name_;
     std::string json_;
     bool need_ret_ = true;
+    Accept accept_ = nullptr;
     common::Mutex mutex_;
     common::Cond cond_;
     bool woken_ = false;  // under mutex_

@@ -261,7 +261,7 @@ TEST_F(Opening, BoardTypeChoosesTheSessionAndTheDeviceKind) {
         {"127.0.0.113", 13, true, true, 1},
         {"127.0.0.114", 20, false, true, 2},
         {"127.0.0.115", 20, true, true, 2},  // 1 first, then 2
-        // No video camera session class yet: nothing opens. Board 7 tries a
+        // The open with a command port opens no video camera; board 7 tries a
         // parking-guidance login, which a camera does not answer.
         {"127.0.0.116", 21, false, false, 0},
         {"127.0.0.117", 7, false, false, 0},

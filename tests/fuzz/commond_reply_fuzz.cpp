@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_json.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/tcp_serialize.h"
 
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ok = CommondAnalysis::PraseCommomRespond(reply, name);
     FUZZ_CHECK(reply == original);
     if (ok) {
-        FUZZ_CHECK(reply.find("state_code") != std::string::npos);
+        Json::Value root;
+        FUZZ_CHECK(DecodeLenient(reply, root));
+        FUZZ_CHECK(DecodedMember(root, "state_code") != nullptr);
         std::string packet = kxsdk::session::TcpSerialize::PacketName(reply.data(), reply.size());
         if (name == "ivs_result")
             FUZZ_CHECK(packet == "ivsresult");
@@ -40,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string response;
     CommondAnalysis::PrasesetOfflineCheckRespond(reply, response);
     long long extra = 7;
-    if (CommondAnalysis::PraseHwBoardVersionRespond(reply, &a, &extra))
-        FUZZ_CHECK(reply.find("get_hw_board_version") != std::string::npos);
+    if (CommondAnalysis::PraseHwBoardVersionRespond(reply, &a, &extra)) {
+        Json::Value root;
+        FUZZ_CHECK(DecodeLenient(reply, root));
+        const Json::Value* cmd = DecodedMember(root, "cmd");
+        FUZZ_CHECK(cmd != nullptr && cmd->isString() && cmd->asString() == "get_hw_board_version");
+    }
     FUZZ_CHECK(reply == original);
     return 0;
 }

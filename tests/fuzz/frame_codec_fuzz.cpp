@@ -13,6 +13,7 @@
 
 #include "common/buffer.h"
 #include "fuzz_check.h"
+#include "fuzz_json.h"
 #include "rpc/tcp_serialize.h"
 
 using kxsdk::rpc::FrameState;
@@ -35,10 +36,27 @@ void CheckName(uint8_t type, const std::string& body, const std::string& name) {
         case 0:
             FUZZ_CHECK(name == TcpSerialize::PacketName(body.data(), body.size()));
             if (!name.empty() && !(body.size() >= 2 && body[0] == 'I' && body[1] == 'R')) {
-                // A name from JSON: the text says it.
-                FUZZ_CHECK(body.find(name) != std::string::npos || name == "ivsresult" ||
-                           name == "get_offline_image" || name == "true" || name == "false" ||
-                           std::strspn(name.c_str(), "0123456789.-+eE") == name.size());
+                // A name from JSON is the decoded "cmd" (else "type") member;
+                // escapes in the raw text decode first.
+                Json::Value root;
+                FUZZ_CHECK(DecodeLenient(body, root));
+                const Json::Value* member = DecodedMember(root, "cmd");
+                if (!member)
+                    member = DecodedMember(root, "type");
+                FUZZ_CHECK(member != nullptr);
+                if (member->isString()) {
+                    std::string text = member->asString();
+                    if (DecodedMember(root, "cmd") == member && text == "ivs_result")
+                        text = "ivsresult";
+                    else if (DecodedMember(root, "cmd") == member && text == "get_image")
+                        text = "get_offline_image";
+                    FUZZ_CHECK(name == text);
+                } else {
+                    // Numbers and booleans are named by their JSON form.
+                    FUZZ_CHECK(member->isNumeric() || member->isBool());
+                    FUZZ_CHECK(name == "true" || name == "false" ||
+                               std::strspn(name.c_str(), "0123456789.-+eE") == name.size());
+                }
             }
             break;
         case 1:

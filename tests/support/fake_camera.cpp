@@ -21,7 +21,7 @@ HttpReply Reply(int status, const std::string& body) {
 }  // namespace
 
 FakeCamera::FakeCamera(const FakeCameraOptions& options)
-    : options_(options), framed_(options.address, options.tcp_port) {
+    : options_(options), framed_(options.address, options.tcp_port), table_(http_, framed_) {
     http_.SetHandler("/login.php", [this](const HttpRequestRecord& r) { return Login(r); });
     http_.SetHandler("/logout.php", [this](const HttpRequestRecord& r) { return Logout(r); });
     http_.SetHandler("/vb.htm?getnetip", [this](const HttpRequestRecord& r) { return NetIp(r); });
@@ -95,10 +95,17 @@ HttpReply FakeCamera::Login(const HttpRequestRecord& request) {
         reply = Reply(200, "OK");
     }
     if (reply.status == 200 && (reply.body.compare(0, 2, "OK") == 0 || login_override_)) {
-        const std::string id = "s" + std::to_string(next_session_++) + "x" + options_.address;
+        const std::string id =
+            "s" + std::to_string(next_session_++) + cookie_insert_ + "x" + options_.address;
         sessions_.insert(id);
         latest_session_ = id;
         reply.headers.push_back({"Set-Cookie", "sessionID=" + id + "; path=/"});
+        if (!cookie_insert_.empty()) {
+            reply.raw = "HTTP/1.0 " + std::to_string(reply.status) +
+                        " OK\r\nSet-Cookie: sessionID=" + id +
+                        "; path=/\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                        "\r\n\r\n" + reply.body;
+        }
     }
     reply.hold = silent_;
     return reply;
@@ -163,6 +170,11 @@ void FakeCamera::SetLoginAnswer(int status, const std::string& body) {
 void FakeCamera::ClearLoginAnswer() {
     std::lock_guard<std::mutex> lock(mutex_);
     login_override_ = false;
+}
+
+void FakeCamera::SetCookieInsert(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cookie_insert_ = text;
 }
 
 void FakeCamera::SetAccount(const std::string& user, const std::string& password) {

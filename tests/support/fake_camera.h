@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_camera_table.h"
 #include "support/fake_framed_device.h"
 #include "support/fake_http_device.h"
 
@@ -57,6 +58,9 @@ class FakeCamera {
     // credential is still decrypted and recorded.
     void SetLoginAnswer(int status, const std::string& body);
     void ClearLoginAnswer();
+    // Text placed inside the session id of every later login's cookie (a CR
+    // followed by a blank passes the web server): a cookie that cannot be sent back.
+    void SetCookieInsert(const std::string& text);
     void SetAccount(const std::string& user, const std::string& password);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
@@ -81,6 +85,8 @@ class FakeCamera {
 
     FakeHttpDevice& http() { return http_; }
     FakeFramedDevice& framed() { return framed_; }
+    // Scripted configuration replies (CGI paths, posts, channel commands).
+    FakeCameraTable& table() { return table_; }
 
     // Web requests received, and those of one path ("/login.php").
     std::vector<HttpRequestRecord> Requests() const { return http_.Requests(); }
@@ -101,6 +107,7 @@ class FakeCamera {
     FakeCameraOptions options_;
     FakeHttpDevice http_;
     FakeFramedDevice framed_;
+    FakeCameraTable table_;
 
     mutable std::mutex mutex_;
     std::set<std::string> sessions_;
@@ -111,6 +118,7 @@ class FakeCamera {
     std::vector<std::string> decrypted_;
     bool login_override_ = false;
     HttpReply login_answer_;
+    std::string cookie_insert_;
     bool netip_override_ = false;
     HttpReply netip_answer_;
     std::atomic<bool> silent_{false};

@@ -160,6 +160,38 @@ FakeCameraResults::FakeCameraResults(FakeFramedDevice& framed) : framed_(framed)
         framed_.SetResponder(cmd, [this](const ReceivedFrame& f) { return Encryption(f); });
 }
 
+FakeCameraResults::~FakeCameraResults() {
+    StopStreaming();
+}
+
+void FakeCameraResults::StartStreaming(const std::string& body, std::chrono::milliseconds gap) {
+    StopStreaming();
+    {
+        std::lock_guard<std::mutex> g(stream_mutex_);
+        stream_stop_ = false;
+    }
+    streamer_ = std::thread([this, body, gap] {
+        std::unique_lock<std::mutex> lock(stream_mutex_);
+        while (!stream_stop_) {
+            lock.unlock();
+            if (framed_.PushFrame(body, 0))
+                ++streamed_;
+            lock.lock();
+            stream_cv_.wait_for(lock, gap, [this] { return stream_stop_; });
+        }
+    });
+}
+
+void FakeCameraResults::StopStreaming() {
+    {
+        std::lock_guard<std::mutex> g(stream_mutex_);
+        stream_stop_ = true;
+    }
+    stream_cv_.notify_all();
+    if (streamer_.joinable())
+        streamer_.join();
+}
+
 void FakeCameraResults::SetAck(Ack ack) {
     std::lock_guard<std::mutex> g(mutex_);
     ack_ = ack;

@@ -6,10 +6,14 @@
 // out a new signature after every accepted change and decrypts new keys.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KxLPRSDK.h"
@@ -62,6 +66,7 @@ class FakeCameraResults {
     };
 
     explicit FakeCameraResults(FakeFramedDevice& framed);
+    ~FakeCameraResults();
     FakeCameraResults(const FakeCameraResults&) = delete;
     FakeCameraResults& operator=(const FakeCameraResults&) = delete;
 
@@ -73,6 +78,11 @@ class FakeCameraResults {
 
     // Pushes on the newest connection.
     bool PushPlate(const std::string& body, uint8_t frame_type = 0);
+    // A camera that streams results whatever it was asked: body pushed every
+    // gap on the newest connection until StopStreaming (or destruction).
+    void StartStreaming(const std::string& body, std::chrono::milliseconds gap);
+    void StopStreaming();
+    size_t StreamedCount() const { return streamed_.load(); }
     bool PushRoadSite(const std::string& body) { return framed_.PushFrame(body, 0); }
     bool PushEnterLeave(const std::string& body) { return framed_.PushFrame(body, 0); }
 
@@ -127,6 +137,12 @@ class FakeCameraResults {
     bool omit_signature_ = false;
     std::vector<int> logins_;
     std::map<std::string, size_t> rejected_;
+
+    std::mutex stream_mutex_;
+    std::condition_variable stream_cv_;
+    bool stream_stop_ = false;
+    std::atomic<size_t> streamed_{0};
+    std::thread streamer_;
 };
 
 }  // namespace kxtest

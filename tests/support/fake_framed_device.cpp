@@ -39,9 +39,11 @@ std::string CmdOf(const std::string& body) {
     } catch (...) {
         return std::string();
     }
-    if (!root.isObject() || !root.isMember("cmd"))
+    // Named as the library names frames: by "cmd", else by "type" (video cameras).
+    const char* key = root.isObject() && root.isMember("cmd") ? "cmd" : "type";
+    if (!root.isObject() || !root.isMember(key))
         return std::string();
-    const Json::Value& cmd = root["cmd"];
+    const Json::Value& cmd = root[key];
     if (cmd.isString())
         return cmd.asString();
     if (cmd.isIntegral() || cmd.isDouble() || cmd.isBool())

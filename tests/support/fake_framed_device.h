@@ -1,6 +1,6 @@
 // A fake device speaking the framed TCP channel ('K', 'X', type, 0, big-endian
 // length, body) on a loopback address, run on its own thread. It records every
-// frame it receives, answers heartbeats and requests by "cmd" from a per-test
+// frame it receives, answers heartbeats and requests by "cmd" (else "type") from a per-test
 // table, and pushes whatever bytes a test asks for.
 #pragma once
 
@@ -32,7 +32,7 @@ struct ReceivedFrame {
     int connection = 0;  // connection id, from 1 in accept order
     uint8_t type = 0;
     std::string body;
-    std::string cmd;  // "cmd" of a JSON object body; "heartbeat" for type 1; else ""
+    std::string cmd;  // "cmd" (else "type") of a JSON object body; "heartbeat" for type 1; else ""
 };
 
 // How the device answers one request.

@@ -203,6 +203,7 @@ struct FakeHttpDevice::Impl {
     mutable std::condition_variable changed;
     std::map<std::string, Handler> scripts;
     HttpReply default_reply;
+    Handler fallback;  // answers what no script names, instead of default_reply
     std::vector<HttpRequestRecord> log;
     std::set<Pending*> pending;  // loop thread only
     size_t held = 0;             // under mutex
@@ -296,6 +297,8 @@ struct FakeHttpDevice::Impl {
                 it = scripts.find(record.path);
             if (it != scripts.end())
                 handler = it->second;
+            else if (fallback)
+                handler = fallback;
             else
                 reply = default_reply;
         }
@@ -307,7 +310,8 @@ struct FakeHttpDevice::Impl {
         }
         changed.notify_all();
 
-        if (!reply.hold && reply.delay_ms <= 0 && !reply.close_without_answer) {
+        if (!reply.hold && reply.delay_ms <= 0 && !reply.close_without_answer &&
+            reply.raw.empty()) {
             Send(req, reply);
             return;
         }
@@ -346,11 +350,18 @@ struct FakeHttpDevice::Impl {
         pending.erase(p);
         if (p->timer)
             event_free(p->timer);
-        if (answer && !p->reply.close_without_answer) {
+        if (answer && !p->reply.close_without_answer && p->reply.raw.empty()) {
             Send(p->req, p->reply);
         } else {
             // A request whose client left is detached from its connection already.
             evhttp_connection* conn = evhttp_request_get_connection(p->req);
+            if (conn && answer && !p->reply.raw.empty()) {
+                // Bytes the server itself would never compose (a CR inside a
+                // header value): straight to the socket, which is idle now.
+                const evutil_socket_t fd =
+                    bufferevent_getfd(evhttp_connection_get_bufferevent(conn));
+                (void)!::send(fd, p->reply.raw.data(), p->reply.raw.size(), MSG_NOSIGNAL);
+            }
             if (conn)
                 evhttp_connection_free(conn);
             else
@@ -458,9 +469,15 @@ void FakeHttpDevice::SetDefaultReply(const HttpReply& reply) {
     impl_->default_reply = reply;
 }
 
+void FakeHttpDevice::SetFallbackHandler(Handler handler) {
+    std::lock_guard<std::mutex> g(impl_->mutex);
+    impl_->fallback = std::move(handler);
+}
+
 void FakeHttpDevice::ClearScripts() {
     std::lock_guard<std::mutex> g(impl_->mutex);
     impl_->scripts.clear();
+    impl_->fallback = nullptr;
     impl_->default_reply = HttpReply{};
     impl_->default_reply.status = 404;
 }

@@ -20,6 +20,7 @@ struct HttpReply {
     int delay_ms = 0;                   // answer after this long
     bool hold = false;                  // answer only on ReleaseHeld()
     bool close_without_answer = false;  // drop the connection instead (after any delay)
+    std::string raw;  // non-empty: these bytes as the whole answer, as they are, then close
 };
 
 // One part of a multipart/form-data body.
@@ -72,6 +73,8 @@ class FakeHttpDevice {
     void SetReply(const std::string& target, const HttpReply& reply);
     void SetHandler(const std::string& target, Handler handler);
     void SetDefaultReply(const HttpReply& reply);  // initially 404 with an empty body
+    // Answers every request that no target names (in place of the default reply).
+    void SetFallbackHandler(Handler handler);
     void ClearScripts();
 
     size_t HeldCount() const;

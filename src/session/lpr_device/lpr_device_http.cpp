@@ -45,7 +45,14 @@ int lpr_device::HttpLogin(const std::string& ip, int port, const std::string& us
     KXLOG(ip) << "status:" << status << ",respond" << reply;
     if (status != 200 || reply != "OK")
         return -1;
-    cookie = http.GetCookie();
+    std::string fresh = http.GetCookie();
+    // Every later request carries the cookie in a header line: one that holds a
+    // line break (or a NUL) could never be sent, not even to log out.
+    if (fresh.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        KXLOG(ip) << "cookie unusable";
+        return -1;
+    }
+    cookie = fresh;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "common/log.h"
+#include "core/play_manage.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -79,7 +80,7 @@ void lpr_device::SetConnectFlag(bool connected) {
         GetUrl(url);
         if (level2_encrypt_ == 1 || IsByCloud()) {
             KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-            // The play registry takes the new address here once it exists.
+            core::CPlayManage::GetInstance()->SetNewUrl(GetHandle(), url);
         }
         code = KX_LPRC_NOTIFY_CONNECTED;
     } else {

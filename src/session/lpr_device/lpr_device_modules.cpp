@@ -12,6 +12,7 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_gpio_module.h"
+#include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/plate_module.h"
@@ -31,7 +32,8 @@ void lpr_device::GeneratorModule(int /*kind*/) {
     // 4 transparent transmission
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
     // 5 maintenance: maintenance_module_
-    // 6 hardware parameters: hardware_param_module_
+    // 6 hardware parameters
+    hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
     // 7 storage: store_module_
     // 8 voice: voice_moudle_
     // 9 image

@@ -27,13 +27,17 @@ constexpr int kRequestSeconds = 4;
 
 using protocol::CmdIs;
 
-// True when a frame taken as the subscription's reply is really a result push.
-bool IsResultPush(const std::string& text) {
-    size_t n = JsonTextLength(text.data(), text.size());
+// True when a frame named like the subscription's reply is really a result push.
+bool IsResultPush(const char* body, size_t length) {
+    size_t n = JsonTextLength(body, length);
     Json::Value root;
-    if (!protocol::ParseResultJson(text.data(), text.data() + n, root))
-        return LooksLikeBinIVSResult(text.data(), text.size());
+    if (!protocol::ParseResultJson(body, body + n, root))
+        return LooksLikeBinIVSResult(body, length);
     return CmdIs(root, "ivs_result");
+}
+
+bool IsSubscriptionReply(const char* body, size_t length) {
+    return !IsResultPush(body, length);
 }
 
 }  // namespace
@@ -109,28 +113,15 @@ int LprPlateModule::RequestRecvPlate() {
         image_flag = image_flag_;
     }
     const std::string text = GetRequestRecvPlateText(image_flag == 1);
-    // Results share the acknowledgement's name: a result pushed while we wait
-    // is taken as the reply. It still reaches the observer; keep waiting for the
-    // acknowledgement within the same time-out (asking again, as the reply
-    // entry was used up).
-    const int64_t second_ms = common::timings().request_second_ms.load();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestSeconds * second_ms);
-    int seconds = kRequestSeconds;
-    for (;;) {
-        auto request = std::make_shared<rpc::Request>("ivsresult", text);
-        std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, seconds);
-        if (!reply || !reply->has_reply)
-            return -1;
-        if (!IsResultPush(reply->text))
-            return ParseRecvPlateText(reply->text) ? 0 : -1;
-        int64_t left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left_ms <= 0)
-            return -1;
-        seconds = static_cast<int>((left_ms + second_ms - 1) / second_ms);
-    }
+    // Results share the acknowledgement's name. A result pushed while we wait
+    // goes to the observer alone and the wait goes on: taking it as the reply
+    // and asking again would send one subscription per streamed result.
+    auto request = std::make_shared<rpc::Request>("ivsresult", text);
+    request->set_accept(&IsSubscriptionReply);
+    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kRequestSeconds);
+    if (!reply || !reply->has_reply)
+        return -1;
+    return ParseRecvPlateText(reply->text) ? 0 : -1;
 }
 
 bool LprPlateModule::parseBinIVSResult(const char* body, int length, IVS_REUSLT_DATA& view) {

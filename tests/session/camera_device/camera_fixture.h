@@ -1,0 +1,68 @@
+// A video camera session against a fake framed device on one loopback address,
+// with the library's registry and dispatcher running and shortened timings.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/multi_dispatch.h"
+#include "common/settings.h"
+#include "session/camera_device/camera_device.h"
+#include "session/session_manager.h"
+#include "support/fake_framed_device.h"
+
+namespace kxtest {
+
+class CameraFixture : public ::testing::Test {
+  protected:
+    explicit CameraFixture(const char* address) : address_(address) {}
+
+    void SetUp() override {
+        auto& t = common::test_hook::mutable_timings();
+        t.keepalive_period_ms = 60;
+        t.heartbeat_period_ms = 100;
+        t.connect_wait_ms = 500;
+        t.request_second_ms = 100;
+        t.dispatch_delay_second_ms = 60;
+        ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
+        ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
+        device_ = std::make_unique<FakeFramedDevice>(address_);
+        ASSERT_TRUE(device_->Start());
+    }
+    void TearDown() override {
+        sessions_.clear();
+        CMultiDispatch::GetInstance()->Stop();
+        CMultiDispatch::ClearInstance();
+        kxsdk::session::SessionManager::instance()->CleanUp();
+        if (device_)
+            device_->Stop();
+        common::test_hook::reset_timings();
+    }
+
+    // A session aimed at the fake's port, kept until the test ends.
+    std::shared_ptr<kxsdk::session::camera_device> NewSession() {
+        auto s = std::make_shared<kxsdk::session::camera_device>();
+        s->SetTcpPort(device_->port());
+        sessions_.push_back(s);
+        return s;
+    }
+    // Logged in with its modules; null (and a failure) when the login fails.
+    std::shared_ptr<kxsdk::session::camera_device> Opened() {
+        auto s = NewSession();
+        if (s->Login(address_.c_str(), 80, "admin", "123456") == 0) {
+            ADD_FAILURE() << "login failed";
+            return nullptr;
+        }
+        s->GeneratorModule(0);
+        return s;
+    }
+
+    std::string address_;
+    std::unique_ptr<FakeFramedDevice> device_;
+    std::vector<std::shared_ptr<kxsdk::session::camera_device>> sessions_;
+};
+
+}  // namespace kxtest
