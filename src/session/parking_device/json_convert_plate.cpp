@@ -108,8 +108,10 @@ bool CJsonConvert::prasePollPlateResultText(std::string reply, unsigned short co
         std::string name;
         if (i < spaces) {
             const Json::Value element = i < list.size() ? list[Json::ArrayIndex(i)] : Json::Value();
-            if (!GetSignalInfo(element, &info->parkinginfo[i], name))
+            if (!GetSignalInfo(element, &info->parkinginfo[i], name)) {
+                error += "返回的车牌结果数据不符合协议";
                 return false;
+            }
         }
         images.push_back(name.empty() ? std::string() : BaseName(name));
     }

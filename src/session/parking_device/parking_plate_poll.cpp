@@ -76,7 +76,7 @@ int ParkingBusinessModule::PollUntil(KX_PARKING_INFO* info, unsigned int timeout
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
-        if (elapsed > static_cast<int64_t>(timeout_ms))
+        if (elapsed >= static_cast<int64_t>(timeout_ms))
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
     }
