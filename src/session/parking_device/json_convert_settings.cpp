@@ -1,5 +1,7 @@
 // General settings: the device clock, its name, network and account, and the
 // configuration reset.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "common/json_util.h"
@@ -106,7 +108,7 @@ bool CJsonConvert::praseDeviceNameText(std::string reply, char* buffer, unsigned
     // of the buffer is never written.
     const size_t bound = size - 1;
     const size_t n = local.size() < bound ? local.size() : bound;
-    memcpy(buffer, local.data(), n);
+    std::copy(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(n), buffer);
     memset(buffer + n, 0, bound - n);
     return true;
 }
