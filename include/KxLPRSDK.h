@@ -764,6 +764,205 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
+/* ==== White list and stored plate records ================================== */
+
+/* A calendar date-time; all six -1 when it cannot be represented. */
+typedef struct KX_TM {
+    int16_t year; /* full year */
+    int16_t month;
+    int16_t day;
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+} KX_TM;
+
+/* A time of day; reserved is neither read nor written. */
+typedef struct KX_TM_DAY {
+    int16_t hour;
+    int16_t minute;
+    int16_t second;
+    int16_t reserved;
+} KX_TM_DAY;
+
+/* One weekly time segment. weekdays[0] is Sunday ... [6] Saturday. */
+typedef struct KX_TM_PERIOD_ITEM {
+    int32_t enable;
+    uint8_t weekdays[8];
+    KX_TM_DAY start;
+    KX_TM_DAY end;
+} KX_TM_PERIOD_ITEM;
+
+typedef struct KX_TM_PERIOD {
+    int32_t enable;
+    KX_TM_PERIOD_ITEM items[8];
+} KX_TM_PERIOD;
+
+/* One white-listed vehicle; texts are GB2312. */
+struct KX_LPR_WLIST_VEHICLE {
+    uint32_t keyIndex;
+    char PlateID[32];
+    int32_t CustomerID; /* -1: none */
+    uint32_t enable;
+    int32_t timeEnableFlag;
+    int32_t timeOverdueFlag;
+    KX_TM timeEnable;
+    KX_TM timeOverdue;
+    int32_t usingTimeSeg;
+    KX_TM_PERIOD timeSeg;
+    uint32_t needAlarm;
+    int32_t Color;
+    int32_t PlateType;
+    char VehicleCode[32];
+    char VehicleComment[64];
+};
+
+/* One customer (vehicle owner). */
+struct KX_LPR_WLIST_CUSTOMER {
+    int32_t CustomerID; /* -1: not yet stored */
+    char Name[32];
+    char Code[32];
+};
+
+/* One import row; customer may be null. */
+struct KX_LPR_WLIST_ROW {
+    KX_LPR_WLIST_CUSTOMER* customer;
+    KX_LPR_WLIST_VEHICLE* vehicle;
+};
+
+struct KX_LPR_WLIST_IMPORT_RESULT {
+    int32_t ok; /* 1 stored, 0 not */
+    int32_t errorCode;
+};
+
+typedef struct KX_LPR_WLIST_SEARCH_CONSTRAINT {
+    char key[32]; /* a column name, normally a KXLPRC_WLIST_COL_* text */
+    char value[128];
+} KX_LPR_WLIST_SEARCH_CONSTRAINT;
+
+/* searchType 0: a row matches when one constraint's column contains its value;
+ * any other value: when every constraint's column equals its value. */
+struct KX_LPR_WLIST_SEARCH_WHERE {
+    int32_t searchType;
+    int32_t constraintCount;
+    KX_LPR_WLIST_SEARCH_CONSTRAINT* constraints;
+};
+
+typedef struct KX_LPR_WLIST_RANGE_LIMIT {
+    int32_t start; /* first row, 0-based */
+    int32_t count;
+} KX_LPR_WLIST_RANGE_LIMIT;
+
+/* limitType 0: the first row only, 1: all rows, 2: the rows of range. */
+typedef struct KX_LPR_WLIST_LIMIT {
+    int32_t limitType;
+    KX_LPR_WLIST_RANGE_LIMIT* range;
+} KX_LPR_WLIST_LIMIT;
+
+/* An empty key is the store's default order; sortType 1 ascending, else descending. */
+typedef struct KX_LPR_WLIST_SORT_TYPE {
+    char key[32];
+    int32_t sortType;
+} KX_LPR_WLIST_SORT_TYPE;
+
+struct KX_LPR_WLIST_LOAD_CONDITIONS {
+    KX_LPR_WLIST_SEARCH_WHERE* searchWhere;
+    KX_LPR_WLIST_LIMIT* limit;
+    KX_LPR_WLIST_SORT_TYPE* sort;
+};
+
+struct KX_LPR_WLIST_ENUM_VALUE {
+    int32_t valueId;
+    char text[32];
+};
+
+KX_STATIC_ASSERT(sizeof(KX_TM) == 12, "KX_TM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_DAY) == 8, "KX_TM_DAY size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD_ITEM) == 28, "KX_TM_PERIOD_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_TM_PERIOD) == 228, "KX_TM_PERIOD size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_VEHICLE) == 416, "KX_LPR_WLIST_VEHICLE size");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, timeSeg) == 80, "KX_LPR_WLIST_VEHICLE.timeSeg");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_VEHICLE, VehicleComment) == 352,
+                 "KX_LPR_WLIST_VEHICLE.VehicleComment");
+KX_STATIC_ASSERT(offsetof(KX_LPR_WLIST_CUSTOMER, Code) == 36, "KX_LPR_WLIST_CUSTOMER.Code");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ROW) == 16, "KX_LPR_WLIST_ROW size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_IMPORT_RESULT) == 8, "KX_LPR_WLIST_IMPORT_RESULT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_CONSTRAINT) == 160,
+                 "KX_LPR_WLIST_SEARCH_CONSTRAINT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SEARCH_WHERE) == 16, "KX_LPR_WLIST_SEARCH_WHERE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_RANGE_LIMIT) == 8, "KX_LPR_WLIST_RANGE_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LIMIT) == 16, "KX_LPR_WLIST_LIMIT size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SORT_TYPE) == 36, "KX_LPR_WLIST_SORT_TYPE size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LOAD_CONDITIONS) == 24, "KX_LPR_WLIST_LOAD_CONDITIONS size");
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ENUM_VALUE) == 36, "KX_LPR_WLIST_ENUM_VALUE size");
+
+/* Column names of the camera's white-list tables (search and sort keys). */
+#define KXLPRC_WLIST_COL_VEHICLE_ID "keyIndex"
+#define KXLPRC_WLIST_COL_LP "PlateID"
+#define KXLPRC_WLIST_COL_CUSTOM_ID "CustomerID"
+#define KXLPRC_WLIST_COL_CUSTOM_NAME "Name"
+#define KXLPRC_WLIST_COL_CUSTOM_IDCODE "Code"
+#define KXLPRC_WLIST_COL_ENABLE "enable"
+#define KXLPRC_WLIST_COL_USING_TIME_SEC "usingTimeSeg"
+#define KXLPRC_WLIST_COL_TIME_SEG "timeSeg"
+#define KXLPRC_WLIST_COL_TIME_ENABLE "timeEnable"
+#define KXLPRC_WLIST_COL_TIME_OVERDUE "timeOverdue"
+#define KXLPRC_WLIST_COL_NEED_ALARM "needAlarm"
+#define KXLPRC_WLIST_COL_VEHICLE_IDCODE "VehicleCode"
+#define KXLPRC_WLIST_COL_VEHICLE_COMMENT "VehicleComment"
+#define KXLPRC_WLIST_COL_VEHICLE_COLOR "Color"
+#define KXLPRC_WLIST_COL_VEHICLE_PLATETYPE "PlateType"
+
+/* ---- Stored plate records -------------------------------------------------
+ * Queried records reach the query callback on a dispatcher worker, records
+ * missed while the link was down the offline callback, with their image. */
+KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
+KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
+                                                   void* user, int image_flag);
+KX_API int KxLPRClient_QueryPlateRecordByID(long handle, int id);
+KX_API int KxLPRClient_QueryRecordByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                 const char* plate);
+/* The number of records; 0 also without a connected session. */
+KX_API int KxLPRClient_QueryCountByTimeAndPlate(long handle, const char* begin, const char* end,
+                                                const char* plate);
+KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* begin,
+                                                     const char* end, const char* plate,
+                                                     int first_row, int end_row);
+KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin,
+                                                    const char* end, int first_row, int end_row);
+KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
+
+/* ---- White list -------------------------------------------------------------
+ * Loaded vehicles reach the white-list callback on the caller's thread, inside
+ * the load call. */
+KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
+                                                 void* user);
+KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+KX_API int KxLPRClient_WhiteListLoadRow(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
+/* Vehicles whose plate contains the text; -1 for a text of 128 bytes or more. */
+KX_API int KxLPRClient_WhiteListQueryVehicleByPlate(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListGetVehicleCount(long handle, unsigned int* count,
+                                                KX_LPR_WLIST_SEARCH_WHERE* where);
+KX_API int KxLPRClient_WhiteListLoadVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListLoadVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListLoadVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListGetEnumStrings(long handle, const char* column,
+                                               KX_LPR_WLIST_ENUM_VALUE* values, int* count);
+KX_API int KxLPRClient_WhiteListImportRows(long handle, unsigned int count, KX_LPR_WLIST_ROW* rows,
+                                           KX_LPR_WLIST_IMPORT_RESULT* results);
+KX_API int KxLPRClient_WhiteListInsertVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicle(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByCode(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListUpdateVehicleByPlateID(long handle, KX_LPR_WLIST_VEHICLE* vehicle);
+KX_API int KxLPRClient_WhiteListDeleteVehicle(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByPlateID(long handle, const char* plate);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByCode(long handle, const char* code);
+KX_API int KxLPRClient_WhiteListDeleteVehicleByID(long handle, unsigned int id);
+KX_API int KxLPRClient_WhiteListClearCustomersAndVehicles(long handle);
+
+/* ==== End of white list and stored plate records =========================== */
+
 /* ==== IO lines, serial pass-through and the device push channel ========== */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
@@ -974,7 +1173,49 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
 
 /* ==== End of video cameras ================================================= */
 
+/* ==== Voice, device groups and result encryption ========================= */
+
+/* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
+ * as they are. */
+KX_API int KxLPRClient_PlayVoice(long handle, const char* text, int interval, int volume, int male);
+KX_API int KxLPRClient_SetVoiceConfig(long handle, int interval, int volume, int male);
+/* LPR cameras report no voice parameters: -1. */
+KX_API int KxLPRClient_GetVoiceConfig(long handle, int* interval, int* volume, int* male);
+/* The callback runs on the library's network thread: it must return quickly. */
+KX_API int KxLPRClient_SetRequestTalkCallBack(long handle, RequestTalkCallBack callback,
+                                              void* user);
+
+KX_API int KxLPRClient_SetPlateGroupInfoCallBack(long handle, PlateGroupInfoCallBack callback,
+                                                 void* user);
+/* Not offered by LPR cameras: -1. */
+KX_API int KxLPRClient_GetOkxid(long handle, KX_OKXID_RESULT* result);
+KX_API int KxLPRClient_EnableDevicegroup(long handle, KX_OKXID_INFO* info);
+/* Needs a group callback set first. */
+KX_API int KxLPRClient_SetDGResultEnable(long handle, bool enable);
+/* *size: the buffer's capacity on entry, the image's byte count on success. */
+KX_API int KxLPRClient_LoadGroupFullImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+KX_API int KxLPRClient_LoadGroupClipImageById(long handle, int id, const char* sn, void* buffer,
+                                              int* size);
+
+KX_API int KxLPRClient_GetEMS(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_SetEncrypt(long handle, const void* key, unsigned int method);
+KX_API int KxLPRClient_ChangeEncryptKey(long handle, const void* old_key, const void* new_key);
+KX_API int KxLPRClient_ResetEncryptKey(long handle, const void* prime_key, const void* new_key);
+/* out: 64 bytes. */
+KX_API int KxLPRClient_GetEncryptKey(long handle, const void* prime_key, const void* out);
+KX_API int KxLPRClient_StartLogin(long handle, KX_LPRC_ACTIVE_ENCRYPT* ems);
+KX_API int KxLPRClient_LoginAuth(long handle, const char* password);
+/* Decrypts AES-128-ECB blocks under the text key into at most 128 bytes, of
+ * which the first out_size are copied. */
+KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* key, char* out,
+                                     int out_size);
+
+/* ==== End of voice, device groups and result encryption =================== */
+
 /* ==== Parking-guidance devices ============================================= */
+
+/* KX_DATE_TIME_INFO: see the camera configuration block. */
 
 /* A parking-guidance device's clock: 24 bytes. */
 typedef struct KX_DEVICE_TIME {

@@ -40,3 +40,10 @@ void PoolBuffer::Reset() {
     data_ = nullptr;
     size_ = 0;
 }
+
+void PoolBuffer::Truncate(unsigned int size) {
+    if (size == 0)
+        Reset();
+    else if (size < size_)
+        size_ = size;
+}

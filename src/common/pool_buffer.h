@@ -26,6 +26,10 @@ class PoolBuffer {
 
     // Gives the buffer back now; the holder is empty afterwards.
     void Reset();
+    // Only the first size bytes are content from now on (a buffer filled in
+    // place with less than it was lent for); 0 gives it back. A size above the
+    // current one changes nothing.
+    void Truncate(unsigned int size);
 
   private:
     uint8_t* data_ = nullptr;

@@ -99,6 +99,7 @@ void reset_timings() {
     t.search_select_wait_ms = defaults.search_select_wait_ms.load();
     t.search_rejoin_ms = defaults.search_rejoin_ms.load();
     t.search_retry_backoff_ms = defaults.search_retry_backoff_ms.load();
+    t.lost_fetch_period_ms = defaults.lost_fetch_period_ms.load();
     switches_instance().multicast_loop = false;
     set_http_test_overrides(HttpTestOverrides{});
     set_cloud_test_overrides(CloudTestOverrides{});

@@ -40,6 +40,7 @@ struct Timings {
     std::atomic<int64_t> search_select_wait_ms{4000};      // device search receive wait
     std::atomic<int64_t> search_rejoin_ms{8000};           // device search group re-join period
     std::atomic<int64_t> search_retry_backoff_ms{1000};    // device search socket retry back-off
+    std::atomic<int64_t> lost_fetch_period_ms{30000};      // white-list missed-record fetch timer
 };
 
 const Timings& timings();

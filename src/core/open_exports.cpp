@@ -112,7 +112,8 @@ long OpenByAddress(const char* address, unsigned short port, const char* user, c
         return 0;
     KXLOG(log_name) << "KxLPRClient_GetHwInfoEx end";
     const int board = probe.info.board_type;
-    // Only the plain open knows video cameras; the open with a command port does not.
+    // Only the plain open knows video cameras; the open with a command port
+    // takes board 21 for a parking-guidance device.
     if (board == kBoardVideoCamera && !set_tcp)
         return OpenVideoCamera(address, port, user, password, probe);
     if (board != kBoardLpr && board != kBoardFaceCamera)

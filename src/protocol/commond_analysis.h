@@ -11,11 +11,13 @@
 //   image_analysis.cpp         images
 //   encrypt_analysis.cpp       result encryption and the login challenge
 //   plate_config_analysis.cpp  plate module commands
+//   white_list_analysis.cpp    white list and stored records
 #pragma once
 
 #include <jsoncpp/json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "KxLPRSDK.h"
 
@@ -34,14 +36,6 @@ class CommondAnalysis {
     // True when the reply is an object naming the command exactly and its
     // "state_code" is 200 (a number, or a text whose leading number is 200).
     static bool PraseCommomRespond(std::string& reply, std::string name);
-
-    // ---- Voice playback (voice_analysis.cpp) ----
-    // Voice playback: "playserver_json_request" with a "ps_voice_play" or
-    // "ps_set_voice_config" body. The empty text (send nothing) for a null or
-    // empty voice, an interval above 5000, a volume above 100 or a voice kind
-    // above 1 (compared unsigned, so negative values fail too).
-    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
-    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
 
     // ---- Talk, camera settings, parameters, cloud (commond_analysis.cpp) ----
     // Video camera talk start ("type" form).
@@ -131,6 +125,41 @@ class CommondAnalysis {
     static bool ParsePlateIoResultRespond(std::string& text, KX_PLATE_IO_RESULT* results,
                                           int count);
 
+    // ---- White list and stored records (white_list_analysis.cpp) ----
+    // "white_list_operator", "ivs_result_operator", "get_max_rec_id". Texts from the caller are
+    // GB2312 and go out as UTF-8; a text that does not convert refuses the command (false or the
+    // empty text). "update_or_add" with one entry per vehicle, compact; false and out untouched
+    // without a vehicle (count < 1 or a null one).
+    static bool GeneratUpdateOrAddWhiteListCmd(const KX_LPR_WLIST_VEHICLE* const* vehicles,
+                                               int count, std::string& out);
+    static std::string GeneratDeleteWhiteListCmd(std::string plate);
+    static std::string GeneratClearWhiteListCmd();
+    static std::string GeneratQueryWhiteListCmd(std::string plate, int start, int count);
+    static std::string GeteratQueryWhiteListCountCmd();
+    // "cmd" equal to name and an integer "state_code" 200; then an integer
+    // "total_count" is stored (none leaves count as it was).
+    static bool ParseWhiteListCountRespond(std::string& reply, std::string name, int& count);
+    // A "select_fuzzy" reply with state 200: its rows as zeroed records filled
+    // with what the camera sends (texts converted to GB2312; a text that does
+    // not convert stays empty).
+    static bool ParseWhiteListVehicles(const std::string& reply,
+                                       std::vector<KX_LPR_WLIST_VEHICLE>& vehicles);
+
+    static std::string GeneratQueryPlateByIdCmd(int id);
+    static std::string GeneratQueryPlateByTimeCmd(std::string plate, std::string start,
+                                                  std::string end, int position, int count);
+    static std::string GeneratQueryPlateCountByTimeCmd(std::string plate, std::string start,
+                                                       std::string end);
+    static std::string GeneratQueryPlateBySqlCmd(std::string sql);
+    static bool ParsePlateCountRespond(std::string reply, std::string name, int& count);
+    // "get_max_rec_id" with an integer state 200; an integer "max_id" is stored.
+    static bool ParseGetMaxPlateIDRespond(std::string& reply, int& max_id);
+    // An "ivs_result_operator" reply: its form ("operator_type", else empty) and
+    // the 168-byte records of its "ivs_result" rows. A row whose "ivs_data" is
+    // not a non-empty base64 text is skipped.
+    static bool ParsePlateQueryRecords(const std::string& reply, std::string& form,
+                                       std::vector<std::string>& records);
+
     // IO lines. "ioctl" and "get_gpio_value" come from their printf templates
     // (IoOutCmd, GpioCmd); the others are styled JSON.
     static std::string SetIoOutRequest(int io, int value, int delay);
@@ -146,4 +175,26 @@ class CommondAnalysis {
     // "body" is the text's own JSON value when the whole text is one, else the
     // text as a JSON string.
     static std::string SendTcpServerDataRequest(const char* text);
+
+    // Voice playback and talk of the LPR camera. The voice builders give the
+    // empty text for a parameter out of range (interval 0..5000, volume
+    // 0..100, male 0/1) or an empty voice; voice is already base64.
+    static std::string PlayVoiceRequest(const char* voice, int interval, int volume, int male);
+    static std::string SetVoiceConfigRequest(int interval, int volume, int male);
+    static std::string StartTalkRequest(int window_size);
+    // Accepted with "cmd" present and "state_code" 200 (number or leading
+    // decimal of a text); then the four "body" values (0 when absent).
+    static bool PraseStartTalkRepond(std::string& reply, int* status, int* encode_type, int* port,
+                                     int* window_size);
+
+    // Device groups.
+    static std::string setDGResultEnableRequest(bool enable);
+    static std::string GetGroupImageByIdCmdRequst(int image_id, const char* sn, int image_type);
+    // On entry *size is the buffer's capacity; true with the image copied and
+    // *size its byte count. Nothing changes on failure.
+    static bool PraseGroupImageRespond(std::string& reply, void* buffer, int* size);
+    // Kept for the vocabulary; no operation sends them.
+    static std::string GetOkxidRequest();
+    static std::string EnableDevicegroupRequest();
+    static bool PraseGetOkxidRespond(std::string& reply);
 };

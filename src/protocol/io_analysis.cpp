@@ -5,7 +5,9 @@
 #include <string>
 
 #include "common/json_util.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 
 // The camera reads these as JSON; the blanks and tabs carry no meaning.
 const char* IoOutCmd = "{\"cmd\" : \"ioctl\",\t\"delay\" : %d,\t\"io\" : %d,\t\"value\" : %d\t}";
@@ -32,7 +34,7 @@ std::string CommondAnalysis::GetGpioRequest(int gpio) {
 std::string CommondAnalysis::GeneratSetIOOutputAutoRespCmd(int io, int value, int delay) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "ioctl_resp";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     root["io"] = io;
     root["value"] = value;
     root["delay"] = delay;
@@ -49,9 +51,8 @@ std::string CommondAnalysis::SetIoCtrlResultEnableRequest(int enable) {
 
 bool CommondAnalysis::PraseGpioRespond(std::string& reply, int* value) {
     Json::Value root;
-    std::string cmd;
     if (value == nullptr || !common::JsonParse(reply, root) ||
-        !common::JsonGetString(root, "cmd", cmd) || cmd != "get_gpio_value")
+        !kxsdk::protocol::CmdIs(root, "get_gpio_value"))
         return false;
     *value = common::JsonIntOr(root, "value", 0);
     return true;
@@ -60,7 +61,7 @@ bool CommondAnalysis::PraseGpioRespond(std::string& reply, int* value) {
 std::string CommondAnalysis::RegisterTcpServerChannalRequest() {
     Json::Value root(Json::objectValue);
     root["cmd"] = "register_push_channel";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     root["body"]["register_status"] = 1;
     return common::JsonWriteStyled(root);
 }
@@ -68,7 +69,7 @@ std::string CommondAnalysis::RegisterTcpServerChannalRequest() {
 std::string CommondAnalysis::SendTcpServerDataRequest(const char* text) {
     Json::Value root(Json::objectValue);
     root["cmd"] = "push_msg_to_opensdk";
-    root["id"] = "132156";
+    root["id"] = kxsdk::protocol::kRequestId;
     const std::string data = text != nullptr ? text : "";
     Json::Value body;
     if (common::JsonParseExact(data.data(), data.size(), body))

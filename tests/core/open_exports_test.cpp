@@ -261,8 +261,8 @@ TEST_F(Opening, BoardTypeChoosesTheSessionAndTheDeviceKind) {
         {"127.0.0.113", 13, true, true, 1},
         {"127.0.0.114", 20, false, true, 2},
         {"127.0.0.115", 20, true, true, 2},  // 1 first, then 2
-        // The open with a command port opens no video camera; board 7 tries a
-        // parking-guidance login, which a camera does not answer.
+        // The open with a command port takes boards 21 and 7 for parking-guidance
+        // devices; a camera does not answer that login: nothing opens.
         {"127.0.0.116", 21, false, false, 0},
         {"127.0.0.117", 7, false, false, 0},
     };

@@ -24,6 +24,19 @@ std::vector<ScriptedCommand> IoCommandTable() {
     };
 }
 
+std::vector<ScriptedCommand> VoiceGroupCommandTable() {
+    return {
+        {"playserver_json_request", Answer::Reply(StateReply("playserver_json_request"))},
+        {"start_talk",
+         Answer::Reply("{\"cmd\":\"start_talk\",\"state_code\":200,\"body\":{\"status\":1,"
+                       "\"encode_type\":2,\"port\":9000,\"window_size\":640}}")},
+        {"enable_dg_result", Answer::Reply(StateReply("enable_dg_result"))},
+        {"dg_json_request",
+         Answer::Reply("{\"cmd\":\"dg_json_request\",\"body\":{\"type\":\"get_img_by_id\","
+                       "\"image_type\":1,\"full_img_data\":\"RlVMTA==\"}}")},
+    };
+}
+
 void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table) {
     for (const auto& entry : table)
         framed.SetAnswer(entry.cmd, entry.answer);
@@ -54,6 +67,20 @@ std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& c
             bodies.push_back(frame.body);
     }
     return bodies;
+}
+
+}  // namespace kxtest
+
+namespace kxtest {
+
+std::string GroupPlatePush(const std::string& record_type, const std::string& input_record,
+                           const std::string& output_record) {
+    std::string body = "{\"record_type\":\"" + record_type + "\"";
+    if (!input_record.empty())
+        body += ",\"input_record\":" + input_record;
+    if (!output_record.empty())
+        body += ",\"output_record\":" + output_record;
+    return "{\"cmd\":\"dg_plateinfo_result\",\"body\":" + body + "}}";
 }
 
 }  // namespace kxtest

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_camera.h"
 #include "support/fake_framed_device.h"
 
 namespace kxtest {
@@ -22,6 +21,10 @@ struct ScriptedCommand {
 // "ttransmission" ("response" "ok"), "register_push_channel",
 // "push_msg_to_opensdk", each answered as the camera does on success.
 std::vector<ScriptedCommand> IoCommandTable();
+// "playserver_json_request", "start_talk" (status 1, encode type 2, port 9000,
+// window 640), "enable_dg_result" and "dg_json_request" (the full image "FULL"
+// for any id), answered as the camera does on success.
+std::vector<ScriptedCommand> VoiceGroupCommandTable();
 void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table);
 
 // {"cmd": cmd, "state_code": code} as the camera writes it.
@@ -31,6 +34,10 @@ std::string StateReply(const std::string& cmd, int code = 200);
 std::string GpioTriggerPush(int gpio, int value);
 std::string SerialDataPush(int channel, const std::string& bytes);
 std::string PushChannelMessage(const std::string& body_json);
+// "dg_plateinfo_result" with "record_type" and the two records' JSON objects
+// (an empty text leaves the record out).
+std::string GroupPlatePush(const std::string& record_type, const std::string& input_record,
+                           const std::string& output_record);
 
 // The bodies the camera received for one command, in order.
 std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& cmd);

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
+#include "session/base_white_list_moudle.h"
 #include "session/handle_allocator.h"
 #include "session/lpr_device/secret_text.h"
 #include "session/session_manager.h"
@@ -117,6 +118,9 @@ int lpr_device::Login(const char* ip, int port, const char* user, const char* pa
         connected_ = true;
     }
     KXLOG(address) << "登录成功";
+    // A module made at an earlier open learns the camera's newest record id.
+    if (auto wlist = GetBaseWhiteListMoudle())
+        wlist->UpdatePlateId();
     StartKeepAlive();
     return handle;
 }

@@ -11,9 +11,12 @@
 #include "session/base_white_list_moudle.h"
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
+#include "session/lpr_device/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
+#include "session/lpr_device/lpr_group_net_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
+#include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
@@ -21,24 +24,28 @@
 namespace kxsdk {
 namespace session {
 
-void lpr_device::GeneratorModule(int /*kind*/) {
+void lpr_device::GeneratorModule(int kind) {
     // In their fixed order; the slots without a line come with their features.
     std::shared_ptr<lpr_device> self = shared_from_this();
     // 1 encryption
     encrypt_module_ = std::make_shared<LprEncryptModule>(self);
     // 2 GPIO
     gpio_module_ = std::make_shared<LprGpioModule>(self);
-    // 3 device group: group_net_module_
+    // 3 device group
+    group_net_module_ = std::make_shared<LprGroupNetModule>(self);
     // 4 transparent transmission
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
     // 5 maintenance: maintenance_module_
     // 6 hardware parameters
     hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
     // 7 storage: store_module_
-    // 8 voice: voice_moudle_
+    // 8 voice
+    voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it): white_list_moudle_
+    // 10 white list, by kind (1: the camera keeps it)
+    if (kind == 1)
+        white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
     // 11 face: face_module_
     // 12 road site
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "common/string_helpers.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/runitem/gpio_run_items.h"
@@ -19,17 +21,11 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kEventWorker = 0;
 constexpr unsigned int kMaxOutput = 15;
 // "value" 2 asks the camera to pulse the line for the delay.
 constexpr int kPulse = 2;
 // Device kind whose outputs are read through the event server.
 constexpr int kEventServerKind = 1;
-
-bool CmdIs(const Json::Value& root, const char* name) {
-    std::string cmd;
-    return common::JsonGetString(root, "cmd", cmd) && cmd == name;
-}
 
 // The answer of a command that waits for one, or empty.
 std::shared_ptr<rpc::Request::Reply> Ask(lpr_device& session, const char* name,
@@ -58,9 +54,8 @@ bool SafeCameraPath(const char* path) {
     return true;
 }
 
-void Queue(CBaseRunItem* item) {
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEventWorker) != 0)
-        delete item;
+void Queue(std::unique_ptr<CBaseRunItem> item) {
+    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kNoticeWorker);
 }
 
 void CopyText(char* field, size_t size, const std::string& text) {
@@ -246,7 +241,8 @@ int LprGpioModule::HttpTransSend(const char* path, const char* body, char* reply
 
 bool LprGpioModule::Parse(const char* data, unsigned int length) {
     Json::Value root;
-    if (data == nullptr || !common::JsonParse(data, length, root) || !CmdIs(root, "gpio_trigger"))
+    if (data == nullptr || !common::JsonParse(data, length, root) ||
+        !protocol::CmdIs(root, "gpio_trigger"))
         return false;
     const int gpio = common::JsonIntOr(root, "gpio", 0);
     const int value = common::JsonIntOr(root, "value", 0);
@@ -259,14 +255,14 @@ bool LprGpioModule::Parse(const char* data, unsigned int length) {
         user = gpio_user_;
     }
     if (session && callback != nullptr)
-        Queue(new GpioRunItem(callback, session->GetHandle(), gpio, value, user));
+        Queue(std::make_unique<GpioRunItem>(callback, session->GetHandle(), gpio, value, user));
     return true;
 }
 
 bool LprGpioModule::ParseAlarmPush(const char* data, unsigned int length) {
     Json::Value root;
     if (data == nullptr || !common::JsonParse(data, length, root) ||
-        !CmdIs(root, "alarm_push_message"))
+        !protocol::CmdIs(root, "alarm_push_message"))
         return false;
     int type = 0;
     std::string content;
@@ -283,13 +279,15 @@ bool LprGpioModule::ParseAlarmPush(const char* data, unsigned int length) {
         user = alarm_user_;
     }
     if (session && callback != nullptr)
-        Queue(new AlarmPushRunItem(callback, session->GetHandle(), type, content, user));
+        Queue(std::make_unique<AlarmPushRunItem>(callback, session->GetHandle(), type, content,
+                                                 user));
     return true;
 }
 
 bool LprGpioModule::ParseIoCtrlResult(const char* data, unsigned int length) {
     Json::Value root;
-    if (data == nullptr || !common::JsonParse(data, length, root) || !CmdIs(root, "io_ctrl_result"))
+    if (data == nullptr || !common::JsonParse(data, length, root) ||
+        !protocol::CmdIs(root, "io_ctrl_result"))
         return false;
     KX_IO_RESULT record;
     std::memset(&record, 0, sizeof(record));
@@ -317,7 +315,7 @@ bool LprGpioModule::ParseIoCtrlResult(const char* data, unsigned int length) {
         user = io_result_user_;
     }
     if (session && callback != nullptr)
-        Queue(new IoCtrlResultRunItem(
+        Queue(std::make_unique<IoCtrlResultRunItem>(
             callback, session->GetHandle(),
             std::string(reinterpret_cast<const char*>(&record), sizeof(record)), user));
     return true;

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/runitem/transmission_run_items.h"
@@ -17,7 +19,6 @@ namespace session {
 namespace {
 
 constexpr int kRequestSeconds = 4;
-constexpr int kEventWorker = 0;
 constexpr char kSerialCmd[] = "ttransmission";
 constexpr char kPushCmd[] = "opensdk_push_message";
 
@@ -31,14 +32,13 @@ bool ValidChannel(int channel) {
     return channel >= 0 && channel < LprTtransmission::kChannels;
 }
 
-bool CmdIs(const Json::Value& root, const char* member, const char* name) {
+bool SubcmdIs(const Json::Value& root, const char* name) {
     std::string text;
-    return common::JsonGetString(root, member, text) && text == name;
+    return common::JsonGetString(root, "subcmd", text) && text == name;
 }
 
-void Queue(CBaseRunItem* item) {
-    if (CMultiDispatch::GetInstance()->BindRunItem(item, 0, kEventWorker) != 0)
-        delete item;
+void Queue(std::unique_ptr<CBaseRunItem> item) {
+    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kNoticeWorker);
 }
 
 // A push body as the caller's text: strings as they are, scalars as their
@@ -96,7 +96,7 @@ std::string CloseLprTtransmissionChanelText(short channel) {
 
 bool ParseTransmissionRepondText(const std::string& answer) {
     Json::Value root;
-    if (!common::JsonParse(answer, root) || !CmdIs(root, "cmd", kSerialCmd))
+    if (!common::JsonParse(answer, root) || !protocol::CmdIs(root, kSerialCmd))
         return false;
     if (const Json::Value* response = common::JsonMember(root, "response")) {
         std::string text;
@@ -191,7 +191,7 @@ int LprTtransmission::SerialStop(int channel) {
 bool LprTtransmission::PraseSerial(const char* data, unsigned int length) {
     Json::Value root;
     if (data == nullptr || !common::JsonParse(data, length, root) ||
-        !CmdIs(root, "cmd", kSerialCmd) || !CmdIs(root, "subcmd", "send"))
+        !protocol::CmdIs(root, kSerialCmd) || !SubcmdIs(root, "send"))
         return false;
     // An absent "comm" is channel 0; one that is not a number names no channel.
     int channel = 0;
@@ -214,8 +214,8 @@ bool LprTtransmission::PraseSerial(const char* data, unsigned int length) {
         decoded.assign(bytes, count > 0 ? static_cast<size_t>(count) : 0);
         free(bytes);
     }
-    Queue(
-        new TtransmissionRunItem(slot.callback, slot.serial_handle, std::move(decoded), slot.user));
+    Queue(std::make_unique<TtransmissionRunItem>(slot.callback, slot.serial_handle,
+                                                 std::move(decoded), slot.user));
     return true;
 }
 
@@ -254,7 +254,8 @@ int LprTtransmission::SendTcpServerData(char* data, int length) {
 
 bool LprTtransmission::PraseTcpServer(const char* data, unsigned int length) {
     Json::Value root;
-    if (data == nullptr || !common::JsonParse(data, length, root) || !CmdIs(root, "cmd", kPushCmd))
+    if (data == nullptr || !common::JsonParse(data, length, root) ||
+        !protocol::CmdIs(root, kPushCmd))
         return false;
     const std::string text = BodyText(root);
     std::shared_ptr<lpr_device> session = session_.lock();
@@ -266,7 +267,7 @@ bool LprTtransmission::PraseTcpServer(const char* data, unsigned int length) {
         user = push_user_;
     }
     if (session && callback != nullptr)
-        Queue(new TcpServerRunItem(callback, session->GetHandle(), text, user));
+        Queue(std::make_unique<TcpServerRunItem>(callback, session->GetHandle(), text, user));
     return true;
 }
 
