@@ -1428,6 +1428,164 @@ KX_API int KxPGS_Sdk_GetUserNamePassword(long handle, char* user, unsigned int u
                                          char* password, unsigned int password_size);
 KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
 
+
+/* ---- Parking-guidance video, OSD and snapshot ----------------------------------- */
+
+/* The snapshot overlay: 172 bytes. */
+typedef struct KX_OSD_CFG {
+    uint32_t date_enable;
+    uint32_t dateformat;
+    uint32_t datepositionX;
+    uint32_t datepositionY;
+    uint32_t time_enable;
+    uint32_t timeformat;
+    uint32_t timepositionX;
+    uint32_t timepositionY;
+    uint32_t text_enable;
+    uint32_t textpositionX;
+    uint32_t textpositionY;
+    char textbuf[128]; /* GB2312, terminated within the field */
+} KX_OSD_CFG;
+KX_STATIC_ASSERT(sizeof(KX_OSD_CFG) == 172, "KX_OSD_CFG size");
+
+/* Picture tuning, 0..100 each (max_gain 0..150): 24 bytes. */
+typedef struct KX_VIDEO_PARAMETER {
+    uint32_t brightness;
+    uint32_t contrast;
+    uint32_t saturation;
+    uint32_t hue;
+    uint32_t max_expose;
+    uint32_t max_gain;
+} KX_VIDEO_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_VIDEO_PARAMETER) == 24, "KX_VIDEO_PARAMETER size");
+
+/* Version texts, each cut to its 32 bytes (no terminator when that long). */
+typedef struct KX_DEVICE_VERSION {
+    char software_version[32];
+    char pexo_version[32];
+    char alg_version[32];
+    char serial_no[32];
+    char mac[32];
+    char hardware_version[32];
+} KX_DEVICE_VERSION;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_VERSION) == 192, "KX_DEVICE_VERSION size");
+
+KX_API int KxPGS_Sdk_SetOsdCfg(long handle, const KX_OSD_CFG* cfg);
+KX_API int KxPGS_Sdk_GetOsdCfg(long handle, KX_OSD_CFG* cfg);
+KX_API int KxPGS_Sdk_SetVideoParam(long handle, const KX_VIDEO_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetVideoParam(long handle, KX_VIDEO_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetDeviceVersion(long handle, KX_DEVICE_VERSION* version);
+/* 10..100 in steps of 10. */
+KX_API int KxPGS_Sdk_SetSnapImageQuality(long handle, int quality);
+KX_API int KxPGS_Sdk_GetSnapImageQuality(long handle, int* quality);
+KX_API int KxPGS_Sdk_SetSnapImageOverlayEnable(long handle, int osd, int area);
+KX_API int KxPGS_Sdk_GetSnapImageOverlayEnable(long handle, int* osd, int* area);
+KX_API int KxPGS_Sdk_SetDetectOnLineEnable(long handle, int enable);
+KX_API int KxPGS_Sdk_GetDetectOnLineEnable(long handle, int* enable);
+/* 0..3. */
+KX_API int KxPGS_Sdk_SetSpecialSceneDisplay(long handle, int mode);
+KX_API int KxPGS_Sdk_GetSpecialSceneDisplay(long handle, int* mode);
+/* 0..1. */
+KX_API int KxPGS_Sdk_SetSmallImageCapMode(long handle, int mode);
+KX_API int KxPGS_Sdk_GetSmallImageCapMode(long handle, int* mode);
+
+/* ---- Parking-guidance LED colours, external device and control mode ------------------ */
+
+/* 6 bytes: the switch 0..1, the colours 0..3. */
+typedef struct KX_PARKING_COLOR_CFG {
+    uint16_t externalcontrol_enable;
+    uint16_t parkingfreeledcolor;
+    uint16_t parkingoccupyledcolor;
+} KX_PARKING_COLOR_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_COLOR_CFG) == 6, "KX_PARKING_COLOR_CFG size");
+
+/* 34 bytes: the switch 0..1 and an IPv4 address text. */
+typedef struct KX_PARKING_EXT_DEVICE_CFG {
+    uint16_t ext_device_enable;
+    char ext_device_ip[32];
+} KX_PARKING_EXT_DEVICE_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_EXT_DEVICE_CFG) == 34, "KX_PARKING_EXT_DEVICE_CFG size");
+
+KX_API int KxPGS_Sdk_SetParkingColorCfg(long handle, const KX_PARKING_COLOR_CFG* cfg);
+KX_API int KxPGS_Sdk_GetParkingColorCfg(long handle, KX_PARKING_COLOR_CFG* cfg);
+KX_API int KxPGS_Sdk_SetParkingExtDeviceCfg(long handle, const KX_PARKING_EXT_DEVICE_CFG* cfg);
+KX_API int KxPGS_Sdk_GetParkingExtDeviceCfg(long handle, KX_PARKING_EXT_DEVICE_CFG* cfg);
+/* 0..1. */
+KX_API int KxPGS_Sdk_SetControlMode(long handle, int mode);
+KX_API int KxPGS_Sdk_GetControlMode(long handle, int* mode);
+/* 0..7. */
+KX_API int KxPGS_Sdk_SetDeviceLightColor(long handle, int color);
+
+/* ---- Parking-guidance push server, heartbeat and TCP server ------------------------- */
+
+/* The push server: 252 bytes. */
+typedef struct KX_HTTP_SERVER_PARAMETER {
+    char server_addr[32]; /* an IPv4 address */
+    uint32_t port;
+    uint32_t timeout; /* 1..3 */
+    uint32_t push_enable;
+    uint32_t bigimage_enable;
+    uint32_t smallimage_enable;
+    char push_addr[200]; /* not empty */
+} KX_HTTP_SERVER_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_SERVER_PARAMETER) == 252, "KX_HTTP_SERVER_PARAMETER size");
+
+/* 4 bytes: the switch 0..1 and 60..600. */
+typedef struct KX_HTTP_PLATE_REPEAT_CFG {
+    uint16_t enable;
+    uint16_t RepeatTime;
+} KX_HTTP_PLATE_REPEAT_CFG;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_PLATE_REPEAT_CFG) == 4, "KX_HTTP_PLATE_REPEAT_CFG size");
+
+/* The heartbeat: 208 bytes; type 0..2, cycle 30..120. */
+typedef struct KX_HTTP_HEART_BEAT_CFG {
+    uint32_t type;
+    uint16_t cycle;
+    char push_addr[200]; /* not empty */
+} KX_HTTP_HEART_BEAT_CFG;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_HEART_BEAT_CFG) == 208, "KX_HTTP_HEART_BEAT_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_HTTP_HEART_BEAT_CFG, push_addr) == 6,
+                 "KX_HTTP_HEART_BEAT_CFG.push_addr");
+
+/* The TCP server: 40 bytes. */
+typedef struct KX_TCP_SERVER_CFG {
+    uint32_t connect_enable; /* 0..1 */
+    char server_ip[32];      /* an IPv4 address */
+    uint32_t server_port;
+} KX_TCP_SERVER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_TCP_SERVER_CFG) == 40, "KX_TCP_SERVER_CFG size");
+
+/* A read overwrites only the start of the texts: clear the record first. */
+KX_API int KxPGS_Sdk_SetHttpParam(long handle, const KX_HTTP_SERVER_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetHttpParam(long handle, KX_HTTP_SERVER_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetHttpPlateRepeatCfg(long handle, const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_GetHttpPlateRepeatCfg(long handle, KX_HTTP_PLATE_REPEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_SetHttpHeartBeatCfg(long handle, const KX_HTTP_HEART_BEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_GetHttpHeartBeatCfg(long handle, KX_HTTP_HEART_BEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_SetTcpServerCfg(long handle, const KX_TCP_SERVER_CFG* cfg);
+KX_API int KxPGS_Sdk_GetTcpServerCfg(long handle, KX_TCP_SERVER_CFG* cfg);
+KX_API int KxPGS_Sdk_GetTcpServerConnectStatus(long handle, int* status);
+
+/* ---- Parking-guidance Bluetooth beacon ----------------------------------------- */
+
+/* 132 bytes: the identifier as 8-4-4-4-12 hexadecimal text; major and minor
+ * held most significant byte first. */
+typedef struct KX_IBC_PARAMETER {
+    char uuid[128];
+    uint16_t major;
+    uint16_t minor;
+} KX_IBC_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_IBC_PARAMETER) == 132, "KX_IBC_PARAMETER size");
+
+KX_API int KxPGS_Sdk_SetIbcParamter(long handle, const KX_IBC_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetIbcParamter(long handle, KX_IBC_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetIbcBroper(long handle, int time);
+KX_API int KxPGS_Sdk_GetIbcBroper(long handle, int* time);
+KX_API int KxPGS_Sdk_SetIbcLaunchPower(long handle, int power);
+KX_API int KxPGS_Sdk_GetIbcLaunchPower(long handle, int* power);
+KX_API int KxPGS_Sdk_SetIbcTestPower(long handle, int power);
+KX_API int KxPGS_Sdk_GetIbcTestPower(long handle, int* power);
+
 /* ==== End of parking-guidance devices ======================================= */
 
 #ifdef __cplusplus

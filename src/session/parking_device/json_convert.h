@@ -88,6 +88,80 @@ class CJsonConvert {
     bool praseGetUserNamePasswordText(std::string reply, std::string& user, std::string& password,
                                       std::string& error);
     std::string SetResetCfgText(int level);
+
+    // ---- video, OSD and snapshot (json_convert_video.cpp)
+    std::string SetOsdCfgText(const KX_OSD_CFG* cfg);
+    std::string GetOsdCfgText();
+    bool praseOsdCfgText(std::string reply, KX_OSD_CFG* cfg, std::string& error);
+    std::string SetVideoParamText(const KX_VIDEO_PARAMETER* param);
+    std::string GetVideoParamText();
+    bool praseVideoParamText(std::string reply, KX_VIDEO_PARAMETER* param, std::string& error);
+    std::string GetDeviceParamText();
+    bool praseDeviceParamText(std::string reply, KX_DEVICE_VERSION* version, std::string& error);
+    std::string GetResultParamText();
+    std::string SetSnapImageQualityText(int quality);
+    std::string SetSnapImageOverlappSwitchText(int osd, int area);
+    std::string SetDetectOnLineSwitchText(int enable);
+    bool praseSnapImageQualityText(std::string reply, int* quality, std::string& error);
+    bool praseSnapImageOverlappSwitchText(std::string reply, int* osd, int* area,
+                                          std::string& error);
+    bool praseDetectOnLineSwitchText(std::string reply, int* enable, std::string& error);
+    std::string SetSpecialSceneDisplayText(int mode);
+    std::string GetSpecialSceneDisplayText();
+    bool praseSpecialSceneDisplayText(std::string reply, int* mode, std::string& error);
+    std::string SetSmallImageCapModeText(int mode);
+    std::string GetSmallImageCapModeText();
+    bool praseSmallImageCapModeText(std::string reply, int* mode, std::string& error);
+
+    // ---- LED colours, external device, control mode (json_convert_video.cpp)
+    std::string SetParkingColorCfgText(const KX_PARKING_COLOR_CFG* cfg);
+    std::string GetParkingColorCfgText();
+    bool praseParkingColorCfgText(std::string reply, KX_PARKING_COLOR_CFG* cfg, std::string& error);
+    std::string SetParkingExtDeviceCfgText(const KX_PARKING_EXT_DEVICE_CFG* cfg);
+    std::string GetParkingExtDeviceCfgText();
+    bool praseParkingExtDeviceCfgText(std::string reply, KX_PARKING_EXT_DEVICE_CFG* cfg,
+                                      std::string& error);
+    std::string SetControlModeText(int mode);
+    std::string GetControlModeText();
+    bool praseControlModeText(std::string reply, int* mode, std::string& error);
+    std::string SetDeviceLightColorText(int color);
+
+    // ---- push server, heartbeat, TCP server (json_convert_server.cpp)
+    std::string SetHttpParamText(const KX_HTTP_SERVER_PARAMETER* param);
+    std::string GetHttpParamText();
+    bool praseHttpParamText(std::string reply, KX_HTTP_SERVER_PARAMETER* param, std::string& error);
+    std::string SetHttpPlateRepeatCfgText(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+    std::string GetHttpPlateRepeatCfgText();
+    bool praseHttpPlateRepeatCfgText(std::string reply, KX_HTTP_PLATE_REPEAT_CFG* cfg,
+                                     std::string& error);
+    std::string SetHeartBeatCfgText(const KX_HTTP_HEART_BEAT_CFG* cfg);
+    std::string GetHeartBeatCfgText();
+    bool praseGetHeartBeatCfgText(std::string reply, KX_HTTP_HEART_BEAT_CFG* cfg,
+                                  std::string& error);
+    std::string SetTcpServerText(const KX_TCP_SERVER_CFG* cfg);
+    std::string GetTcpServerText();
+    std::string GetTcpServerStatusText();
+    bool praseTcpServerReplyText(std::string reply, KX_TCP_SERVER_CFG* cfg, std::string& error);
+    bool praseTcpServerStatusReplyText(std::string reply, int* status, std::string& error);
+
+    // ---- Bluetooth beacon (json_convert_server.cpp)
+    bool SetIbcParamText(const KX_IBC_PARAMETER* param, std::string& text);
+    std::string GetIbcParamText();
+    bool praseIbcParamText(std::string reply, KX_IBC_PARAMETER* param, std::string& error);
+    std::string SetIbcBroperText(int time);
+    std::string GetIbcBroperText();
+    bool praseIbcBroperText(std::string reply, int* time, std::string& error);
+    std::string SetIbcPowText(int power);
+    std::string GetIbcPowText();
+    bool praseIbcPowText(std::string reply, int* power, std::string& error);
+    std::string SetIbcTestPowText(int power);
+    std::string GetIbcTestPowText();
+    bool praseIbcTestPowText(std::string reply, int* power, std::string& error);
+
+  private:
+    // A typed read of one number in "body": IsProtocolText, then body.key.
+    bool ReadBodyInt(const std::string& reply, const char* type, const char* key, int* out,
+                     std::string& error);
 };
 
 }  // namespace session
