@@ -1586,6 +1586,90 @@ KX_API int KxPGS_Sdk_GetIbcLaunchPower(long handle, int* power);
 KX_API int KxPGS_Sdk_SetIbcTestPower(long handle, int power);
 KX_API int KxPGS_Sdk_GetIbcTestPower(long handle, int* power);
 
+
+/* ---- Parking-guidance devices without a session, and the search ----------------------- */
+
+/* Space counts: 40 bytes. The last two repeat the right-hand counts. */
+typedef struct KX_PARKING_STATUS {
+    int32_t totle;
+    int32_t free;
+    int32_t n_totles;
+    int32_t n_frees;
+    int32_t l_totles;
+    int32_t l_frees;
+    int32_t r_totles;
+    int32_t r_frees;
+    int32_t r_totles_again;
+    int32_t r_frees_again;
+} KX_PARKING_STATUS;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_STATUS) == 40, "KX_PARKING_STATUS size");
+
+/* A related device: 34 bytes, beginning with its address text. */
+typedef struct KX_DEVICE_DST_NODE {
+    char ip[32];
+    uint8_t reserved[2];
+} KX_DEVICE_DST_NODE;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_DST_NODE) == 34, "KX_DEVICE_DST_NODE size");
+
+/* One re-addressing entry: 128 bytes; the two addresses lie in one subnet. */
+typedef struct KX_IP_CONFIG_PARAMTER {
+    char reserved[32];
+    char ipaddr[32];
+    char gateway[32];
+    char netmask[32];
+} KX_IP_CONFIG_PARAMTER;
+KX_STATIC_ASSERT(sizeof(KX_IP_CONFIG_PARAMTER) == 128, "KX_IP_CONFIG_PARAMTER size");
+
+/* A device filter: 128 bytes; each address empty or an IPv4 address. */
+typedef struct KX_DEVICE_FILTER_CFG {
+    char reserved[64];
+    char ip_begin[32];
+    char ip_end[32];
+} KX_DEVICE_FILTER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_FILTER_CFG) == 128, "KX_DEVICE_FILTER_CFG size");
+
+/* One search reply: 432 bytes. name (UTF-8 as the device sends it) and the
+ * serial words come from a "dev_bro" reply; other replies leave them zero. */
+typedef struct KX_DEVICE_RELATION {
+    char name[128];
+    uint32_t sn_high;
+    uint32_t sn_low;
+    uint8_t reserved[296];
+} KX_DEVICE_RELATION;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_RELATION) == 432, "KX_DEVICE_RELATION size");
+
+/* Light colours of the open-light datagram. */
+typedef enum KX_LIGHT_COLOR_TYPE {
+    KX_LIGHT_COLOR_0 = 0,
+    KX_LIGHT_COLOR_1 = 1,
+    KX_LIGHT_COLOR_2 = 2,
+    KX_LIGHT_COLOR_3 = 3,
+    KX_LIGHT_COLOR_4 = 4
+} KX_LIGHT_COLOR_TYPE;
+
+typedef void (*DeviceRelationCallBack)(KX_DEVICE_RELATION* relation, void* user);
+
+/* By address over HTTP on port 80, without login. ip: a dotted IPv4 address. */
+KX_API int KxPGS_Sdk_RootGetParkingStatus(const char* ip, KX_PARKING_STATUS* status);
+KX_API int KxPGS_Sdk_RootSetPushAddr(const char* ip, const KX_HTTP_SERVER_PARAMETER* param);
+/* 0, -1, or 12 for an ip that is not an IPv4 address. */
+KX_API int KxPGS_Sdk_RootSetDeviceDstNode(const char* ip, const KX_DEVICE_DST_NODE* nodes,
+                                          unsigned int count);
+KX_API int KxPGS_Sdk_RootGetDeviceDstNode(const char* ip, KX_DEVICE_DST_NODE* nodes,
+                                          unsigned int count);
+KX_API int KxPGS_Sdk_SetDeviceStatus(const char* ip, int frame_status);
+/* By multicast to every device: 0 once the datagram was handed on. */
+KX_API int KxPGS_Sdk_RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
+KX_API int KxPGS_Sdk_RootOpenLight(int colour, unsigned short value);
+KX_API int KxPGS_Sdk_FilterOpenLight(int colour, unsigned short value,
+                                     KX_DEVICE_FILTER_CFG* filter);
+/* Collects replies for timeout_ms (at least 200), then calls the callback once
+ * per reply on the caller's thread. */
+KX_API int KxPGS_Sdk_SearchDevice(DeviceRelationCallBack callback, void* user,
+                                  unsigned int timeout_ms);
+KX_API int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* user,
+                                        unsigned int timeout_ms, KX_DEVICE_FILTER_CFG* filter);
+
 /* ==== End of parking-guidance devices ======================================= */
 
 #ifdef __cplusplus
