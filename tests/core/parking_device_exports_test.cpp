@@ -22,6 +22,17 @@ class ParkingDeviceExports : public kxtest::ParkingExportTest {
         handle_ = Opened();
         ASSERT_NE(handle_, 0);
     }
+    // The one request of the last call: path and parsed body (a styled object).
+    bool Sent(const std::string& path, Json::Value& body) {
+        const auto requests = device_->Requests();
+        device_->http().ClearRequests();
+        if (requests.size() != 1 || requests[0].path != path)
+            return false;
+        const std::string& text = requests[0].body;
+        return common::JsonParseExact(text.data(), text.size(), body) &&
+               common::JsonWriteStyled(body) == text;
+    }
+    size_t Count() { return device_->http().RequestCount(); }
 
     long handle_ = 0;
 };

@@ -24,6 +24,18 @@ class ParkingSettingsExports : public kxtest::ParkingExportTest {
         handle_ = Opened();
         ASSERT_NE(handle_, 0);
     }
+    // The one request of the last call: its path and parsed body.
+    bool Sent(const std::string& path, Json::Value& body) {
+        const auto requests = device_->Requests();
+        if (requests.size() != 1 || requests[0].path != path)
+            return false;
+        const std::string text = requests[0].body;
+        device_->http().ClearRequests();
+        // Every request is one styled JSON object.
+        return common::JsonParseExact(text.data(), text.size(), body) &&
+               common::JsonWriteStyled(body) == text;
+    }
+    size_t Count() { return device_->http().RequestCount(); }
 
     long handle_ = 0;
 };

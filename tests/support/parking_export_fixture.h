@@ -9,7 +9,6 @@
 #include <string>
 
 #include "KxLPRSDK.h"
-#include "common/json_util.h"
 #include "common/settings.h"
 #include "support/fake_parking_device.h"
 
@@ -49,19 +48,6 @@ class ParkingExportTest : public ::testing::Test {
         device_->http().ClearRequests();
         return handle;
     }
-
-    // The one request since the last look: its path and parsed body, which must
-    // be one object in the styled form.
-    bool Sent(const std::string& path, Json::Value& body) {
-        const auto requests = device_->Requests();
-        device_->http().ClearRequests();
-        if (requests.size() != 1 || requests[0].path != path)
-            return false;
-        const std::string& text = requests[0].body;
-        return common::JsonParseExact(text.data(), text.size(), body) &&
-               common::JsonWriteStyled(body) == text;
-    }
-    size_t Count() { return device_->http().RequestCount(); }
 
     std::string address_;
     uint16_t port_;

@@ -26,6 +26,19 @@ const char* const kSerialPushItemName[kItemCount + 1] = {
     "headconf", "freenum",  "framenum", "checkbegin",   "checkend",    "checksum",
 };
 
+// The field as a text ending at its first NUL within the field.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Copies the first N bytes of a longer text, otherwise all of it; no
+// terminator, the rest of the field as it was.
+template <size_t N>
+void OverwriteStart(char (&field)[N], const std::string& text) {
+    memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
 bool HasMember(const Json::Value& object, const char* key) {
     return common::JsonMember(object, key) != nullptr;
 }
@@ -124,7 +137,7 @@ bool CJsonConvert::praseSerialExtParamText(std::string reply, KX_SERIAL_EXT_PARA
 std::string CJsonConvert::SetSerialProtocolCfgText(const KX_SERIAL_PROTOCOL_CFG* cfg) {
     Json::Value list(Json::arrayValue);
     Json::Value header(Json::objectValue);
-    header["header"] = pj::FieldText(cfg->header);
+    header["header"] = FieldText(cfg->header);
     list.append(header);
     for (const KX_SERIAL_PROTOCOL_ITEM& item : cfg->items) {
         if (item.code < 1 || item.code > kItemCount)
@@ -134,7 +147,7 @@ std::string CJsonConvert::SetSerialProtocolCfgText(const KX_SERIAL_PROTOCOL_CFG*
         list.append(element);
     }
     Json::Value end(Json::objectValue);
-    end["end"] = pj::FieldText(cfg->end);
+    end["end"] = FieldText(cfg->end);
     list.append(end);
     Json::Value body(Json::objectValue);
     body["pro_cfg"] = list;
@@ -163,11 +176,11 @@ bool CJsonConvert::praseSerialProtocolCfgText(std::string reply, KX_SERIAL_PROTO
         if (HasMember(element, "header")) {
             if (!pj::Text(element, "header", text))
                 return false;
-            pj::OverwriteStart(cfg->header, text);
+            OverwriteStart(cfg->header, text);
         } else if (HasMember(element, "end")) {
             if (!pj::Text(element, "end", text))
                 return false;
-            pj::OverwriteStart(cfg->end, text);
+            OverwriteStart(cfg->end, text);
         } else {
             for (int code = 1; code <= kItemCount; ++code) {
                 if (!HasMember(element, kSerialPushItemName[code]))

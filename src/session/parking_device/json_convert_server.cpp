@@ -18,19 +18,53 @@ namespace {
 
 constexpr size_t kUuidBytes = 16;
 
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Copies the first N bytes of a longer text, otherwise all of it, over the start
+// of the field; no terminator, the rest of the field as it was.
+template <size_t N>
+void OverwriteStart(char (&field)[N], const std::string& text) {
+    memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
+bool IntInto(const Json::Value& object, const char* key, uint32_t& field) {
+    int value = 0;
+    if (!pj::Int(object, key, value))
+        return false;
+    field = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool Low16Into(const Json::Value& object, const char* key, uint16_t& field) {
+    int value = 0;
+    if (!pj::Int(object, key, value))
+        return false;
+    field = static_cast<uint16_t>(value);
+    return true;
+}
+
+std::string OneNumber(const char* type, const char* key, int value) {
+    Json::Value body(Json::objectValue);
+    body[key] = value;
+    return pj::Command(type, body);
+}
+
 }  // namespace
 
 // ---- push server -------------------------------------------------------------------------
 
 std::string CJsonConvert::SetHttpParamText(const KX_HTTP_SERVER_PARAMETER* param) {
     Json::Value body(Json::objectValue);
-    body["server_addr"] = pj::FieldText(param->server_addr);
+    body["server_addr"] = FieldText(param->server_addr);
     body["port"] = Json::UInt(param->port);
     body["timeout"] = Json::UInt(param->timeout);
     body["push_enable"] = Json::UInt(param->push_enable);
     body["bigimage_enable"] = Json::UInt(param->bigimage_enable);
     body["smallimage_enable"] = Json::UInt(param->smallimage_enable);
-    body["push_addr"] = pj::FieldText(param->push_addr);
+    body["push_addr"] = FieldText(param->push_addr);
     return pj::Command("set_http_server", body);
 }
 
@@ -48,14 +82,14 @@ bool CJsonConvert::praseHttpParamText(std::string reply, KX_HTTP_SERVER_PARAMETE
     if (!pj::CheckTyped(reply, "get_http_server", kMessages, error, root) ||
         !pj::Object(root, "body", body) || !pj::Text(body, "server_addr", server))
         return false;
-    pj::OverwriteStart(param->server_addr, server);
-    if (!pj::IntInto(body, "port", param->port) || !pj::IntInto(body, "timeout", param->timeout) ||
-        !pj::IntInto(body, "push_enable", param->push_enable) ||
-        !pj::IntInto(body, "bigimage_enable", param->bigimage_enable) ||
-        !pj::IntInto(body, "smallimage_enable", param->smallimage_enable) ||
+    OverwriteStart(param->server_addr, server);
+    if (!IntInto(body, "port", param->port) || !IntInto(body, "timeout", param->timeout) ||
+        !IntInto(body, "push_enable", param->push_enable) ||
+        !IntInto(body, "bigimage_enable", param->bigimage_enable) ||
+        !IntInto(body, "smallimage_enable", param->smallimage_enable) ||
         !pj::Text(body, "push_addr", push))
         return false;
-    pj::OverwriteStart(param->push_addr, push);
+    OverwriteStart(param->push_addr, push);
     return true;
 }
 
@@ -79,7 +113,7 @@ bool CJsonConvert::praseHttpPlateRepeatCfgText(std::string reply, KX_HTTP_PLATE_
     uint16_t repeat = 0;
     // The device answers the switch as "Enable".
     if (!IsProtocolText(reply, "GetRepeatCfg", error, root) || !pj::Object(root, "body", body) ||
-        !pj::Bool(body, "Enable", enable) || !pj::IntLow16(body, "RepeatTime", repeat))
+        !pj::Bool(body, "Enable", enable) || !Low16Into(body, "RepeatTime", repeat))
         return false;
     cfg->enable = enable ? 1 : 0;
     cfg->RepeatTime = repeat;
@@ -92,7 +126,7 @@ std::string CJsonConvert::SetHeartBeatCfgText(const KX_HTTP_HEART_BEAT_CFG* cfg)
     Json::Value body(Json::objectValue);
     body["type"] = static_cast<int>(cfg->type);  // the heartbeat's own type
     body["cycle"] = static_cast<int16_t>(cfg->cycle);
-    body["push_addr"] = pj::FieldText(cfg->push_addr);
+    body["push_addr"] = FieldText(cfg->push_addr);
     return pj::Command("set_http_reg", body);
 }
 
@@ -105,10 +139,10 @@ bool CJsonConvert::praseGetHeartBeatCfgText(std::string reply, KX_HTTP_HEART_BEA
     Json::Value root, body;
     std::string push;
     if (!IsProtocolText(reply, "get_http_reg", error, root) || !pj::Object(root, "body", body) ||
-        !pj::IntInto(body, "type", cfg->type) || !pj::IntLow16(body, "cycle", cfg->cycle) ||
+        !IntInto(body, "type", cfg->type) || !Low16Into(body, "cycle", cfg->cycle) ||
         !pj::Text(body, "push_addr", push))
         return false;
-    pj::OverwriteStart(cfg->push_addr, push);
+    OverwriteStart(cfg->push_addr, push);
     return true;
 }
 
@@ -116,7 +150,7 @@ bool CJsonConvert::praseGetHeartBeatCfgText(std::string reply, KX_HTTP_HEART_BEA
 
 std::string CJsonConvert::SetTcpServerText(const KX_TCP_SERVER_CFG* cfg) {
     Json::Value body(Json::objectValue);
-    body["server_ip"] = pj::FieldText(cfg->server_ip);
+    body["server_ip"] = FieldText(cfg->server_ip);
     body["server_port"] = Json::UInt(cfg->server_port);
     body["connect_enable"] = static_cast<int>(cfg->connect_enable);
     return pj::Command("set_wb_tcp_server", body);
@@ -141,9 +175,9 @@ bool CJsonConvert::praseTcpServerReplyText(std::string reply, KX_TCP_SERVER_CFG*
         error = "接收网络地址太长";
         return false;
     }
-    pj::OverwriteStart(cfg->server_ip, ip);
-    return pj::IntInto(body, "connect_enable", cfg->connect_enable) &&
-           pj::IntInto(body, "server_port", cfg->server_port);
+    OverwriteStart(cfg->server_ip, ip);
+    return IntInto(body, "connect_enable", cfg->connect_enable) &&
+           IntInto(body, "server_port", cfg->server_port);
 }
 
 bool CJsonConvert::praseTcpServerStatusReplyText(std::string reply, int* status,
@@ -155,7 +189,7 @@ bool CJsonConvert::praseTcpServerStatusReplyText(std::string reply, int* status,
 
 bool CJsonConvert::SetIbcParamText(const KX_IBC_PARAMETER* param, std::string& text) {
     std::string sixteen;
-    if (!pj::DecodeUuidText(pj::FieldText(param->uuid), sixteen))
+    if (!pj::DecodeUuidText(FieldText(param->uuid), sixteen))
         return false;
     // The identifier ends at its first zero byte: a zero inside it cannot travel.
     const size_t end = sixteen.find('\0');
@@ -196,7 +230,7 @@ bool CJsonConvert::praseIbcParamText(std::string reply, KX_IBC_PARAMETER* param,
 }
 
 std::string CJsonConvert::SetIbcBroperText(int time) {
-    return pj::OneNumber("set_ibc_broper", "time", time);
+    return OneNumber("set_ibc_broper", "time", time);
 }
 
 std::string CJsonConvert::GetIbcBroperText() {
@@ -208,7 +242,7 @@ bool CJsonConvert::praseIbcBroperText(std::string reply, int* time, std::string&
 }
 
 std::string CJsonConvert::SetIbcPowText(int power) {
-    return pj::OneNumber("set_ibc_pow", "power", power);
+    return OneNumber("set_ibc_pow", "power", power);
 }
 
 std::string CJsonConvert::GetIbcPowText() {
@@ -220,7 +254,7 @@ bool CJsonConvert::praseIbcPowText(std::string reply, int* power, std::string& e
 }
 
 std::string CJsonConvert::SetIbcTestPowText(int power) {
-    return pj::OneNumber("set_ibc_txp", "power", power);
+    return OneNumber("set_ibc_txp", "power", power);
 }
 
 std::string CJsonConvert::GetIbcTestPowText() {

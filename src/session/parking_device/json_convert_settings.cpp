@@ -17,6 +17,19 @@ namespace {
 
 constexpr size_t kNameLimit = 63;
 
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Clears the field and copies the first N bytes of a longer text, otherwise
+// all of it (a text of N bytes or more leaves no terminator).
+template <size_t N>
+void PutField(char (&field)[N], const std::string& text) {
+    memset(field, 0, N);
+    memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
 }  // namespace
 
 std::string CJsonConvert::SetDeviceTimeText(const KX_DEVICE_TIME* time) {
@@ -86,10 +99,10 @@ bool CJsonConvert::praseDeviceNameText(std::string reply, char* buffer, unsigned
 
 std::string CJsonConvert::SetParkingDeviceNetCfgText(const KX_PARKING_DEVICE_NET_CFG* cfg) {
     Json::Value body(Json::objectValue);
-    body["deviceip"] = pj::FieldText(cfg->deviceip);
-    body["netmask"] = pj::FieldText(cfg->netmask);
-    body["gateway"] = pj::FieldText(cfg->gateway);
-    body["dnsserver"] = pj::FieldText(cfg->dnsserver);
+    body["deviceip"] = FieldText(cfg->deviceip);
+    body["netmask"] = FieldText(cfg->netmask);
+    body["gateway"] = FieldText(cfg->gateway);
+    body["dnsserver"] = FieldText(cfg->dnsserver);
     return pj::Command("set_device_net", body);
 }
 
@@ -105,16 +118,16 @@ bool CJsonConvert::praseParkingDeviceNetCfgText(std::string reply, KX_PARKING_DE
     std::string ip, mask, dns, gateway;
     if (!pj::Text(body, "deviceip", ip))
         return false;
-    pj::PutField(cfg->deviceip, ip);
+    PutField(cfg->deviceip, ip);
     if (!pj::Text(body, "netmask", mask))
         return false;
-    pj::PutField(cfg->netmask, mask);
+    PutField(cfg->netmask, mask);
     if (!pj::Text(body, "dnsserver", dns))
         return false;
-    pj::PutField(cfg->dnsserver, dns);
+    PutField(cfg->dnsserver, dns);
     if (!pj::Text(body, "gateway", gateway))
         return false;
-    pj::PutField(cfg->gateway, gateway);
+    PutField(cfg->gateway, gateway);
     return true;
 }
 

@@ -12,6 +12,42 @@ namespace session {
 
 namespace pj = parking_json;
 
+namespace {
+
+// {"body": {key: value}, "type": type} with a signed number.
+std::string OneNumber(const char* type, const char* key, int value) {
+    Json::Value body(Json::objectValue);
+    body[key] = value;
+    return pj::Command(type, body);
+}
+
+// A signed read stored in an unsigned field, as the device's records hold them.
+bool IntInto(const Json::Value& object, const char* key, uint32_t& field) {
+    int value = 0;
+    if (!pj::Int(object, key, value))
+        return false;
+    field = static_cast<uint32_t>(value);
+    return true;
+}
+
+// The low 16 bits of an unsigned read.
+bool Low16Into(const Json::Value& object, const char* key, uint16_t& field) {
+    uint32_t value = 0;
+    if (!pj::UInt(object, key, value))
+        return false;
+    field = static_cast<uint16_t>(value);
+    return true;
+}
+
+// Clears the field and copies the first N bytes of a longer text, otherwise all.
+template <size_t N>
+void PutField(char (&field)[N], const std::string& text) {
+    memset(field, 0, N);
+    memcpy(field, text.data(), text.size() < N ? text.size() : N);
+}
+
+}  // namespace
+
 // ---- overlay ---------------------------------------------------------------------------------
 
 std::string CJsonConvert::SetOsdCfgText(const KX_OSD_CFG* cfg) {
@@ -52,18 +88,17 @@ bool CJsonConvert::praseOsdCfgText(std::string reply, KX_OSD_CFG* cfg, std::stri
     if (!pj::Object(root, "body", body) || !pj::Object(body, "osd_date", date) ||
         !pj::Object(body, "osd_time", time) || !pj::Object(body, "osd_text", text))
         return false;
-    if (!pj::IntInto(date, "date_enable", cfg->date_enable) ||
-        !pj::IntInto(date, "dateformat", cfg->dateformat) ||
-        !pj::IntInto(date, "datepositionX", cfg->datepositionX) ||
-        !pj::IntInto(date, "datepositionY", cfg->datepositionY) ||
-        !pj::IntInto(time, "time_enable", cfg->time_enable) ||
-        !pj::IntInto(time, "timeformat", cfg->timeformat) ||
-        !pj::IntInto(time, "timepositionX", cfg->timepositionX) ||
-        !pj::IntInto(time, "timepositionY", cfg->timepositionY) ||
-        !pj::IntInto(text, "text_enable", cfg->text_enable) ||
-        !pj::IntInto(text, "textpositionX", cfg->textpositionX) ||
-        !pj::IntInto(text, "textpositionY", cfg->textpositionY) ||
-        !pj::Text(text, "textbuf", textbuf))
+    if (!IntInto(date, "date_enable", cfg->date_enable) ||
+        !IntInto(date, "dateformat", cfg->dateformat) ||
+        !IntInto(date, "datepositionX", cfg->datepositionX) ||
+        !IntInto(date, "datepositionY", cfg->datepositionY) ||
+        !IntInto(time, "time_enable", cfg->time_enable) ||
+        !IntInto(time, "timeformat", cfg->timeformat) ||
+        !IntInto(time, "timepositionX", cfg->timepositionX) ||
+        !IntInto(time, "timepositionY", cfg->timepositionY) ||
+        !IntInto(text, "text_enable", cfg->text_enable) ||
+        !IntInto(text, "textpositionX", cfg->textpositionX) ||
+        !IntInto(text, "textpositionY", cfg->textpositionY) || !pj::Text(text, "textbuf", textbuf))
         return false;
     memset(cfg->textbuf, 0, sizeof(cfg->textbuf));
     const std::string local = pj::FromDeviceText(textbuf);
@@ -99,12 +134,11 @@ bool CJsonConvert::praseVideoParamText(std::string reply, KX_VIDEO_PARAMETER* pa
     Json::Value root, body, video;
     return pj::CheckTyped(reply, "AVS_GET_VIDEO_PARAM", kMessages, error, root) &&
            pj::Object(root, "body", body) && pj::Object(body, "video_param", video) &&
-           pj::IntInto(video, "brightness", param->brightness) &&
-           pj::IntInto(video, "contrast", param->contrast) &&
-           pj::IntInto(video, "saturation", param->saturation) &&
-           pj::IntInto(video, "hue", param->hue) &&
-           pj::IntInto(video, "max_expose", param->max_expose) &&
-           pj::IntInto(video, "max_gain", param->max_gain);
+           IntInto(video, "brightness", param->brightness) &&
+           IntInto(video, "contrast", param->contrast) &&
+           IntInto(video, "saturation", param->saturation) && IntInto(video, "hue", param->hue) &&
+           IntInto(video, "max_expose", param->max_expose) &&
+           IntInto(video, "max_gain", param->max_gain);
 }
 
 // ---- versions -------------------------------------------------------------------------------
@@ -135,7 +169,7 @@ bool CJsonConvert::praseDeviceParamText(std::string reply, KX_DEVICE_VERSION* ve
         std::string text;
         if (!pj::Text(body, f.key, text))
             return false;
-        pj::PutField(*f.field, text);
+        PutField(*f.field, text);
     }
     return true;
 }
@@ -147,7 +181,7 @@ std::string CJsonConvert::GetResultParamText() {
 }
 
 std::string CJsonConvert::SetSnapImageQualityText(int quality) {
-    return pj::OneNumber("set_result_param", "snap_image_quality", quality);
+    return OneNumber("set_result_param", "snap_image_quality", quality);
 }
 
 std::string CJsonConvert::SetSnapImageOverlappSwitchText(int osd, int area) {
@@ -158,7 +192,7 @@ std::string CJsonConvert::SetSnapImageOverlappSwitchText(int osd, int area) {
 }
 
 std::string CJsonConvert::SetDetectOnLineSwitchText(int enable) {
-    return pj::OneNumber("set_result_param", "park_detect_on_line_enable", enable);
+    return OneNumber("set_result_param", "park_detect_on_line_enable", enable);
 }
 
 bool CJsonConvert::praseSnapImageQualityText(std::string reply, int* quality, std::string& error) {
@@ -183,7 +217,7 @@ bool CJsonConvert::praseDetectOnLineSwitchText(std::string reply, int* enable, s
 }
 
 std::string CJsonConvert::SetSpecialSceneDisplayText(int mode) {
-    return pj::OneNumber("set_rec_dis", "model", mode);
+    return OneNumber("set_rec_dis", "model", mode);
 }
 
 std::string CJsonConvert::GetSpecialSceneDisplayText() {
@@ -195,7 +229,7 @@ bool CJsonConvert::praseSpecialSceneDisplayText(std::string reply, int* mode, st
 }
 
 std::string CJsonConvert::SetSmallImageCapModeText(int mode) {
-    return pj::OneNumber("set_simg_mdl", "model", mode);
+    return OneNumber("set_simg_mdl", "model", mode);
 }
 
 std::string CJsonConvert::GetSmallImageCapModeText() {
@@ -227,10 +261,10 @@ bool CJsonConvert::praseParkingColorCfgText(std::string reply, KX_PARKING_COLOR_
     Json::Value root, body, colours;
     return IsProtocolText(reply, "get_parking_color_cfg", error, root) &&
            pj::Object(root, "body", body) &&
-           pj::UIntLow16(body, "externalcontrol_enable", cfg->externalcontrol_enable) &&
+           Low16Into(body, "externalcontrol_enable", cfg->externalcontrol_enable) &&
            pj::Object(body, "parkingledcolorcfg", colours) &&
-           pj::UIntLow16(colours, "parkingfreeledcolor", cfg->parkingfreeledcolor) &&
-           pj::UIntLow16(colours, "parkingoccupyledcolor", cfg->parkingoccupyledcolor);
+           Low16Into(colours, "parkingfreeledcolor", cfg->parkingfreeledcolor) &&
+           Low16Into(colours, "parkingoccupyledcolor", cfg->parkingoccupyledcolor);
 }
 
 std::string CJsonConvert::SetParkingExtDeviceCfgText(const KX_PARKING_EXT_DEVICE_CFG* cfg) {
@@ -251,15 +285,15 @@ bool CJsonConvert::praseParkingExtDeviceCfgText(std::string reply, KX_PARKING_EX
     std::string ip;
     if (!IsProtocolText(reply, "get_ext_device_cfg", error, root) ||
         !pj::Object(root, "body", body) ||
-        !pj::UIntLow16(body, "ext_device_enable", cfg->ext_device_enable) ||
+        !Low16Into(body, "ext_device_enable", cfg->ext_device_enable) ||
         !pj::Text(body, "ext_device_ip", ip))
         return false;
-    pj::PutField(cfg->ext_device_ip, ip);
+    PutField(cfg->ext_device_ip, ip);
     return true;
 }
 
 std::string CJsonConvert::SetControlModeText(int mode) {
-    return pj::OneNumber("set_ctr_mdl", "model", mode);
+    return OneNumber("set_ctr_mdl", "model", mode);
 }
 
 std::string CJsonConvert::GetControlModeText() {
@@ -271,7 +305,7 @@ bool CJsonConvert::praseControlModeText(std::string reply, int* mode, std::strin
 }
 
 std::string CJsonConvert::SetDeviceLightColorText(int color) {
-    return pj::OneNumber("set_dev_led", "led", color);
+    return OneNumber("set_dev_led", "led", color);
 }
 
 }  // namespace session

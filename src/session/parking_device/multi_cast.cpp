@@ -57,7 +57,7 @@ void CMultiCast::SetAddrPort(const char* group, unsigned int port) {
     bind_address.sin_family = AF_INET;
     bind_address.sin_addr.s_addr = htonl(INADDR_ANY);
     bind_address.sin_port = htons(static_cast<uint16_t>(port));
-    (void)bind(socket_, reinterpret_cast<sockaddr*>(&bind_address), sizeof(bind_address));
+    bind(socket_, reinterpret_cast<sockaddr*>(&bind_address), sizeof(bind_address));
     ip_mreq membership{};
     membership.imr_multiaddr = destination_.sin_addr;
     membership.imr_interface.s_addr = htonl(INADDR_ANY);  // the default interface

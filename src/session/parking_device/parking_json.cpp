@@ -250,36 +250,6 @@ bool Array(const Json::Value& object, const char* key, Json::Value& out) {
     return true;
 }
 
-bool IntInto(const Json::Value& object, const char* key, uint32_t& field) {
-    int value = 0;
-    if (!Int(object, key, value))
-        return false;
-    field = static_cast<uint32_t>(value);
-    return true;
-}
-
-bool IntLow16(const Json::Value& object, const char* key, uint16_t& field) {
-    int value = 0;
-    if (!Int(object, key, value))
-        return false;
-    field = static_cast<uint16_t>(value);
-    return true;
-}
-
-bool UIntLow16(const Json::Value& object, const char* key, uint16_t& field) {
-    uint32_t value = 0;
-    if (!UInt(object, key, value))
-        return false;
-    field = static_cast<uint16_t>(value);
-    return true;
-}
-
-std::string OneNumber(const char* type, const char* key, int value) {
-    Json::Value body(Json::objectValue);
-    body[key] = value;
-    return Command(type, body);
-}
-
 std::string ToDeviceText(const char* field, size_t width, size_t limit) {
     if (field == nullptr)
         return std::string();

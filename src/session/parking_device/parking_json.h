@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace kxsdk {
@@ -55,32 +54,6 @@ bool Array(const Json::Value& object, const char* key, Json::Value& out);
 std::string ToDeviceText(const char* field, size_t width, size_t limit);
 // The GB2312 form of a UTF-8 text; empty when the conversion gives nothing.
 std::string FromDeviceText(const std::string& text);
-
-// Record fields.
-// The field as a text ending at its first NUL within the field.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-// Copies the first N bytes of a longer text, otherwise all of it, over the start
-// of the field; no terminator, the rest of the field as it was.
-template <size_t N>
-void OverwriteStart(char (&field)[N], const std::string& text) {
-    memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
-// The same into a cleared field (a text of N bytes or more leaves no terminator).
-template <size_t N>
-void PutField(char (&field)[N], const std::string& text) {
-    memset(field, 0, N);
-    OverwriteStart(field, text);
-}
-// A signed read stored in an unsigned field; the low 16 bits of a signed or of
-// an unsigned read.
-bool IntInto(const Json::Value& object, const char* key, uint32_t& field);
-bool IntLow16(const Json::Value& object, const char* key, uint16_t& field);
-bool UIntLow16(const Json::Value& object, const char* key, uint16_t& field);
-// {"body": {key: value}, "type": type} with a signed number.
-std::string OneNumber(const char* type, const char* key, int value);
 
 }  // namespace parking_json
 }  // namespace session

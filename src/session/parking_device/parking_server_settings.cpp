@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "session/parking_device/json_convert.h"
-#include "session/parking_device/parking_json.h"
 #include "session/parking_device/parking_module_requests.h"
 
 namespace kxsdk {
@@ -15,6 +14,11 @@ namespace {
 constexpr char kHttpPath[] = "/http_request_message.php";
 constexpr char kTcpPath[] = "/tcp_request_message.php";
 
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
 }  // namespace
 
 bool ParkingBusinessModule::IsIP(const std::string& text) {
@@ -22,10 +26,9 @@ bool ParkingBusinessModule::IsIP(const std::string& text) {
 }
 
 bool ParkingBusinessModule::CheckHttpServerParam(const KX_HTTP_SERVER_PARAMETER* param) {
-    return param != nullptr && IsIP(parking_json::FieldText(param->server_addr)) &&
-           param->bigimage_enable <= 1 && param->push_enable <= 1 &&
-           param->smallimage_enable <= 1 && param->timeout >= 1 && param->timeout <= 3 &&
-           param->push_addr[0] != '\0';
+    return param != nullptr && IsIP(FieldText(param->server_addr)) && param->bigimage_enable <= 1 &&
+           param->push_enable <= 1 && param->smallimage_enable <= 1 && param->timeout >= 1 &&
+           param->timeout <= 3 && param->push_addr[0] != '\0';
 }
 
 bool ParkingBusinessModule::CheckHttpPlateRepeatCfg(const KX_HTTP_PLATE_REPEAT_CFG* cfg) {
@@ -38,8 +41,7 @@ bool ParkingBusinessModule::CheckHttpHeartBeatCfg(const KX_HTTP_HEART_BEAT_CFG* 
 }
 
 bool ParkingBusinessModule::CheckTcpServerCfg(const KX_TCP_SERVER_CFG* cfg) {
-    return cfg != nullptr && IsIP(parking_json::FieldText(cfg->server_ip)) &&
-           cfg->connect_enable <= 1;
+    return cfg != nullptr && IsIP(FieldText(cfg->server_ip)) && cfg->connect_enable <= 1;
 }
 
 int ParkingBusinessModule::SetHttpParam(const KX_HTTP_SERVER_PARAMETER* param) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "session/parking_device/json_convert.h"
-#include "session/parking_device/parking_json.h"
 #include "session/parking_device/multi_cast.h"
 #include "session/parking_device/parking_business_module.h"
 #include "session/parking_device/parking_device.h"
@@ -50,12 +49,16 @@ bool NormalAddress(const char* ip, std::string& normal) {
     return true;
 }
 
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
 // A filter's address texts, each empty or an address.
 bool ValidFilter(const KX_DEVICE_FILTER_CFG* filter) {
     if (filter == nullptr)
         return true;
-    for (const std::string& text :
-         {parking_json::FieldText(filter->ip_end), parking_json::FieldText(filter->ip_begin)}) {
+    for (const std::string& text : {FieldText(filter->ip_end), FieldText(filter->ip_begin)}) {
         if (!text.empty() && !ParkingBusinessModule::IsIP(text))
             return false;
     }
@@ -136,11 +139,11 @@ int ParkingBusinessModule::RootSetDeviceRalete(const char* ip, const KX_DEVICE_D
     if (nodes == nullptr && count != 0)
         return -1;
     for (unsigned int i = 0; i < count; ++i) {
-        const std::string node = parking_json::FieldText(nodes[i].ip);
+        const std::string node = FieldText(nodes[i].ip);
         if (node == ip)
             return -1;
         for (unsigned int j = 0; j < i; ++j) {
-            if (node == parking_json::FieldText(nodes[j].ip))
+            if (node == FieldText(nodes[j].ip))
                 return -1;
         }
     }
@@ -170,9 +173,9 @@ int ParkingBusinessModule::RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsig
     if (entries == nullptr || count == 0)
         return -1;
     for (unsigned int i = 0; i < count; ++i) {
-        const uint32_t a = inet_addr(parking_json::FieldText(entries[i].ipaddr).c_str());
-        const uint32_t b = inet_addr(parking_json::FieldText(entries[i].gateway).c_str());
-        const uint32_t m = inet_addr(parking_json::FieldText(entries[i].netmask).c_str());
+        const uint32_t a = inet_addr(FieldText(entries[i].ipaddr).c_str());
+        const uint32_t b = inet_addr(FieldText(entries[i].gateway).c_str());
+        const uint32_t m = inet_addr(FieldText(entries[i].netmask).c_str());
         if (((a ^ b) & m) != 0 || !CheckNetmask(m))
             return -1;
     }
