@@ -142,38 +142,3 @@ int KxPGS_Sdk_SetIbcTestPower(long handle, int power) {
 int KxPGS_Sdk_GetIbcTestPower(long handle, int* power) {
     return Forward(handle, kBusiness, &Business::GetIbcTestPower, power);
 }
-
-// ---- without a session, and the search --------------------------------------------------
-
-int KxPGS_Sdk_RootGetParkingStatus(const char* ip, KX_PARKING_STATUS* status) {
-    return Business::RootGetParkingStatus(ip, status);
-}
-int KxPGS_Sdk_RootSetPushAddr(const char* ip, const KX_HTTP_SERVER_PARAMETER* param) {
-    return Business::RootSetPushAddr(ip, param);
-}
-int KxPGS_Sdk_RootSetDeviceDstNode(const char* ip, const KX_DEVICE_DST_NODE* nodes,
-                                   unsigned int count) {
-    return Business::RootSetDeviceRalete(ip, nodes, count);
-}
-int KxPGS_Sdk_RootGetDeviceDstNode(const char* ip, KX_DEVICE_DST_NODE* nodes, unsigned int count) {
-    return Business::RootGetDeviceRalete(ip, nodes, count);
-}
-int KxPGS_Sdk_SetDeviceStatus(const char* ip, int frame_status) {
-    return Business::RootSetDeviceStatus(ip, frame_status);
-}
-int KxPGS_Sdk_RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsigned int count) {
-    return Business::RootSetDeviceIp(entries, count);
-}
-int KxPGS_Sdk_RootOpenLight(int colour, unsigned short value) {
-    return Business::RootFilterOpenLight(colour, value, nullptr);
-}
-int KxPGS_Sdk_FilterOpenLight(int colour, unsigned short value, KX_DEVICE_FILTER_CFG* filter) {
-    return Business::RootFilterOpenLight(colour, value, filter);
-}
-int KxPGS_Sdk_SearchDevice(DeviceRelationCallBack callback, void* user, unsigned int timeout_ms) {
-    return Business::SearchDevice(callback, user, timeout_ms, nullptr);
-}
-int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* user,
-                                 unsigned int timeout_ms, KX_DEVICE_FILTER_CFG* filter) {
-    return Business::SearchDevice(callback, user, timeout_ms, filter);
-}

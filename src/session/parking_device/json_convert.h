@@ -7,7 +7,6 @@
 
 #include <jsoncpp/json/json.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,21 +157,6 @@ class CJsonConvert {
     std::string SetIbcTestPowText(int power);
     std::string GetIbcTestPowText();
     bool praseIbcTestPowText(std::string reply, int* power, std::string& error);
-
-    // ---- without a session, and the search (json_convert_sessionless.cpp)
-    std::string GetParkingStatusText();
-    bool praseParkingStatusText(std::string reply, KX_PARKING_STATUS* status, std::string& error);
-    // The members the device expects are not known: the text is the JSON null.
-    std::string SetDeviceRaleteText(const KX_DEVICE_DST_NODE* nodes, unsigned int count,
-                                    int number);
-    std::string GetDeviceRaleteText();
-    std::string SetDeviceStatusText(const std::string& local_ip, int frame_status);
-    std::string SetDeviceIpText(const KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
-    std::string OpenLightText(int colour, unsigned short value, const KX_DEVICE_FILTER_CFG* filter);
-    std::string SearchDeviceText();
-    // Fills the relation from a "dev_bro" reply; other datagrams leave it clear.
-    void praseSearchDeviceText(const std::string& datagram, KX_DEVICE_RELATION* relation,
-                               uint64_t search_id);
 
   private:
     // A typed read of one number in "body": IsProtocolText, then body.key.

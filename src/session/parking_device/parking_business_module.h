@@ -132,21 +132,6 @@ class ParkingBusinessModule {
     // The classic IPv4 text conversion accepts it and it is not 255.255.255.255.
     static bool IsIP(const std::string& text);
 
-    // ---- without a session, and the search (parking_sessionless.cpp)
-    static int RootGetParkingStatus(const char* ip, KX_PARKING_STATUS* status);
-    static int RootSetPushAddr(const char* ip, const KX_HTTP_SERVER_PARAMETER* param);
-    // 12 for an ip that is not an IPv4 address.
-    static int RootSetDeviceRalete(const char* ip, const KX_DEVICE_DST_NODE* nodes,
-                                   unsigned int count);
-    static int RootGetDeviceRalete(const char* ip, KX_DEVICE_DST_NODE* nodes, unsigned int count);
-    static int RootSetDeviceStatus(const char* ip, int frame_status);
-    static int RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
-    static int RootFilterOpenLight(int colour, unsigned short value, KX_DEVICE_FILTER_CFG* filter);
-    static int SearchDevice(DeviceRelationCallBack callback, void* user, unsigned int timeout_ms,
-                            KX_DEVICE_FILTER_CFG* filter);
-    // Neither 0 nor all ones.
-    static bool CheckNetmask(unsigned int mask);
-
   private:
     // A setting or action command; 0 when the device accepted it.
     int Set(const char* path, const std::string& text);
