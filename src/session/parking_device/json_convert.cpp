@@ -2,6 +2,7 @@
 // texts that belong to no command family.
 #include "session/parking_device/json_convert.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,17 @@ namespace {
 // Bytes of the five groups of a beacon identifier.
 constexpr int kUuidGroups[] = {4, 2, 2, 2, 6};
 constexpr size_t kUuidBytes = 16;
+constexpr size_t kUuidTextLength = 36;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 }  // namespace
 
@@ -89,20 +101,30 @@ bool CJsonConvert::praseCommonText(std::string reply, std::string& error) {
 
 bool CJsonConvert::IsProtocolText(std::string reply, std::string type, std::string& error,
                                   Json::Value& value) {
-    static const char* const kMessages[4] = {"返回的数据不符合协议", "返回的数据类型不对",
-                                             "返回的设备数据没有状态信息",
-                                             "返回的设备数据状态不为200"};
-    return pj::CheckTyped(reply, type.c_str(), kMessages, error, value);
-}
-
-bool CJsonConvert::ReadBodyInt(const std::string& reply, const char* type, const char* key,
-                               int* out, std::string& error) {
-    Json::Value root, body;
-    int value = 0;
-    if (!IsProtocolText(reply, type, error, root) || !pj::Object(root, "body", body) ||
-        !pj::Int(body, key, value))
+    Json::Value root;
+    const Json::Value* name = nullptr;
+    if (pj::ParseObject(reply, root))
+        name = common::JsonMember(root, "type");
+    if (name == nullptr) {
+        error += "返回的数据不符合协议";
         return false;
-    *out = value;
+    }
+    std::string text;
+    if (!pj::ToText(*name, text) || text != type) {
+        error += "返回的数据类型不对";
+        return false;
+    }
+    const Json::Value* state = common::JsonMember(root, "state");
+    if (state == nullptr) {
+        error += "返回的设备数据没有状态信息";
+        return false;
+    }
+    // Same kind and value: the text "200" and the real 200.0 do not pass.
+    if (!(*state == Json::Value(200))) {
+        error += "返回的设备数据状态不为200";
+        return false;
+    }
+    value.swap(root);
     return true;
 }
 
@@ -123,10 +145,33 @@ bool CJsonConvert::GetUuidText(const std::string& bytes, std::string& text) {
 }
 
 bool CJsonConvert::GetText(const std::string& text, std::string& bytes) {
-    std::string sixteen;
-    if (!pj::DecodeUuidText(text, sixteen))
+    if (text.size() != kUuidTextLength)
         return false;
-    bytes = sixteen.substr(0, sixteen.find('\0'));
+    // The dashes stand between the groups, and nowhere before the last one.
+    size_t from = 0;
+    size_t dash = 0;
+    for (size_t g = 0; g + 1 < sizeof(kUuidGroups) / sizeof(kUuidGroups[0]); ++g) {
+        dash += static_cast<size_t>(kUuidGroups[g]) * 2 + (g == 0 ? 0 : 1);
+        if (text.find('-', from) != dash)
+            return false;
+        from = dash + 1;
+    }
+    std::string out;
+    size_t at = 0;
+    for (size_t g = 0; g < sizeof(kUuidGroups) / sizeof(kUuidGroups[0]); ++g) {
+        if (g != 0)
+            ++at;  // the dash
+        for (int i = 0; i < kUuidGroups[g]; ++i, at += 2) {
+            // As a "%X" scan of the pair: it must start with a digit and takes
+            // the second character only when that is a digit too.
+            const int high = HexDigit(text[at]);
+            if (high < 0)
+                return false;
+            const int low = HexDigit(text[at + 1]);
+            out += static_cast<char>(low < 0 ? high : high * 16 + low);
+        }
+    }
+    bytes = out.substr(0, out.find('\0'));
     return true;
 }
 

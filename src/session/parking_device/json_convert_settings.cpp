@@ -52,12 +52,28 @@ std::string CJsonConvert::GetDeviceTimeText() {
 
 bool CJsonConvert::praseDeviceTimeText(std::string reply, KX_DEVICE_TIME* time,
                                        std::string& error) {
-    static const char* const kMessages[4] = {"返回的设备时间数据不符合协议",
-                                             "返回的数据不是设备时间信息", "返回的数据没有状态信息",
-                                             "执行出错"};
     Json::Value root;
-    if (!pj::CheckTyped(reply, "get_device_time", kMessages, error, root))
+    const Json::Value* name = nullptr;
+    if (pj::ParseObject(reply, root))
+        name = common::JsonMember(root, "type");
+    if (name == nullptr) {
+        error += "返回的设备时间数据不符合协议";
         return false;
+    }
+    std::string type;
+    if (!pj::ToText(*name, type) || type != "get_device_time") {
+        error += "返回的数据不是设备时间信息";
+        return false;
+    }
+    const Json::Value* state = common::JsonMember(root, "state");
+    if (state == nullptr) {
+        error += "返回的数据没有状态信息";
+        return false;
+    }
+    if (!(*state == Json::Value(200))) {
+        error += "执行出错";
+        return false;
+    }
     if (common::JsonMember(root, "body") == nullptr)
         return false;
     Json::Value body, clock;

@@ -81,64 +81,7 @@ class ParkingBusinessModule {
     int GetUserNamePassword(std::string& user, std::string& password);
     int ResetCfg(int level);
 
-    // ---- video, OSD and snapshot; LED colours, external device, control mode
-    // (parking_device_settings.cpp)
-    int SetOsdCfg(const KX_OSD_CFG* cfg);
-    int GetOsdCfg(KX_OSD_CFG* cfg);
-    int SetVideoParam(const KX_VIDEO_PARAMETER* param);
-    int GetVideoParam(KX_VIDEO_PARAMETER* param);
-    int GetDeviceVersion(KX_DEVICE_VERSION* version);
-    int SetSnapImageQuality(int quality);
-    int GetSnapImageQuality(int* quality);
-    int SetSnapImageOverlayEnable(int osd, int area);
-    int GetSnapImageOverlayEnable(int* osd, int* area);
-    int SetDetectOnLineEnable(int enable);
-    int GetDetectOnLineEnable(int* enable);
-    int SetSpecialSceneDisplay(int mode);
-    int GetSpecialSceneDisplay(int* mode);
-    int SetSmallImageCapMode(int mode);
-    int GetSmallImageCapMode(int* mode);
-    static bool CheckVideoParam(const KX_VIDEO_PARAMETER* param);
-    int SetParkingColorCfg(const KX_PARKING_COLOR_CFG* cfg);
-    int GetParkingColorCfg(KX_PARKING_COLOR_CFG* cfg);
-    int SetParkingExtDeviceCfg(const KX_PARKING_EXT_DEVICE_CFG* cfg);
-    int GetParkingExtDeviceCfg(KX_PARKING_EXT_DEVICE_CFG* cfg);
-    int SetControlMode(int mode);
-    int GetControlMode(int* mode);
-    int SetDeviceLightColor(int color);
-
-    // ---- push server, heartbeat, TCP server; beacon (parking_server_settings.cpp)
-    int SetHttpParam(const KX_HTTP_SERVER_PARAMETER* param);
-    int GetHttpParam(KX_HTTP_SERVER_PARAMETER* param);
-    int SetHttpPlateRepeatCfg(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
-    int GetHttpPlateRepeatCfg(KX_HTTP_PLATE_REPEAT_CFG* cfg);
-    int SetHttpHeartBeatCfg(const KX_HTTP_HEART_BEAT_CFG* cfg);
-    int GetHttpHeartBeatCfg(KX_HTTP_HEART_BEAT_CFG* cfg);
-    int SetTcpServerCfg(const KX_TCP_SERVER_CFG* cfg);
-    int GetTcpServerCfg(KX_TCP_SERVER_CFG* cfg);
-    int GetTcpServerConnectStatus(int* status);
-    int SetIbcParam(const KX_IBC_PARAMETER* param);
-    int GetIbcParam(KX_IBC_PARAMETER* param);
-    int SetIbcBroper(int time);
-    int GetIbcBroper(int* time);
-    int SetIbcLaunchPower(int power);
-    int GetIbcLaunchPower(int* power);
-    int SetIbcTestPower(int power);
-    int GetIbcTestPower(int* power);
-    static bool CheckHttpServerParam(const KX_HTTP_SERVER_PARAMETER* param);
-    static bool CheckHttpPlateRepeatCfg(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
-    static bool CheckHttpHeartBeatCfg(const KX_HTTP_HEART_BEAT_CFG* cfg);
-    static bool CheckTcpServerCfg(const KX_TCP_SERVER_CFG* cfg);
-    // The classic IPv4 text conversion accepts it and it is not 255.255.255.255.
-    static bool IsIP(const std::string& text);
-
   private:
-    // A setting or action command; 0 when the device accepted it.
-    int Set(const char* path, const std::string& text);
-    // A read: parse(reply, error) judges the reply and fills the caller's place.
-    template <class Parse>
-    int Get(const char* path, const std::string& text, Parse parse);
-
     // One image download under "/html/img/"; -1 for a refused name, a failed
     // exchange or a reply that asks for a new login.
     int DownloadImage(parking_device& device, const std::string& name, std::string& bytes);

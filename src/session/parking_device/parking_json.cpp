@@ -31,53 +31,7 @@ size_t Utf8Cut(const std::string& text, size_t limit) {
     return cut;
 }
 
-// Bytes of the five groups of a beacon identifier.
-constexpr int kUuidGroups[] = {4, 2, 2, 2, 6};
-constexpr size_t kUuidGroupCount = sizeof(kUuidGroups) / sizeof(kUuidGroups[0]);
-constexpr size_t kUuidTextLength = 36;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
-
-bool DecodeUuidText(const std::string& text, std::string& sixteen) {
-    if (text.size() != kUuidTextLength)
-        return false;
-    // The dashes stand between the groups, and nowhere before the last one.
-    size_t from = 0;
-    size_t dash = 0;
-    for (size_t g = 0; g + 1 < kUuidGroupCount; ++g) {
-        dash += static_cast<size_t>(kUuidGroups[g]) * 2 + (g == 0 ? 0 : 1);
-        if (text.find('-', from) != dash)
-            return false;
-        from = dash + 1;
-    }
-    std::string out;
-    size_t at = 0;
-    for (size_t g = 0; g < kUuidGroupCount; ++g) {
-        if (g != 0)
-            ++at;  // the dash
-        for (int i = 0; i < kUuidGroups[g]; ++i, at += 2) {
-            // As a "%X" scan of the pair: it must start with a digit and takes
-            // the second character only when that is a digit too.
-            const int high = HexDigit(text[at]);
-            if (high < 0)
-                return false;
-            const int low = HexDigit(text[at + 1]);
-            out += static_cast<char>(low < 0 ? high : high * 16 + low);
-        }
-    }
-    sixteen.swap(out);
-    return true;
-}
 
 std::string Command(const char* type) {
     Json::Value root(Json::objectValue);
@@ -96,31 +50,6 @@ bool ParseObject(const std::string& reply, Json::Value& root) {
     Json::Value value;
     if (!common::JsonParse(reply, value) || !value.isObject())
         return false;
-    root.swap(value);
-    return true;
-}
-
-bool CheckTyped(const std::string& reply, const char* type, const char* const messages[4],
-                std::string& error, Json::Value& root) {
-    auto fail = [&error](const char* message) {
-        if (message != nullptr)
-            error += message;
-        return false;
-    };
-    Json::Value value;
-    const Json::Value* name = nullptr;
-    if (ParseObject(reply, value))
-        name = common::JsonMember(value, "type");
-    if (name == nullptr)
-        return fail(messages[0]);
-    std::string text;
-    if (!ToText(*name, text) || text != type)
-        return fail(messages[1]);
-    const Json::Value* state = common::JsonMember(value, "state");
-    if (state == nullptr)
-        return fail(messages[2]);
-    if (!(*state == Json::Value(200)))  // the text "200" and the real 200.0 do not pass
-        return fail(messages[3]);
     root.swap(value);
     return true;
 }

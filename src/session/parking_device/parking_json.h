@@ -21,15 +21,6 @@ std::string Command(const char* type, const Json::Value& body);
 // Parses a reply up to its first NUL; false unless it is one JSON object.
 bool ParseObject(const std::string& reply, Json::Value& root);
 
-// The check of a typed reply with messages of its own: parse and "type"
-// (messages[0]), the type (messages[1]), "state" present (messages[2]) and the
-// JSON integer 200 (messages[3]). A null message appends nothing.
-bool CheckTyped(const std::string& reply, const char* type, const char* const messages[4],
-                std::string& error, Json::Value& root);
-
-// The 16 bytes of a dashed 8-4-4-4-12 hexadecimal identifier text.
-bool DecodeUuidText(const std::string& text, std::string& sixteen);
-
 // Value conversions: false for a kind that does not convert or a number out of range.
 bool ToInt(const Json::Value& value, int& out);
 bool ToUInt(const Json::Value& value, uint32_t& out);
