@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "core/forward.h"
 #include "session/base_maintenance_module.h"
 #include "session/parking_device/parking_business_module.h"
@@ -30,46 +31,64 @@ void CopyWhenItFits(const std::string& text, char* buffer, unsigned int size) {
 
 // ---- serial ports ------------------------------------------------------------------
 
-int KxPGS_Sdk_SetSerialParam(long handle, const KX_SERIAL_PARAMETER* param) {
+int KxPGS_Sdk_SetSerialParam(long handle, const KX_SERIAL_PARAMETER* param) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetSerialPortParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetSerialParam(long handle, KX_SERIAL_PARAMETER* param) {
+int KxPGS_Sdk_GetSerialParam(long handle, KX_SERIAL_PARAMETER* param) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetSerialPortParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SendSerialData(long handle, const char* data, int length) {
+int KxPGS_Sdk_SendSerialData(long handle, const char* data, int length) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SendSerialData, data,
                    static_cast<unsigned int>(length));
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SetSerialExtCfg(long handle, const KX_SERIAL_EXT_PARAMETER* param) {
+int KxPGS_Sdk_SetSerialExtCfg(long handle, const KX_SERIAL_EXT_PARAMETER* param) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetSerialExtParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetSerialExtCfg(long handle, KX_SERIAL_EXT_PARAMETER* param) {
+int KxPGS_Sdk_GetSerialExtCfg(long handle, KX_SERIAL_EXT_PARAMETER* param) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetSerialExtParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SetSerialProtocolCfg(long handle, const KX_SERIAL_PROTOCOL_CFG* cfg) {
+int KxPGS_Sdk_SetSerialProtocolCfg(long handle, const KX_SERIAL_PROTOCOL_CFG* cfg) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetSerialProtocolCfg, cfg);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetSerialProtocolCfg(long handle, KX_SERIAL_PROTOCOL_CFG* cfg) {
+int KxPGS_Sdk_GetSerialProtocolCfg(long handle, KX_SERIAL_PROTOCOL_CFG* cfg) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetSerialProtocolCfg, cfg);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SetHaltOrginSerialOutput(long handle, int halt) {
+int KxPGS_Sdk_SetHaltOrginSerialOutput(long handle, int halt) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetHaltOrginSerialOutput, halt);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 // ---- clock, name, network, account, reset ------------------------------------------------
 
-int KxPGS_Sdk_SetDeviceTime(long handle, const KX_DEVICE_TIME* time) {
+int KxPGS_Sdk_SetDeviceTime(long handle, const KX_DEVICE_TIME* time) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetDeviceTime, time);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time) {
+int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time) try {
     if (time == nullptr)
         return -1;
     return WithModule(handle, kMaintenance, [&](BaseMaintenanceModule& maintenance) {
@@ -84,35 +103,47 @@ int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time) {
         time->d_sec = clock.second;
         return result;
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SetDeviceName(int handle, const char* name, unsigned int length) {
+int KxPGS_Sdk_SetDeviceName(int handle, const char* name, unsigned int length) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetDeviceName, name, length);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetDeviceName(long handle, char* buffer, unsigned int size) {
+int KxPGS_Sdk_GetDeviceName(long handle, char* buffer, unsigned int size) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetDeviceName, buffer, size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_SetDeviceNetCfg(long handle, const KX_PARKING_DEVICE_NET_CFG* cfg) {
+int KxPGS_Sdk_SetDeviceNetCfg(long handle, const KX_PARKING_DEVICE_NET_CFG* cfg) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetDeviceNetCfg, cfg);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetDeviceNetCfg(long handle, KX_PARKING_DEVICE_NET_CFG* cfg) {
+int KxPGS_Sdk_GetDeviceNetCfg(long handle, KX_PARKING_DEVICE_NET_CFG* cfg) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetDeviceNetCfg, cfg);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 int KxPGS_Sdk_SetUserNamePassword(long handle, const char* user, const char* password,
-                                  const char* new_user, const char* new_pass) {
+                                  const char* new_user, const char* new_pass) try {
     if (user == nullptr || password == nullptr || new_user == nullptr || new_pass == nullptr)
         return -1;
     return WithModule(handle, kBusiness, [&](ParkingBusinessModule& business) {
         return business.SetUserNamePassword(user, password, new_user, new_pass);
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 int KxPGS_Sdk_GetUserNamePassword(long handle, char* user, unsigned int user_size, char* password,
-                                  unsigned int password_size) {
+                                  unsigned int password_size) try {
     if (user == nullptr || password == nullptr)
         return -1;
     return WithModule(handle, kBusiness, [&](ParkingBusinessModule& business) {
@@ -123,8 +154,12 @@ int KxPGS_Sdk_GetUserNamePassword(long handle, char* user, unsigned int user_siz
         CopyWhenItFits(p, password, password_size);
         return 0;
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_ResetCfg(long handle, int level) {
+int KxPGS_Sdk_ResetCfg(long handle, int level) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::ResetCfg, level);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }

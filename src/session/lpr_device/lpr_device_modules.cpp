@@ -12,12 +12,14 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/lpr_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_group_net_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/lpr_face_module.h"
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 
@@ -43,10 +45,13 @@ void lpr_device::GeneratorModule(int kind) {
     voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it)
+    // 10 white list, by kind (1: the camera answers on its channel, else its SQL service)
     if (kind == 1)
         white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
-    // 11 face: face_module_
+    else
+        white_list_moudle_ = std::make_shared<LprWhiteListMoudle>(self);
+    // 11 face
+    face_module_ = std::make_shared<LprFaceModule>(self);
     // 12 road site
     road_site_module_ = std::make_shared<LprRoadSiteModule>(self);
     // 13 plate, last: every plate result's record id goes on to the white list.

@@ -13,11 +13,13 @@
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
+#include "session/handle_allocator.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/camera_credential.h"
 #include "support/fake_camera.h"
 #include "support/fake_cloud.h"
+#include "support/fast_timings.h"
 #include "session/lpr_device/recording_modules.h"
 
 namespace {
@@ -57,16 +59,34 @@ struct NoticeLog {
     }
 };
 
-class LprDeviceTest : public ::testing::Test {
+// Sets its flag when it runs: everything bound to the same worker before it has run then.
+class MarkItem : public CBaseRunItem {
+  public:
+    explicit MarkItem(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)) {}
+    void operator()() override { ran_->store(true); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> ran_;
+};
+
+bool DrainWorker(int worker) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    if (CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker) != 0)
+        return false;
+    return WaitUntil([&] { return ran->load(); });
+}
+
+kxtest::FastTimings SessionTimings() {
+    kxtest::FastTimings t;
+    t.http_timeout_ms = 600;
+    return t;
+}
+
+class LprDeviceTest : public kxtest::FastTimingsTest {
   protected:
+    LprDeviceTest() : FastTimingsTest(SessionTimings()) {}
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.http_timeout_ms = 600;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
+        FastTimingsTest::SetUp();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
         sink_.func = &NoticeLog::Callback;
@@ -77,7 +97,7 @@ class LprDeviceTest : public ::testing::Test {
         CMultiDispatch::GetInstance()->Stop();
         CMultiDispatch::ClearInstance();
         kxsdk::session::SessionManager::instance()->CleanUp();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     std::shared_ptr<lpr_device> NewSession() {
@@ -201,6 +221,25 @@ TEST_F(LprDeviceTest, RefusedChannelLogsTheFreshSessionOut) {
     EXPECT_EQ(requests[1].path, "/logout.php");
     EXPECT_EQ(requests[1].Header("Cookie"), camera.LatestCookie().substr(1));
     EXPECT_EQ(s->GetHandle(), 0);
+}
+
+TEST_F(LprDeviceTest, TheEndOfASessionFreesItsHandle) {
+    FakeCamera camera(At("127.0.0.12"));
+    ASSERT_TRUE(camera.Start());
+    std::weak_ptr<lpr_device> weak;
+    int handle = 0;
+    {
+        auto s = std::make_shared<lpr_device>();
+        handle = Login(s, camera);
+        ASSERT_NE(handle, 0);
+        EXPECT_TRUE(kxsdk::session::HandleAllocator::IsHeld(handle));
+        s->Unlogin();
+        EXPECT_TRUE(kxsdk::session::HandleAllocator::IsHeld(handle)) << "freed only at its end";
+        weak = s;
+    }
+    // A tick running just now may hold the session a moment longer.
+    ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
+    EXPECT_FALSE(kxsdk::session::HandleAllocator::IsHeld(handle));
 }
 
 TEST_F(LprDeviceTest, SecondLoginIsRefusedWithoutARequest) {
@@ -348,23 +387,22 @@ TEST_F(LprDeviceTest, AtMostOneReloginIsPending) {
     ASSERT_TRUE(camera.Start());
     auto s = NewSession();
     ASSERT_NE(Login(s, camera), 0);
-    // Logins hang: the first relogin holds worker 1 while ticks keep failing.
+    const int logins = camera.LoginCount();
+    // The session is lost and the relogin's login hangs while ticks keep failing.
+    camera.SetLoginsHeld(true);
     camera.ForgetSessions();
-    camera.http().SetHandler("/login.php", [](const kxtest::HttpRequestRecord&) {
-        kxtest::HttpReply r;
-        r.status = 200;
-        r.body = "ERR";
-        r.delay_ms = 400;
-        return r;
-    });
+    ASSERT_TRUE(camera.http().WaitHeld(1, 5000));
     const size_t ticks = camera.RequestsTo("/vb.htm?getnetip").size();
-    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 8, 5000));
-    // One relogin at a time: while one waits or runs, failing ticks add none.
-    const auto logins = camera.RequestsTo("/login.php").size() - 1;
-    const auto netips = camera.RequestsTo("/vb.htm?getnetip").size() - ticks;
-    EXPECT_GE(logins, 1u);
-    EXPECT_LT(logins, netips);
-    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 5, 5000));
+    EXPECT_FALSE(s->IsConnect());
+    // Once it answers, that one relogin brings the session back, and the
+    // failed ticks have asked for no other.
+    camera.SetLoginsHeld(false);
+    ASSERT_TRUE(WaitUntil([&] { return s->IsConnect(); }));
+    const size_t back = camera.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", back + 3, 5000));
+    EXPECT_EQ(camera.LoginCount(), logins + 1);
+    EXPECT_TRUE(s->IsConnect());
 }
 
 TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
@@ -383,7 +421,7 @@ TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
         });
         ASSERT_TRUE(camera.http().WaitHeld(1, 3000));
     }
-    // The timer thread holds the last reference until its tick returns.
+    // The keep-alive in flight holds the last reference until its answer.
     EXPECT_FALSE(weak.expired());
     camera.http().ReleaseHeld();
     EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
@@ -393,6 +431,69 @@ TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
     auto s2 = NewSession();
     ASSERT_NE(Login(s2, other), 0);
     EXPECT_TRUE(other.WaitForRequestsTo("/vb.htm?getnetip", 2, 3000));
+}
+
+TEST_F(LprDeviceTest, SilentCameraDelaysNoOtherSessionsKeepAlive) {
+    // The silent camera's keep-alive stays out far longer than this test runs.
+    common::test_hook::mutable_timings().http_timeout_ms = 30000;
+    FakeCamera silent(At("127.0.0.14")), healthy(At("127.0.0.15"));
+    ASSERT_TRUE(silent.Start());
+    ASSERT_TRUE(healthy.Start());
+    auto quiet = NewSession();
+    auto alive = NewSession();
+    ASSERT_NE(Login(quiet, silent), 0);
+    ASSERT_NE(Login(alive, healthy), 0);
+    silent.SetSilent(true);
+    ASSERT_TRUE(silent.http().WaitHeld(1, 3000));
+    const size_t held_ticks = silent.RequestsTo("/vb.htm?getnetip").size();
+    const size_t ticks = healthy.RequestsTo("/vb.htm?getnetip").size();
+    // While the silent camera's request is out, the other session's go on.
+    EXPECT_TRUE(healthy.WaitForRequestsTo("/vb.htm?getnetip", ticks + 5, 10000));
+    // One keep-alive per session at a time: no second request to the silent one.
+    EXPECT_EQ(silent.RequestsTo("/vb.htm?getnetip").size(), held_ticks);
+    EXPECT_EQ(silent.http().HeldCount(), 1u);
+    EXPECT_TRUE(notices_.Codes().empty());
+    // Answered late, the silent camera's keep-alive resumes.
+    silent.SetSilent(false);
+    EXPECT_TRUE(silent.WaitForRequestsTo("/vb.htm?getnetip", held_ticks + 2, 3000));
+    EXPECT_TRUE(notices_.Codes().empty());
+    EXPECT_TRUE(quiet->IsConnect());
+}
+
+TEST_F(LprDeviceTest, CameraThatAcceptsButNeverAnswersIsReportedDisconnectedAlone) {
+    common::test_hook::mutable_timings().http_timeout_ms = 300;
+    FakeCamera silent(At("127.0.0.16")), healthy(At("127.0.0.17"));
+    ASSERT_TRUE(silent.Start());
+    ASSERT_TRUE(healthy.Start());
+    auto quiet = NewSession();
+    auto alive = NewSession();
+    const int quiet_handle = Login(quiet, silent);
+    ASSERT_NE(quiet_handle, 0);
+    ASSERT_NE(Login(alive, healthy), 0);
+    silent.SetSilent(true);
+    ASSERT_TRUE(WaitUntil([&] { return !notices_.Codes().empty(); }));
+    const size_t ticks = healthy.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(healthy.WaitForRequestsTo("/vb.htm?getnetip", ticks + 3, 5000));
+    // A local session without an answer: one notice, no relogin.
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+    {
+        std::lock_guard<std::mutex> lock(notices_.mutex);
+        EXPECT_EQ(notices_.handles[0], quiet_handle);
+    }
+    EXPECT_FALSE(quiet->IsConnect());
+    EXPECT_TRUE(alive->IsConnect());
+    EXPECT_EQ(silent.LoginCount(), 1);
+    // Back again: reported connected once, after its stream address was asked.
+    const size_t stream_asks = silent.RequestsTo("/vb.htm").size();
+    silent.SetSilent(false);
+    ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 2; }));
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4, 3}));
+    bool asked = false;
+    for (const auto& r : silent.RequestsTo("/vb.htm"))
+        asked = asked || r.query == "paratest=streamuri.0";
+    EXPECT_TRUE(asked);
+    EXPECT_GT(silent.RequestsTo("/vb.htm").size(), stream_asks);
+    EXPECT_TRUE(quiet->IsConnect());
 }
 
 TEST_F(LprDeviceTest, BackToBackDisconnectsAreRetriedAfterTheBackOff) {
@@ -550,6 +651,8 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     s->Install(journal);
     for (int i = 0; i < 4; i++)
         s->SetConnectFlag(true);
+    // The keep-alive's re-arms run on worker 1: all have run once a later item there has.
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 2u);
     // A relogin starts the count again (and re-arms once itself).
     s->SetConnectFlag(false);  // a change: no re-arm, a notice
@@ -560,6 +663,7 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 3u);
     ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 1; }));
 }
