@@ -1493,6 +1493,140 @@ KX_API int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
 /* The parking-space count: 0 when it is 1..3, else -1 (the count written too). */
 KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
 
+/* ---- Parking-guidance plate results --------------------------------------- */
+
+/* One parking space of a result: 280 bytes. */
+typedef struct KX_SINGLE_PARKING_INFO {
+    int32_t triggerflag; /* 1 when triggertype > 0 */
+    int32_t ischange;
+    int32_t isparkingin;
+    int32_t triggertype;
+    int32_t occupysplitline;
+    char parkingframename[128]; /* GB2312, terminated */
+    int32_t parkingstatus;
+    int32_t bright;
+    int32_t carBright;
+    int32_t carColor;
+    int32_t colorType;
+    int32_t colorValue;
+    int32_t confidence;
+    int32_t direction;
+    char license[32]; /* GB2312, terminated */
+    int32_t type;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    int32_t dyear;
+    int32_t dmon;
+    int32_t dday;
+    int32_t dhour;
+    int32_t dmin;
+    int32_t dsec;
+    uint32_t sec;
+    uint32_t usec;
+    const uint8_t* smallimage; /* the space's close-up, or null */
+    uint32_t smallimagelen;
+} KX_SINGLE_PARKING_INFO;
+KX_STATIC_ASSERT(sizeof(KX_SINGLE_PARKING_INFO) == 280, "KX_SINGLE_PARKING_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, parkingframename) == 20,
+                 "KX_SINGLE_PARKING_INFO.parkingframename");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, license) == 180,
+                 "KX_SINGLE_PARKING_INFO.license");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, sec) == 256, "KX_SINGLE_PARKING_INFO.sec");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, smallimage) == 264,
+                 "KX_SINGLE_PARKING_INFO.smallimage");
+
+/* One scene with up to six spaces: 1704 bytes. The images belong to the
+ * library. */
+typedef struct KX_PARKING_INFO {
+    uint16_t parkingnum; /* spaces filled: the session's parking-space count */
+    KX_SINGLE_PARKING_INFO parkinginfo[6];
+    const uint8_t* bigimage; /* the scene, or null */
+    uint32_t bigimagelen;
+} KX_PARKING_INFO;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_INFO) == 1704, "KX_PARKING_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, parkinginfo) == 8, "KX_PARKING_INFO.parkinginfo");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, bigimage) == 1688, "KX_PARKING_INFO.bigimage");
+
+typedef void (*ParkingResultCallBack)(long handle, KX_PARKING_INFO* info, void* user);
+
+/* Polls every 50 ms until a result arrives or timeout_ms passes (at least one
+ * poll). The images stay valid until the session's next plate-result call or
+ * its close. */
+KX_API int KxPGS_Sdk_GetPlateResult(long handle, KX_PARKING_INFO* info, unsigned int timeout_ms);
+/* The same into a record of its own, handed to the callback on the caller's
+ * thread; record and images are valid during the callback only. */
+KX_API int KxPGS_Sdk_SearchPlateResult(long handle, ParkingResultCallBack callback,
+                                       unsigned int timeout_ms, void* user);
+
+/* ---- Parking-guidance serial ports ------------------------------------------ */
+
+/* Extended serial settings: 14 bytes; the _ena fields are switches. */
+typedef struct KX_SERIAL_EXT_PARAMETER {
+    uint16_t proto;
+    uint16_t f_ena;
+    uint16_t f_addr;
+    uint16_t r_ena;
+    uint16_t r_addr;
+    uint16_t l_ena;
+    uint16_t l_addr;
+} KX_SERIAL_EXT_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_SERIAL_EXT_PARAMETER) == 14, "KX_SERIAL_EXT_PARAMETER size");
+
+/* One item of the RS-485 push: code 1..17 names it, any other code marks an
+ * empty entry. */
+typedef struct KX_SERIAL_PROTOCOL_ITEM {
+    int32_t code;
+    int32_t value;
+} KX_SERIAL_PROTOCOL_ITEM;
+
+/* The RS-485 push protocol: 264 bytes. A read overwrites only the start of the
+ * texts and only the entries it stores: clear the record first. */
+typedef struct KX_SERIAL_PROTOCOL_CFG {
+    KX_SERIAL_PROTOCOL_ITEM items[17];
+    char header[64];
+    char end[64];
+} KX_SERIAL_PROTOCOL_CFG;
+KX_STATIC_ASSERT(sizeof(KX_SERIAL_PROTOCOL_CFG) == 264, "KX_SERIAL_PROTOCOL_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_SERIAL_PROTOCOL_CFG, header) == 136, "KX_SERIAL_PROTOCOL_CFG.header");
+
+/* Serial port 2 of the device. */
+KX_API int KxPGS_Sdk_SetSerialParam(long handle, const KX_SERIAL_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetSerialParam(long handle, KX_SERIAL_PARAMETER* param);
+/* Sends length bytes out of serial port 2. */
+KX_API int KxPGS_Sdk_SendSerialData(long handle, const char* data, int length);
+KX_API int KxPGS_Sdk_SetSerialExtCfg(long handle, const KX_SERIAL_EXT_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetSerialExtCfg(long handle, KX_SERIAL_EXT_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetSerialProtocolCfg(long handle, const KX_SERIAL_PROTOCOL_CFG* cfg);
+KX_API int KxPGS_Sdk_GetSerialProtocolCfg(long handle, KX_SERIAL_PROTOCOL_CFG* cfg);
+KX_API int KxPGS_Sdk_SetHaltOrginSerialOutput(long handle, int halt);
+
+/* ---- Parking-guidance time, name, network and account -------------------------- */
+
+/* Four dotted IPv4 texts: 128 bytes. */
+typedef struct KX_PARKING_DEVICE_NET_CFG {
+    char deviceip[32];
+    char netmask[32];
+    char gateway[32];
+    char dnsserver[32]; /* may be empty */
+} KX_PARKING_DEVICE_NET_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_DEVICE_NET_CFG) == 128, "KX_PARKING_DEVICE_NET_CFG size");
+
+KX_API int KxPGS_Sdk_SetDeviceTime(long handle, const KX_DEVICE_TIME* time);
+KX_API int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time);
+/* The name into buffer: at most size - 1 bytes, the last byte never written. */
+KX_API int KxPGS_Sdk_GetDeviceName(long handle, char* buffer, unsigned int size);
+KX_API int KxPGS_Sdk_SetDeviceNetCfg(long handle, const KX_PARKING_DEVICE_NET_CFG* cfg);
+KX_API int KxPGS_Sdk_GetDeviceNetCfg(long handle, KX_PARKING_DEVICE_NET_CFG* cfg);
+/* The device's own account; each text 1..32 bytes. */
+KX_API int KxPGS_Sdk_SetUserNamePassword(long handle, const char* user, const char* password,
+                                         const char* new_user, const char* new_pass);
+/* Each text is copied only when it fits its buffer with its terminator. */
+KX_API int KxPGS_Sdk_GetUserNamePassword(long handle, char* user, unsigned int user_size,
+                                         char* password, unsigned int password_size);
+KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
+
 /* ==== End of parking-guidance devices ======================================= */
 
 /* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
@@ -1928,6 +2062,10 @@ KX_API int KxLPRClient_FaceFormatSd(long handle);
 KX_API int KxLPRClient_GetFaceSDInfo(long handle, tagZR_FaceSDInfo* info);
 KX_API int KxLPRClient_SetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
 KX_API int KxLPRClient_GetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
+
+/* A parking-guidance device's name (GB2312, at most length bytes, length
+ * 1..32); exported under its C++ name, with an int handle. */
+KX_API int KxPGS_Sdk_SetDeviceName(int handle, const char* name, unsigned int length);
 #endif
 
 #endif /* KXLPRSDK_H */
