@@ -928,8 +928,8 @@ KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* be
                                                      const char* end, const char* plate,
                                                      int first_row, int end_row);
 KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
-KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin,
-                                                    const char* end, int first_row, int end_row);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin, const char* end,
+                                                    int first_row, int end_row);
 KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 
 /* ---- White list -------------------------------------------------------------
@@ -1382,6 +1382,32 @@ KX_API int KxLPRClient_SetFaceShieldArea(long handle, tagZR_FaceShieldArea* area
 KX_API int KxLPRClient_SetFaceIrcutParams(long handle, int ircut);
 KX_API int KxLPRClient_GetFaceIrcutParams(long handle, int* ircut);
 KX_API int KxLPRClient_FaceResetCounter(long handle);
+
+/* The analogue video output: 8 bytes. */
+typedef struct tagZR_FaceCvbsParam {
+    int32_t cvbs; /* 1 on, any other value off */
+    int32_t cvbs_signal_sys;
+} tagZR_FaceCvbsParam;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceCvbsParam) == 8, "tagZR_FaceCvbsParam size");
+
+/* Area people counting: 68 bytes. The polygon's point_num and points are
+ * used (per-mille), its id and enable are not. */
+typedef struct KX_FACE_AREA_COUNT_PARAM {
+    int32_t is_open;
+    int32_t is_osd;
+    int32_t is_alarm;
+    int32_t is_save_pic;
+    int32_t alarm_peple_cnt;
+    int32_t alarm_internal;
+    tagZR_FacePolygon polygon;
+} KX_FACE_AREA_COUNT_PARAM;
+KX_STATIC_ASSERT(sizeof(KX_FACE_AREA_COUNT_PARAM) == 68, "KX_FACE_AREA_COUNT_PARAM size");
+KX_STATIC_ASSERT(offsetof(KX_FACE_AREA_COUNT_PARAM, polygon) == 24,
+                 "KX_FACE_AREA_COUNT_PARAM.polygon");
+
+KX_API int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count);
+/* Asks nothing: 0 on a connected LPR camera session. */
+KX_API int KxLPRClient_FaceGetAreaPeopleNum(long handle);
 
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */

@@ -87,3 +87,11 @@ KX_API int KxLPRClient_SetFaceVideoParam(long handle, tagZR_FaceVideoDaynightPar
 KX_API int KxLPRClient_GetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param) {
     return Forward(handle, kFace, &LprFaceModule::GetVideoParam, param);
 }
+
+int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count) {
+    return Forward(handle, kFace, &LprFaceModule::GetAreaTrip, area1_count, area2_count);
+}
+
+int KxLPRClient_FaceGetAreaPeopleNum(long handle) {
+    return WithModule(handle, kFace, [](LprFaceModule&) { return 0; });
+}

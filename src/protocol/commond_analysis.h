@@ -221,4 +221,18 @@ class CommondAnalysis {
     static std::string GeneratSetFaceFlowParamsCmd(const tagZR_FaceFlowStatistic* flow);
     static bool ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFlowStatistic* flow,
                                           int* points_read = nullptr);
+
+    // Face camera: analogue output, audio input, day/night mode, LED levels,
+    // area counting and trip counts.
+    static std::string GeneratFaceCvbsCtrlCmd(const tagZR_FaceCvbsParam* param);
+    static bool ParseFaceCvbsCtrlResponse(std::string& reply, tagZR_FaceCvbsParam& param);
+    static std::string GeneratFaceAudioCtrlCmd(int audio_input);
+    static bool ParseGetAudioInputResponse(std::string& reply, int& audio_input);
+    static std::string GeneratSetVideoParamsCmd(int daynight_mode);
+    // True only when "max" was read.
+    static bool ParseGetLedLightStatus(std::string& reply, int& default_level, int& max_level);
+    static std::string GenerateSetAreaCountParamCmd(const KX_FACE_AREA_COUNT_PARAM& param);
+    static bool ParseFaceRuleAreaResponse(std::string& reply, KX_FACE_AREA_COUNT_PARAM* param,
+                                          int* points_read = nullptr);
+    static bool ParseFaceAreaTripResponse(std::string& reply, int& area1, int& area2);
 };

@@ -350,3 +350,103 @@ bool CommondAnalysis::ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFl
     }
     return true;
 }
+
+std::string CommondAnalysis::GeneratFaceCvbsCtrlCmd(const tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return std::string();
+    Json::Value body(Json::objectValue);
+    body["cvbs"] = param->cvbs == 1;
+    body["cvbs_signal_sys"] = param->cvbs_signal_sys;
+    return WriteForm("cvbs_ctrl", body);
+}
+
+bool CommondAnalysis::ParseFaceCvbsCtrlResponse(std::string& reply, tagZR_FaceCvbsParam& param) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body")) {
+        bool on = false;
+        if (common::JsonGetBool(*body, "cvbs", on))
+            param.cvbs = on ? 1 : 0;
+        common::JsonGetInt(*body, "cvbs_signal_sys", param.cvbs_signal_sys);
+    }
+    return true;
+}
+
+std::string CommondAnalysis::GeneratFaceAudioCtrlCmd(int audio_input) {
+    Json::Value body(Json::objectValue);
+    body["audio_input"] = audio_input;
+    return WriteForm("audio_ctrl", body);
+}
+
+bool CommondAnalysis::ParseGetAudioInputResponse(std::string& reply, int& audio_input) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body"))
+        common::JsonGetInt(*body, "audio_input", audio_input);
+    return true;
+}
+
+std::string CommondAnalysis::GeneratSetVideoParamsCmd(int daynight_mode) {
+    Json::Value body(Json::objectValue);
+    body["daynight_param"]["daynight_mode"] = daynight_mode;
+    return WriteForm("set_video_params", body);
+}
+
+bool CommondAnalysis::ParseGetLedLightStatus(std::string& reply, int& default_level,
+                                             int& max_level) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    const Json::Value* levels = Path(root, "body", "distance_level");
+    if (levels == nullptr)
+        return false;
+    common::JsonGetInt(*levels, "default", default_level);
+    return common::JsonGetInt(*levels, "max", max_level);
+}
+
+std::string CommondAnalysis::GenerateSetAreaCountParamCmd(const KX_FACE_AREA_COUNT_PARAM& p) {
+    Json::Value body(Json::objectValue);
+    body["is_open"] = p.is_open;
+    body["is_osd"] = p.is_osd;
+    body["is_alarm"] = p.is_alarm;
+    body["is_save_pic"] = p.is_save_pic;
+    body["alarm_peple_cnt"] = p.alarm_peple_cnt;
+    body["alarm_internal"] = p.alarm_internal;
+    body["point_num"] = p.polygon.point_num;
+    body["point"] = Points(p.polygon.point, p.polygon.point_num, kMaxPolygonPoints);
+    return WriteForm("set_area_peple_count", body);
+}
+
+bool CommondAnalysis::ParseFaceRuleAreaResponse(std::string& reply, KX_FACE_AREA_COUNT_PARAM* p,
+                                                int* points_read) {
+    Json::Value root;
+    if (p == nullptr || !common::JsonParse(reply, root))
+        return false;
+    const Json::Value* body = Path(root, "body");
+    if (body == nullptr)
+        return true;
+    common::JsonGetInt(*body, "is_open", p->is_open);
+    common::JsonGetInt(*body, "is_osd", p->is_osd);
+    common::JsonGetInt(*body, "is_alarm", p->is_alarm);
+    common::JsonGetInt(*body, "is_save_pic", p->is_save_pic);
+    common::JsonGetInt(*body, "alarm_peple_cnt", p->alarm_peple_cnt);
+    common::JsonGetInt(*body, "alarm_internal", p->alarm_internal);
+    GetLow(*body, "point_num", p->polygon.point_num);
+    const int n = ReadPoints(*body, p->polygon.point, kMaxPolygonPoints, false);
+    if (points_read != nullptr && n > 0)
+        *points_read = n;
+    return true;
+}
+
+bool CommondAnalysis::ParseFaceAreaTripResponse(std::string& reply, int& area1, int& area2) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body")) {
+        common::JsonGetInt(*body, "area1_num", area1);
+        common::JsonGetInt(*body, "area2_num", area2);
+    }
+    return true;
+}

@@ -10,6 +10,8 @@
 #include "common/multi_dispatch.h"
 #include "common/pool_buffer.h"
 #include "crypto/base64.h"
+#include "common/string_helpers.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/reply_check.h"
 #include "session/lpr_device/lpr_device.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kRequestSeconds = 4;
 constexpr char kReadId[] = "12345";
+// The six-digit id some reads carry; replies are matched by name only.
+constexpr const char* kFixedReadId = protocol::kRequestId;
 constexpr char kSdDevice[] = "/dev/mmcblk0";
 constexpr int kFaceEntries = 108;
 constexpr int kShieldPolygons = 4;
@@ -441,6 +445,104 @@ int LprFaceModule::GetFlowParams(tagZR_FaceFlowStatistic* flow) {
         return -1;
     PointsToPerMille(flow->point, read);
     return 0;
+}
+
+int LprFaceModule::CvbsCtrl(const tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return -1;
+    return Accepted("cvbs_ctrl", CommondAnalysis::GeneratFaceCvbsCtrlCmd(param));
+}
+
+int LprFaceModule::GetCvbsState(tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_cvbs_state", CommondAnalysis::GeneratCommonCmd("get_cvbs_state", kFixedReadId));
+    return reply && CommondAnalysis::ParseFaceCvbsCtrlResponse(reply->text, *param) ? 0 : -1;
+}
+
+int LprFaceModule::AudioCtrl(int audio_input) {
+    return Accepted("audio_ctrl", CommondAnalysis::GeneratFaceAudioCtrlCmd(audio_input));
+}
+
+int LprFaceModule::GetAudioInputParam(int* audio_input) {
+    if (audio_input == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_audio_input", CommondAnalysis::GeneratCommonCmd("get_audio_input", kFixedReadId));
+    return reply && CommondAnalysis::ParseGetAudioInputResponse(reply->text, *audio_input) ? 0 : -1;
+}
+
+int LprFaceModule::SetVideoParams(int daynight_mode) {
+    if (static_cast<unsigned int>(daynight_mode) > 1)
+        return -1;
+    return Accepted("set_video_params", CommondAnalysis::GeneratSetVideoParamsCmd(daynight_mode));
+}
+
+int LprFaceModule::GetSupDrawRect(int* support) {
+    if (support == nullptr)
+        return -1;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return -1;
+    std::string reply;
+    int status = 0;
+    const bool done = session->get("/vb.htm?getlinkagecfg", reply, status);
+    const size_t equals = reply.find('=');
+    if (!common::CgiAccepted(done, status, reply) || equals == std::string::npos || equals == 0)
+        return -1;
+    Json::Value root;
+    const std::string text = reply.substr(equals + 1);
+    if (!common::JsonParse(text, root))
+        return -1;
+    common::JsonGetInt(root, "cam_sup_drawrect", *support);
+    return 0;
+}
+
+int LprFaceModule::GetLEDLightStatus(int* default_level, int* max_level) {
+    if (default_level == nullptr || max_level == nullptr)
+        return -1;
+    auto reply = Ask("avs_default_prameters",
+                     CommondAnalysis::GeneratCommonCmd("avs_default_prameters", kFixedReadId));
+    return reply && CommondAnalysis::ParseGetLedLightStatus(reply->text, *default_level, *max_level)
+               ? 0
+               : -1;
+}
+
+int LprFaceModule::SetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param) {
+    if (param == nullptr)
+        return -1;
+    KX_FACE_AREA_COUNT_PARAM wire = *param;
+    if (PolygonPointsInRange(wire.polygon))
+        PointsToDevice(wire.polygon.point, wire.polygon.point_num);
+    return Accepted("set_area_peple_count", CommondAnalysis::GenerateSetAreaCountParamCmd(wire));
+}
+
+int LprFaceModule::GetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param) {
+    if (param == nullptr)
+        return -1;
+    auto reply = Ask("get_area_peple_count",
+                     CommondAnalysis::GeneratCommonCmd("get_area_peple_count", kReadId));
+    int read = 0;
+    if (!reply || !CommondAnalysis::ParseFaceRuleAreaResponse(reply->text, param, &read))
+        return -1;
+    PointsToPerMille(param->polygon.point, read);
+    return 0;
+}
+
+int LprFaceModule::SetGuideCtrl(int ctrl) {
+    // The camera's own fixed texts, without an id.
+    const std::string text = ctrl == 1 ? "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 1}}"
+                                       : "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 0}}";
+    return Ask("set_guide_ctrl", text) ? 0 : -1;
+}
+
+int LprFaceModule::GetAreaTrip(int* area1, int* area2) {
+    if (area1 == nullptr || area2 == nullptr)
+        return -1;
+    auto reply = Ask("get_area_trip", CommondAnalysis::GeneratCommonCmd("get_area_trip", kReadId));
+    return reply && CommondAnalysis::ParseFaceAreaTripResponse(reply->text, *area1, *area2) ? 0
+                                                                                            : -1;
 }
 
 }  // namespace session

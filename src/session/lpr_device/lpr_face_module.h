@@ -90,6 +90,19 @@ class LprFaceModule {
     int GetRuleArea(tagZR_FaceRuleArea* area);
     int SetFlowParams(tagZR_FaceFlowStatistic* flow);
     int GetFlowParams(tagZR_FaceFlowStatistic* flow);
+    int CvbsCtrl(const tagZR_FaceCvbsParam* param);
+    int GetCvbsState(tagZR_FaceCvbsParam* param);
+    int AudioCtrl(int audio_input);
+    int GetAudioInputParam(int* audio_input);
+    // The day/night mode alone, 0 or 1.
+    int SetVideoParams(int daynight_mode);
+    int GetSupDrawRect(int* support);
+    int GetLEDLightStatus(int* default_level, int* max_level);
+    int SetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param);
+    int GetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param);
+    // 1 on, any other value off; any answer counts.
+    int SetGuideCtrl(int ctrl);
+    int GetAreaTrip(int* area1, int* area2);
 
     std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
 
