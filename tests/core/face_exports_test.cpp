@@ -24,6 +24,7 @@ using kxtest::WaitUntil;
 
 constexpr char kAddress[] = "127.0.0.70";
 constexpr char kSecondAddress[] = "127.0.0.72";
+constexpr char kFaceCameraAddress[] = "127.0.0.73";
 constexpr long kNoSession = 0x1234567;
 
 template <typename T>
@@ -165,6 +166,35 @@ TEST_F(FaceExportsTest, GuideDataCallbackMayCloseItsOwnSession) {
     ASSERT_TRUE(second_camera->framed().PushFrame(push));
     ASSERT_TRUE(WaitUntil([&] { return counter.calls.load() == 1; }));
     EXPECT_EQ(KxLPRClient_Close(second), 0);
+}
+
+TEST_F(FaceExportsTest, TripCountsPeopleNumAndTheLedLevelsOfAFaceCamera) {
+    camera_->framed().SetAnswer(
+        "get_area_trip",
+        kxtest::Answer::Reply("{\"cmd\":\"get_area_trip\",\"body\":{\"area1_num\":1,"
+                              "\"area2_num\":2}}"));
+    int a1 = 0, a2 = 0;
+    EXPECT_EQ(KxLPRClient_FaceGetAreaTrip(handle_, &a1, &a2), 0);
+    EXPECT_EQ(a1 * 10 + a2, 12);
+    const size_t frames = camera_->framed().Frames().size();
+    EXPECT_EQ(KxLPRClient_FaceGetAreaPeopleNum(handle_), 0);
+    EXPECT_EQ(KxLPRClient_FaceGetAreaPeopleNum(kNoSession), -1);
+    EXPECT_EQ(KxLPRClient_FaceGetAreaTrip(kNoSession, &a1, &a2), -1);
+    EXPECT_EQ(camera_->framed().Frames().size(), frames);
+
+    // A face camera (board type 20) reads its LED levels through the face module.
+    auto face_camera = Camera(kFaceCameraAddress, 20);
+    ASSERT_TRUE(face_camera);
+    face_camera->framed().SetAnswer(
+        "avs_default_prameters",
+        kxtest::Answer::Reply("{\"cmd\":\"avs_default_prameters\",\"body\":{"
+                              "\"distance_level\":{\"default\":2,\"max\":9}}}"));
+    const long face_handle = Open(*face_camera);
+    ASSERT_NE(face_handle, 0);
+    int def = 0, max = 0;
+    EXPECT_EQ(KxLPRClient_GetLEDLightStatus(face_handle, &def, &max), 0);
+    EXPECT_EQ(def * 10 + max, 29);
+    EXPECT_EQ(KxLPRClient_Close(face_handle), 0);
 }
 
 }  // namespace

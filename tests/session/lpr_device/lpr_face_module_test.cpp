@@ -385,4 +385,155 @@ TEST_F(FaceModuleTest, CountsArriveOnWorkerZeroAndGuideDataOnTheNetworkThread) {
     EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
 }
 
+TEST_F(FaceModuleTest, OutputAudioModeLedAndTripSettings) {
+    Reads({{"get_cvbs_state", "{\"cvbs\":1,\"cvbs_signal_sys\":2}"},
+           {"get_audio_input", "{\"audio_input\":3}"},
+           {"avs_default_prameters", "{\"distance_level\":{\"default\":3}}"},
+           {"get_area_trip", "{\"area1_num\":5}"}});
+    for (const char* cmd : {"cvbs_ctrl", "audio_ctrl"})
+        camera_->framed().SetAnswer(cmd, Answer::Reply(StateReply(cmd)));
+    camera_->framed().SetAnswer("set_guide_ctrl", Answer::Reply(StateReply("set_guide_ctrl", 500)));
+
+    tagZR_FaceCvbsParam cvbs = {2, 7};
+    ASSERT_EQ(face_->CvbsCtrl(&cvbs), 0);
+    EXPECT_FALSE(Last("cvbs_ctrl")["body"]["cvbs"].asBool());  // only 1 is on
+    EXPECT_EQ(Last("cvbs_ctrl")["body"]["cvbs_signal_sys"].asInt(), 7);
+    cvbs = {9, 9};
+    ASSERT_EQ(face_->GetCvbsState(&cvbs), 0);
+    EXPECT_EQ(cvbs.cvbs, 9);  // an integer is not a switch
+    EXPECT_EQ(cvbs.cvbs_signal_sys, 2);
+    EXPECT_EQ(common::JsonStringOr(Last("get_cvbs_state"), "id", ""), "132156");
+
+    ASSERT_EQ(face_->AudioCtrl(-4), 0);
+    EXPECT_EQ(Last("audio_ctrl")["body"]["audio_input"].asInt(), -4);
+    int audio = 0;
+    ASSERT_EQ(face_->GetAudioInputParam(&audio), 0);
+    EXPECT_EQ(audio, 3);
+
+    const size_t before = BodiesOf(camera_->framed(), "set_video_params").size();
+    EXPECT_EQ(face_->SetVideoParams(2), -1);
+    EXPECT_EQ(face_->SetVideoParams(-1), -1);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_video_params").size(), before);
+    ASSERT_EQ(face_->SetVideoParams(1), 0);
+    EXPECT_EQ(Last("set_video_params")["body"]["daynight_param"]["daynight_mode"].asInt(), 1);
+
+    int def = 0, max = 0;
+    EXPECT_EQ(face_->GetLEDLightStatus(&def, &max), -1);  // "default" alone
+    EXPECT_EQ(def, 3);
+    camera_->framed().SetAnswer(
+        "avs_default_prameters",
+        Answer::Reply("{\"cmd\":\"avs_default_prameters\",\"body\":{\"distance_level\":"
+                      "{\"default\":4,\"max\":8}}}"));
+    ASSERT_EQ(face_->GetLEDLightStatus(&def, &max), 0);
+    EXPECT_EQ(def * 10 + max, 48);
+
+    // Either fixed text; any answer counts.
+    ASSERT_EQ(face_->SetGuideCtrl(5), 0);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").back(),
+              "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 0}}");
+    ASSERT_EQ(face_->SetGuideCtrl(1), 0);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").back(),
+              "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 1}}");
+    camera_->framed().SetAnswer("set_guide_ctrl", Answer::NoReply());
+    EXPECT_EQ(face_->SetGuideCtrl(1), -1);
+
+    int a1 = 0, a2 = 6;
+    ASSERT_EQ(face_->GetAreaTrip(&a1, &a2), 0);
+    EXPECT_EQ(a1, 5);
+    EXPECT_EQ(a2, 6);
+    EXPECT_EQ(face_->GetAreaTrip(&a1, nullptr), -1);
+}
+
+TEST_F(FaceModuleTest, AreaCountingConvertsACopyAndOnlyThePointsRead) {
+    Reads({{"get_area_peple_count",
+            "{\"is_open\":1,\"alarm_peple_cnt\":9,\"point_num\":1,"
+            "\"point\":[{\"x\":8192,\"y\":16384}]}"}});
+    camera_->framed().SetAnswer("set_area_peple_count",
+                                Answer::Reply(StateReply("set_area_peple_count")));
+    auto param = Zeroed<KX_FACE_AREA_COUNT_PARAM>();
+    param.is_osd = 1;
+    param.polygon.id = 3;
+    param.polygon.enable = 1;
+    param.polygon.point_num = 1;
+    param.polygon.point[0] = {500, 1000};
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    EXPECT_EQ(param.polygon.point[0].x, 500);
+    const auto sent = BodiesOf(camera_->framed(), "set_area_peple_count");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+    const Json::Value body = Last("set_area_peple_count")["body"];
+    EXPECT_EQ(body["point"][0]["x"].asInt(), 8192);
+    EXPECT_EQ(body["point"][0]["y"].asInt(), 16384);
+    EXPECT_EQ(body["is_osd"].asInt(), 1);
+    EXPECT_FALSE(body.isMember("id"));
+    EXPECT_FALSE(body.isMember("enable"));
+    param.polygon.point_num = 0;
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    EXPECT_TRUE(Last("set_area_peple_count")["body"]["point"].isNull());
+
+    auto read = Zeroed<KX_FACE_AREA_COUNT_PARAM>();
+    read.polygon.point[1] = {600, 600};
+    ASSERT_EQ(face_->GetFaceAreaCountParam(&read), 0);
+    EXPECT_EQ(read.is_open, 1);
+    EXPECT_EQ(read.alarm_peple_cnt, 9);
+    EXPECT_EQ(read.polygon.point_num, 1);
+    EXPECT_EQ(read.polygon.point[0].x, 500);
+    EXPECT_EQ(read.polygon.point[0].y, 1000);
+    EXPECT_EQ(read.polygon.point[1].x, 600);
+}
+
+TEST_F(FaceModuleTest, DrawRectangleSupportIsOneCgiJsonValue) {
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+        int value;
+    } cases[] = {
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK getlinkagecfg={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         0, 1},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK x={}";
+             return r;
+         }(),
+         0, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "x={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "={\"cam_sup_drawrect\":1} OK";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK x=not json";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.status = 500;
+             r.body = "OK x={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         -1, 7},
+    };
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/vb.htm?getlinkagecfg", c.reply);
+        int value = 7;
+        EXPECT_EQ(face_->GetSupDrawRect(&value), c.result) << c.reply.body;
+        EXPECT_EQ(value, c.value) << c.reply.body;
+    }
+    EXPECT_EQ(face_->GetSupDrawRect(nullptr), -1);
+}
+
 }  // namespace
