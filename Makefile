@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean bench demo format fuzz tsan
+.PHONY: deps configure build test clean bench demo format check-format fuzz tsan
 
 deps:
 	@scripts/install-deps
@@ -45,3 +45,7 @@ clean:
 
 format:
 	git ls-files '*.h' '*.cpp' '*.c' '*.cc' | xargs clang-format -i
+
+# Fails on any tracked source that .clang-format would change (CI runs it).
+check-format:
+	git ls-files -z '*.h' '*.cpp' '*.c' '*.cc' | xargs -0 clang-format --dry-run --Werror

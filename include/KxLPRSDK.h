@@ -1493,6 +1493,286 @@ KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
 
 /* ==== End of parking-guidance devices ======================================= */
 
+/* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
+
+/* Encoding parameters of one stream. */
+struct KX_LPRC_R_ENCODE_PARAM {
+    int32_t default_stream; /* read only */
+    int32_t reserved;
+    int32_t resolution;
+    int32_t frame_rate;
+    int32_t encode_type;
+    int32_t rate_type;
+    int32_t data_rate;
+    int32_t video_quality;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM) == 32, "KX_LPRC_R_ENCODE_PARAM size");
+
+/* One choice of a property list; content at most 30 characters. */
+typedef struct KX_LPRC_PROP_CHOICE {
+    int32_t type;
+    char content[32];
+} KX_LPRC_PROP_CHOICE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_PROP_CHOICE) == 36, "KX_LPRC_PROP_CHOICE size");
+
+struct KX_LPRC_R_ENCODE_PARAM_PROPERTY {
+    int32_t reserved1;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution_types[12]; /* texts in the camera's UTF-8 */
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    uint8_t reserved2[184];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM_PROPERTY) == 648,
+                 "KX_LPRC_R_ENCODE_PARAM_PROPERTY size");
+
+/* Picture parameters. */
+struct KX_LPRC_R_VIDEO_PARAM {
+    int32_t brightness;
+    int32_t contrast;
+    int32_t saturation;
+    int32_t sharpness;
+    int32_t hue;
+    int32_t exposure;
+    int32_t max_exposure;
+    int32_t gain;
+    int32_t max_gain;
+    int32_t denoise;
+    int32_t flip;
+    int32_t frequency;
+    int32_t night_mode;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_VIDEO_PARAM) == 52, "KX_LPRC_R_VIDEO_PARAM size");
+
+/* One LED time window; the times are the camera's texts. */
+typedef struct KX_LPRC_TIME_CTRL {
+    int32_t id;
+    char time_begin[16];
+    char time_end[16];
+    int32_t led_level;
+    int32_t timectrl_enable; /* 1 enabled */
+} KX_LPRC_TIME_CTRL;
+
+struct KX_LPRC_CTRL_PARAM {
+    int32_t led_mode;
+    int32_t led_level;
+    KX_LPRC_TIME_CTRL time_ctrl[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_CTRL_PARAM) == 140, "KX_LPRC_CTRL_PARAM size");
+
+/* The camera's live display values. */
+struct KX_LPRC_REALTIME_SHOW_PARAM {
+    int32_t realtime_result;
+    int32_t virtualloop_area;
+    int32_t plate_pos;
+    int32_t distance;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_REALTIME_SHOW_PARAM) == 16,
+                 "KX_LPRC_REALTIME_SHOW_PARAM size");
+
+/* One user OSD line; the text travels unconverted. */
+typedef struct KX_LPRC_USER_OSD_LINE {
+    uint8_t id;
+    uint8_t display;
+    uint8_t color;
+    uint8_t front_size;
+    char text[64];
+} KX_LPRC_USER_OSD_LINE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_USER_OSD_LINE) == 68, "KX_LPRC_USER_OSD_LINE size");
+
+struct KX_LPRC_USER_OSD_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_PARAM) == 212, "KX_LPRC_USER_OSD_PARAM size");
+
+struct KX_LPRC_USER_OSD_EX_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[4];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_EX_PARAM) == 280, "KX_LPRC_USER_OSD_EX_PARAM size");
+
+/* One manual plate result; texts in GB2312. type and color -1: not given. */
+typedef struct KX_LPRC_MANU_PLATE_ITEM {
+    char src[16];
+    char dst[16];
+    char time[20];
+    int8_t type;
+    int8_t color;
+} KX_LPRC_MANU_PLATE_ITEM;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_MANU_PLATE_ITEM) == 54, "KX_LPRC_MANU_PLATE_ITEM size");
+
+struct tagKX_LPRC_MANU_PLATE_RESULT {
+    uint16_t manu_enable; /* 1 enables */
+    uint16_t count;       /* 1 to 50 valid entries */
+    KX_LPRC_MANU_PLATE_ITEM results[50];
+};
+KX_STATIC_ASSERT(sizeof(struct tagKX_LPRC_MANU_PLATE_RESULT) == 2704,
+                 "tagKX_LPRC_MANU_PLATE_RESULT size");
+
+typedef struct KX_LPRC_STREAM_ENCODE_PROP {
+    int32_t stream_id;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution[12];
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    int32_t rate_type_default;
+    KX_LPRC_PROP_CHOICE rate_type[5];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+    int32_t video_quality_default;
+    KX_LPRC_PROP_CHOICE video_quality[12];
+    int32_t encode_type_default;
+    KX_LPRC_PROP_CHOICE encode_type[5];
+} KX_LPRC_STREAM_ENCODE_PROP;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_STREAM_ENCODE_PROP) == 1268, "KX_LPRC_STREAM_ENCODE_PROP size");
+
+struct KX_LPRC_ENCODE_PROP {
+    int32_t encode_stream_default;
+    KX_LPRC_PROP_CHOICE encode_stream[5];
+    KX_LPRC_STREAM_ENCODE_PROP streams[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_ENCODE_PROP) == 6524, "KX_LPRC_ENCODE_PROP size");
+
+struct KX_LPRC_LED_PROP {
+    KX_LPRC_PROP_CHOICE led_level[10];
+    KX_LPRC_PROP_CHOICE led_mode[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_LED_PROP) == 540, "KX_LPRC_LED_PROP size");
+
+struct KX_DEVICE_CAPACITY {
+    int32_t e4g_num;
+    int32_t fan_num;
+    int32_t img_reset_num;
+    int32_t io_in_num;
+    int32_t io_out_num;
+    int32_t key_reset_num;
+    int32_t led_num;
+    int32_t moto_num;
+    int32_t ttl_num;
+    int32_t tty_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_DEVICE_CAPACITY) == 40, "KX_DEVICE_CAPACITY size");
+
+struct KX_FACE_DEVICE_CAPACITY {
+    int32_t cam_sup_drawrect;
+    int32_t wifi;
+    int32_t e4g;
+    int32_t yelt;
+    int32_t io_alarm;
+    int32_t move_detect;
+    int32_t io_out_num;
+    int32_t io_in_num;
+    int32_t ttl_num;
+    int32_t rs485_num;
+    int32_t rs232_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_FACE_DEVICE_CAPACITY) == 44, "KX_FACE_DEVICE_CAPACITY size");
+
+struct KX_CHECK_CLEAN_PARAM {
+    int32_t enable; /* 0 off, anything else on */
+    int32_t clean_time;
+    int32_t clean_timeout;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_CHECK_CLEAN_PARAM) == 12, "KX_CHECK_CLEAN_PARAM size");
+
+/* Code 1005: the language file of a language into the caller's text buffer. */
+typedef struct KX_LANGUAGE_CONTENT_PARAM {
+    char language[32];
+    char* buffer;
+    int32_t length;
+} KX_LANGUAGE_CONTENT_PARAM;
+
+KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RGet_Encode_Param_Property(long handle,
+                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property);
+KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status);
+KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request);
+KX_API int KxLPRClient_XSet_ModelCheckStatus(long handle, int distance, float deltax,
+                                             float error_ratio);
+KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status);
+KX_API int KxLPRClient_XSet_ImgModePrm(long handle, int image_mode, int small_image,
+                                       int deep_image);
+KX_API int KxLPRClient_XGet_ImgModePrm(long handle, int* image_mode, int* small_image,
+                                       int* deep_image);
+KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis);
+KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis);
+KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_XSet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_XGet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+/* Configuration blocks by code: the buffer holds the code's record and size is
+ * its exact size (code 1004: at least 6 bytes; 3010: at least 4). */
+KX_API int KxLPRClient_GetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+
+/* ==== End of camera configuration over JSON ================================ */
+
+/* ==== RS-485 push configuration and parameter export ======================= */
+
+/* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
+ * and its value. */
+typedef struct KX_RS485_Item {
+    int32_t key;
+    int32_t value;
+} KX_RS485_Item;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Item) == 8, "KX_RS485_Item size");
+
+/* One voice entry: type 1 "in", 2 "out", 3 "na", 4 "iw"; 0 is not written.
+ * Prefix and suffix may not hold '"', '\\', '&' or control bytes. */
+typedef struct KX_RS485_Voice {
+    int32_t type;
+    int32_t remain;
+    uint8_t inc_license;
+    char prefix[36];
+    char suffix[39];
+} KX_RS485_Voice;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Voice) == 84, "KX_RS485_Voice size");
+
+/* header and end are hexadecimal texts, NUL-terminated when shorter than 64. */
+struct KX_RS485_Config {
+    KX_RS485_Item items[22];
+    KX_RS485_Voice voice[4];
+    char header[64];
+    char end[64];
+    uint8_t has_voice;
+};
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, voice) == 176, "KX_RS485_Config.voice");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, header) == 512, "KX_RS485_Config.header");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, has_voice) == 640, "KX_RS485_Config.has_voice");
+
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
+/* The exported parameters arrive later, chunk by chunk, at the export callback,
+ * which runs on the library's network thread: it must not block, and a
+ * blocking library call made from it fails at once. */
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password);
+/* parameters: exactly one JSON value. */
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length);
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user);
+
+/* ==== End of RS-485 push configuration and parameter export ================ */
+
 #ifdef __cplusplus
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "common/exception_guard.h"
 #include "common/settings.h"
 
 namespace common {
@@ -43,7 +44,12 @@ void* BasicThread::Entry(void* arg) {
     }
     self->started_.WakeUp();
     while (self->running_.load()) {
-        self->Run();
+        // Nothing unwinds the thread: a pass that threw is logged and the loop goes on.
+        try {
+            self->Run();
+        } catch (...) {
+            common::Escaped("thread");
+        }
         if (t_released == self) {
             t_released = nullptr;
             return nullptr;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/exception_guard.h"
 #include "common/settings.h"
 
 CBindThread::~CBindThread() {
@@ -127,7 +128,12 @@ void CBindThread::Run() {
     // Everything due runs in this pass, one item after the other: pausing
     // between items would cap a worker at a few hundred items a second.
     while (item != nullptr) {
-        (*item)();
+        // An item that throws is dropped; the worker goes on with the next.
+        try {
+            (*item)();
+        } catch (...) {
+            common::Escaped("run item");
+        }
         delete item;
         common::MutexGuard g(mutex_);
         busy_ = false;

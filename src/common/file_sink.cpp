@@ -158,6 +158,7 @@ FileSink* FileSinkManage::GetSink(const std::string& name) {
 void FileSinkManage::DestoryAllSink() {
     common::MutexGuard g(mutex_);
     sinks_.clear();
+    generation_.fetch_add(1);
 }
 
 void ParagramCrashCallback(const char* data, size_t size) {

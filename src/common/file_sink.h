@@ -5,6 +5,7 @@
 #include <glog/logging.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -52,6 +53,9 @@ class FileSinkManage {
     // The sink of that name, made on first use; null for an empty name.
     FileSink* GetSink(const std::string& name);
     void DestoryAllSink();
+    // Changes each time DestoryAllSink runs: a user that keeps a sink looks it up
+    // again when this differs from what it saw.
+    uint64_t Generation() const { return generation_.load(); }
 
   private:
     FileSinkManage();
@@ -60,6 +64,7 @@ class FileSinkManage {
     std::vector<std::unique_ptr<FileSink>> sinks_;
     std::string folder_ = "./";
     std::atomic<bool> output_{false};
+    std::atomic<uint64_t> generation_{0};
 };
 
 // Writes one ERROR record to "global" when logging is on; the form of glog's

@@ -66,7 +66,19 @@ std::string cloud_region_email() {
     return o.empty() ? settings().cloud_region_email : o;
 }
 
+namespace {
+std::atomic<FaultHook> g_fault_hook{nullptr};
+}  // namespace
+
+void FaultPoint(const char* point) {
+    if (FaultHook hook = g_fault_hook.load(std::memory_order_acquire))
+        hook(point);
+}
+
 namespace test_hook {
+void set_fault_hook(FaultHook hook) {
+    g_fault_hook.store(hook, std::memory_order_release);
+}
 Timings& mutable_timings() {
     return timings_instance();
 }
@@ -100,9 +112,11 @@ void reset_timings() {
     t.search_rejoin_ms = defaults.search_rejoin_ms.load();
     t.search_retry_backoff_ms = defaults.search_retry_backoff_ms.load();
     t.lost_fetch_period_ms = defaults.lost_fetch_period_ms.load();
+    t.sql_poll_ms = defaults.sql_poll_ms.load();
     switches_instance().multicast_loop = false;
     set_http_test_overrides(HttpTestOverrides{});
     set_cloud_test_overrides(CloudTestOverrides{});
+    set_fault_hook(nullptr);
 }
 }  // namespace test_hook
 

@@ -41,6 +41,7 @@ struct Timings {
     std::atomic<int64_t> search_rejoin_ms{8000};           // device search group re-join period
     std::atomic<int64_t> search_retry_backoff_ms{1000};    // device search socket retry back-off
     std::atomic<int64_t> lost_fetch_period_ms{30000};      // white-list missed-record fetch timer
+    std::atomic<int64_t> sql_poll_ms{1000};  // one of the four SQL-service reply polls
 };
 
 const Timings& timings();
@@ -68,13 +69,19 @@ struct CloudTestOverrides {
 std::string cloud_app_id();
 std::string cloud_region_email();
 
+// Named points inside library operations where a test makes a fault happen (it
+// throws from its hook). Costs one atomic load; no hook is set in production.
+using FaultHook = void (*)(const char* point);
+void FaultPoint(const char* point);
+
 // Test hook: not exported from the shared library; only tests link it.
 namespace test_hook {
 Timings& mutable_timings();
 TestSwitches& mutable_switches();
 void set_http_test_overrides(const HttpTestOverrides& overrides);
 void set_cloud_test_overrides(const CloudTestOverrides& overrides);
-// Restores the production timings and clears the switches and overrides.
+void set_fault_hook(FaultHook hook);
+// Restores the production timings and clears the switches, overrides and fault hook.
 void reset_timings();
 }  // namespace test_hook
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <mutex>
 
+#include "common/exception_guard.h"
 #include "common/log.h"
 
 namespace {
@@ -167,7 +168,12 @@ void CTimerThread::RunItem(int id) {
             if (it->closed || !it->callback)
                 return;
             std::shared_ptr<const std::function<void()>> callback = it->callback;
-            (*callback)();
+            // Nothing may unwind through libevent: a tick that threw is dropped.
+            try {
+                (*callback)();
+            } catch (...) {
+                common::Escaped("timer callback");
+            }
             return;
         }
     }

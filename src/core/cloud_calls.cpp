@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/settings.h"
 #include "core/cloud_sign.h"
@@ -124,7 +125,7 @@ extern "C" {
 
 KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char* email,
                                           const char* password, char* app_id, int app_id_size,
-                                          char* app_key, int app_key_size) {
+                                          char* app_key, int app_key_size) try {
     if (host == nullptr || email == nullptr || password == nullptr || app_id == nullptr ||
         app_key == nullptr || app_id_size <= 0 || app_key_size <= 0)
         return -1;
@@ -144,10 +145,12 @@ KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char
     CopyText(reply_id, app_id, app_id_size);
     CopyText(reply_key, app_key, app_key_size);
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_YELTBindDevice(const char* host, int port, const char* email,
-                                      const char* app_id, const char* app_key, const char* sn) {
+                                      const char* app_id, const char* app_key, const char* sn) try {
     if (host == nullptr || email == nullptr || app_id == nullptr || app_key == nullptr ||
         sn == nullptr)
         return -1;
@@ -155,29 +158,35 @@ KX_API int KxLPRClient_YELTBindDevice(const char* host, int port, const char* em
         return -1;
     const std::string body = CommondAnalysis::GeneratBindDeviceCmd(email, sn);
     return SignedPost(host, port, "/v1/device/bind", app_id, app_key, body, nullptr) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_YELTGetDevice(const char* host, int port, const char* email,
                                      const char* app_id, const char* app_key, const char* sn,
-                                     KX_LPRC_YELT_DEVICE_LIST* list) {
+                                     KX_LPRC_YELT_DEVICE_LIST* list) try {
     if (!ListArgsOk(host, app_id, app_key, list) || !SafeQueryValue(email))
         return -1;
     return DeviceList(host, port, email, app_id, app_key,
                       CommondAnalysis::GeneratGetDeviceCmd(0, kListLimit, sn), list);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_YELTGetDeviceByGroupID(const char* host, int port, const char* email,
                                               const char* app_id, const char* app_key, int group_id,
-                                              KX_LPRC_YELT_DEVICE_LIST* list) {
+                                              KX_LPRC_YELT_DEVICE_LIST* list) try {
     if (!ListArgsOk(host, app_id, app_key, list) || !SafeQueryValue(email) || group_id < 0)
         return -1;
     return DeviceList(host, port, email, app_id, app_key,
                       CommondAnalysis::GeneratGetGroupDeviceCmd(0, kListLimit, group_id), list);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_YELTGetRegionDevice(const char* host, int port, const char* app_id,
                                            const char* app_key, const char* region,
-                                           KX_LPRC_YELT_DEVICE_LIST* list) {
+                                           KX_LPRC_YELT_DEVICE_LIST* list) try {
     if (!ListArgsOk(host, app_id, app_key, list) || region == nullptr)
         return -1;
     const std::string email = common::cloud_region_email();
@@ -192,11 +201,13 @@ KX_API int KxLPRClient_YELTGetRegionDevice(const char* host, int port, const cha
     return DeviceList(host, port, email, app_id, app_key,
                       CommondAnalysis::GeneratGetRegionDeviceCmd(0, kListLimit, value.c_str()),
                       list);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_YELTGetGroup(const char* host, int port, const char* email,
                                     const char* app_id, const char* app_key,
-                                    KX_LPRC_YELT_GROUP_LIST* list) {
+                                    KX_LPRC_YELT_GROUP_LIST* list) try {
     if (!ListArgsOk(host, app_id, app_key, list) || !SafeQueryValue(email))
         return -1;
     list->nCount = 0;
@@ -205,15 +216,19 @@ KX_API int KxLPRClient_YELTGetGroup(const char* host, int port, const char* emai
                        CommondAnalysis::GeneratGetGroupCmd(0, kListLimit), reply))
         return -1;
     return CommondAnalysis::ParseGetGroupResponse(reply, list) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_ConvertYELTNetworkParam(const char* host, unsigned short port,
                                                const char* sn, unsigned short device_port,
-                                               char* address, unsigned short* public_port) {
+                                               char* address, unsigned short* public_port) try {
     return CommondFun::GetNetworkByYELT(host, port, sn, device_port, address, public_port);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_YELTGetHttpInfo(long handle, char* address, int size, int* http_port) {
+KX_API int KxLPRClient_YELTGetHttpInfo(long handle, char* address, int size, int* http_port) try {
     using kxsdk::session::SessionManager;
     std::shared_ptr<kxsdk::session::BaseDevice> device =
         SessionManager::instance()->get_session(handle);
@@ -239,6 +254,8 @@ KX_API int KxLPRClient_YELTGetHttpInfo(long handle, char* address, int size, int
     std::memcpy(address, local, length + 1);
     *http_port = port;
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 }  // extern "C"

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/exception_guard.h"
 #include "crypto/base64.h"
 #include "crypto/help_methos.h"
 #include "crypto/md5.h"
 
-std::string b64_md5(const char* text) {
+std::string b64_md5(const char* text) try {
     md5_state_t state;
     md5_byte_t digest[16];
     md5_init(&state);
@@ -19,13 +20,17 @@ std::string b64_md5(const char* text) {
     std::string result = encoded != nullptr ? encoded : "";
     std::free(encoded);
     return result;
+} catch (...) {
+    return common::Escaped(__func__, std::string());
 }
 
-unsigned char ToHex(unsigned char value) {
+unsigned char ToHex(unsigned char value) try {
     return static_cast<unsigned char>(value > 9 ? value + 55 : value + 48);
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
-unsigned char FromHex(unsigned char digit) {
+unsigned char FromHex(unsigned char digit) try {
     if (digit >= 'A' && digit <= 'Z')
         return static_cast<unsigned char>(digit - 'A' + 10);
     if (digit >= 'a' && digit <= 'z')
@@ -33,9 +38,11 @@ unsigned char FromHex(unsigned char digit) {
     if (digit >= '0' && digit <= '9')
         return static_cast<unsigned char>(digit - '0');
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
-std::string UrlEncode(const std::string& text) {
+std::string UrlEncode(const std::string& text) try {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
@@ -51,10 +58,14 @@ std::string UrlEncode(const std::string& text) {
         }
     }
     return out;
+} catch (...) {
+    return common::Escaped(__func__, std::string());
 }
 
-std::string get_signature(const std::string& key, const std::string& text) {
+std::string get_signature(const std::string& key, const std::string& text) try {
     std::string mac;
     proto::HelpMethos::HmacSha1ToBase64(key, text, mac);
     return UrlEncode(mac);
+} catch (...) {
+    return common::Escaped(__func__, std::string());
 }

@@ -1,4 +1,5 @@
 #include "core/device_finder_manage.h"
+#include "common/exception_guard.h"
 
 #include <cstdio>
 
@@ -109,16 +110,22 @@ using kxsdk::core::DeviceFinderManage;
 
 extern "C" {
 
-KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user) {
+KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user) try {
     return DeviceFinderManage::GetInstance()->StartFindDevice(callback, user) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user) {
+KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user) try {
     return DeviceFinderManage::GetInstance()->StartFindDeviceEx(callback, user) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API void KXLPRClient_StopFindDevice(void) {
+KX_API void KXLPRClient_StopFindDevice(void) try {
     DeviceFinderManage::GetInstance()->StopFindDevice();
+} catch (...) {
+    common::Escaped(__func__);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/buffer_pool.h"
+#include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
 #include "core/forward.h"
@@ -72,7 +73,7 @@ session::ISessionNotify* NotifySink() {
 }  // namespace core
 }  // namespace kxsdk
 
-int KxLPRClient_Setup(void) {
+int KxLPRClient_Setup(void) try {
     if (g_nInitCount++ != 0)
         return 0;
     if (access("./log/", F_OK) == 0 && access("./log/", R_OK | W_OK) == 0) {
@@ -90,9 +91,11 @@ int KxLPRClient_Setup(void) {
         return -1;
     }
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-void KxLPRClient_Cleanup(void) {
+void KxLPRClient_Cleanup(void) try {
     if (g_nInitCount > 1) {
         --g_nInitCount;
         return;
@@ -106,52 +109,66 @@ void KxLPRClient_Cleanup(void) {
     kxsdk::core::CPlayManage::GetInstance()->StopAll();
     BufferMemAllocator::ClearInstance();
     RGBMemAllocator::ClearInstance();
+} catch (...) {
+    common::Escaped(__func__);
 }
 
-int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) {
+int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) try {
     return SetNotify(callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) {
+int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user) try {
     return SetNotify(callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_Close(long handle) {
+int KxLPRClient_Close(long handle) try {
     auto device = kxsdk::core::FindSession(handle);
     if (!device)
         return -1;
     return CloseSession(device);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_CloseByIP(const char* address) {
+int KxLPRClient_CloseByIP(const char* address) try {
     if (address == nullptr)
         return -1;
     auto device = SessionManager::instance()->get_session(std::string(address));
     if (!device)
         return -1;
     return CloseSession(device);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_IsConnected(long handle, char* connected) {
+int KxLPRClient_IsConnected(long handle, char* connected) try {
     auto device = kxsdk::core::FindSession(handle);
     if (!device || connected == nullptr)
         return -1;
     *connected = device->IsConnect() ? 1 : 0;
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetLastError(void) {
-    return 0;
+int KxLPRClient_GetLastError(void) try { return 0; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetSesID(long handle, char* buffer, int size) {
+int KxLPRClient_GetSesID(long handle, char* buffer, int size) try {
     auto device = kxsdk::core::FindSession(handle);
     if (!device)
         return -1;
     return device->GetSesID(buffer, size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size) {
+int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size) try {
     auto device = kxsdk::core::FindSession(handle);
     if (!device || buffer == nullptr || size <= 0)
         return -1;
@@ -160,4 +177,6 @@ int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size) {
         return -1;
     memcpy(buffer, ip.c_str(), ip.size() + 1);
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
 #include "session/lpr_device/camera_access.h"
@@ -24,31 +25,42 @@ using Hw = BaseHardwareParamModule;
 
 extern "C" {
 
-KX_API int KxLPRClient_SetSerialParameter(long handle, int port, const KX_SERIAL_PARAMETER* param) {
+KX_API int KxLPRClient_SetSerialParameter(long handle, int port,
+                                          const KX_SERIAL_PARAMETER* param) try {
     return Forward(handle, kHw, &Hw::SetSerialParameter, port, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetSerialParameter(long handle, int port, KX_SERIAL_PARAMETER* param) {
+KX_API int KxLPRClient_GetSerialParameter(long handle, int port, KX_SERIAL_PARAMETER* param) try {
     return Forward(handle, kHw, &Hw::GetSerialParameter, port, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_DoAutoFocus(long handle) {
+KX_API int KxLPRClient_DoAutoFocus(long handle) try {
     return Forward(handle, kHw, &Hw::DoAutoFocus);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_DoFastFocus(long handle) {
+KX_API int KxLPRClient_DoFastFocus(long handle) try {
     return Forward(handle, kHw, &Hw::DoFastFocus);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 // A C caller may pass any int for an enumeration: it is read as the int it is
 // and handed on converted, never loaded as the enumeration type on the way.
-KX_API int KxLPRClient_CtrlLens(long handle, KX_LENS_OPT operation) {
+KX_API int KxLPRClient_CtrlLens(long handle, KX_LENS_OPT operation) try {
     const int32_t raw = kxsdk::session::access::EnumValue(operation);
     return WithModule(handle, kHw,
                       [raw](Hw& module) { return module.CtrlLens(static_cast<KX_LENS_OPT>(raw)); });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) {
+KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) try {
     const std::shared_ptr<BaseDevice> device = FindConnected(handle);
     if (!device)
         return -1;
@@ -59,36 +71,50 @@ KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) {
     }
     const std::shared_ptr<Hw> module = device->GetHardwareParamModule();
     return module ? module->GetLEDLightStatus(state, level) : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetLEDLightLevel(long handle, int level) {
+KX_API int KxLPRClient_SetLEDLightLevel(long handle, int level) try {
     return Forward(handle, kHw, &Hw::SetLEDLightLevel, level);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetLEDLightControlMode(long handle, KX_LED_CTRL* mode) {
+KX_API int KxLPRClient_GetLEDLightControlMode(long handle, KX_LED_CTRL* mode) try {
     return Forward(handle, kHw, &Hw::GetLEDLightControlMode, mode);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetLEDLightControlMode(long handle, KX_LED_CTRL mode) {
+KX_API int KxLPRClient_SetLEDLightControlMode(long handle, KX_LED_CTRL mode) try {
     const int32_t raw = kxsdk::session::access::EnumValue(mode);
     return WithModule(handle, kHw, [raw](Hw& module) {
         return module.SetLEDLightControlMode(static_cast<KX_LED_CTRL>(raw));
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetOsdParam(long handle, KX_LPRC_OSD_Param* param) {
+KX_API int KxLPRClient_SetOsdParam(long handle, KX_LPRC_OSD_Param* param) try {
     return Forward(handle, kHw, &Hw::SetOsdParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetOsdParam(long handle, KX_LPRC_OSD_Param* param) {
+KX_API int KxLPRClient_GetOsdParam(long handle, KX_LPRC_OSD_Param* param) try {
     return Forward(handle, kHw, &Hw::GetOsdParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoFrameSizeIndex(long handle, int* index) {
+KX_API int KxLPRClient_GetVideoFrameSizeIndex(long handle, int* index) try {
     return Forward(handle, kHw, &Hw::GetVideoFrameSizeIndex, index);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoFrameSize(long handle, int* width, int* height) {
+KX_API int KxLPRClient_GetVideoFrameSize(long handle, int* width, int* height) try {
     static const int kSizes[4][2] = {{704, 576}, {352, 288}, {1280, 720}, {1920, 1080}};
     return WithModule(handle, kHw, [&](Hw& module) {
         int index = -1;
@@ -101,128 +127,301 @@ KX_API int KxLPRClient_GetVideoFrameSize(long handle, int* width, int* height) {
         }
         return 0;
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoFrameSizeIndex(long handle, int index) {
+KX_API int KxLPRClient_SetVideoFrameSizeIndex(long handle, int index) try {
     return Forward(handle, kHw, &Hw::SetVideoFrameSizeIndex, index);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoFrameSizeIndexEx(long handle, int* size) {
+KX_API int KxLPRClient_GetVideoFrameSizeIndexEx(long handle, int* size) try {
     return Forward(handle, kHw, &Hw::GetVideoFrameSizeIndexEx, size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoFrameSizeIndexEx(long handle, int size) {
+KX_API int KxLPRClient_SetVideoFrameSizeIndexEx(long handle, int size) try {
     return Forward(handle, kHw, &Hw::SetVideoFrameSizeIndexEx, size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoFrameRate(long handle, int* rate) {
+KX_API int KxLPRClient_GetVideoFrameRate(long handle, int* rate) try {
     return Forward(handle, kHw, &Hw::GetVideoFrameRate, rate);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoFrameRate(long handle, int rate) {
+KX_API int KxLPRClient_SetVideoFrameRate(long handle, int rate) try {
     return Forward(handle, kHw, &Hw::SetVideoFrameRate, rate);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoCompressMode(long handle, int* mode) {
+KX_API int KxLPRClient_GetVideoCompressMode(long handle, int* mode) try {
     return Forward(handle, kHw, &Hw::GetVideoCompressMode, mode);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoCompressMode(long handle, int mode) {
+KX_API int KxLPRClient_SetVideoCompressMode(long handle, int mode) try {
     return Forward(handle, kHw, &Hw::SetVideoCompressMode, mode);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoCBR(long handle, int* rate, int* option) {
+KX_API int KxLPRClient_GetVideoCBR(long handle, int* rate, int* option) try {
     return Forward(handle, kHw, &Hw::GetVideoCBR, rate, option);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoCBR(long handle, int rate) {
+KX_API int KxLPRClient_SetVideoCBR(long handle, int rate) try {
     return Forward(handle, kHw, &Hw::SetVideoCBR, rate);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode) {
+KX_API int KxLPRClient_SetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode) try {
     return Forward(handle, kHw, &Hw::SetDrawMode, mode);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode) {
+KX_API int KxLPRClient_GetDrawMode(long handle, _KX_LPRC_DRAWMODE* mode) try {
     return Forward(handle, kHw, &Hw::GetDrawMode, mode);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoEncodeType(long handle, int* type) {
+KX_API int KxLPRClient_GetVideoEncodeType(long handle, int* type) try {
     return Forward(handle, kHw, &Hw::GetVideoEncodeType, type);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoEncodeType(long handle, int type) {
+KX_API int KxLPRClient_SetVideoEncodeType(long handle, int type) try {
     return Forward(handle, kHw, &Hw::SetVideoEncodeType, type);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetVideoVBR(long handle, int* quality) {
+KX_API int KxLPRClient_GetVideoVBR(long handle, int* quality) try {
     return Forward(handle, kHw, &Hw::GetVideoVBR, quality);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetVideoVBR(long handle, int quality) {
+KX_API int KxLPRClient_SetVideoVBR(long handle, int quality) try {
     return Forward(handle, kHw, &Hw::SetVideoVBR, quality);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_GetVideoPara(long handle, int* brightness, int* contrast, int* saturation,
-                                    int* sharpness) {
+                                    int* sharpness) try {
     return Forward(handle, kHw, &Hw::GetVideoPara, brightness, contrast, saturation, sharpness);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_SetVideoPara(long handle, int brightness, int contrast, int saturation,
-                                    int sharpness) {
+                                    int sharpness) try {
     return Forward(handle, kHw, &Hw::SetVideoPara, brightness, contrast, saturation, sharpness);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetFrequency(long handle, int* frequency) {
+KX_API int KxLPRClient_GetFrequency(long handle, int* frequency) try {
     return Forward(handle, kHw, &Hw::GetFrequency, frequency);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetFrequency(long handle, int frequency) {
+KX_API int KxLPRClient_SetFrequency(long handle, int frequency) try {
     return Forward(handle, kHw, &Hw::SetFrequency, frequency);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetShutter(long handle, int shutter) {
+KX_API int KxLPRClient_SetShutter(long handle, int shutter) try {
     return Forward(handle, kHw, &Hw::SetShutter, shutter);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetShutter(long handle, int* shutter) {
+KX_API int KxLPRClient_GetShutter(long handle, int* shutter) try {
     return Forward(handle, kHw, &Hw::GetShutter, shutter);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetFlip(long handle, int flip) {
+KX_API int KxLPRClient_SetFlip(long handle, int flip) try {
     return Forward(handle, kHw, &Hw::SetFlip, flip);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetFlip(long handle, int* flip) {
+KX_API int KxLPRClient_GetFlip(long handle, int* flip) try {
     return Forward(handle, kHw, &Hw::GetFlip, flip);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetDenoise(long handle, int* mode, int* strength) {
+KX_API int KxLPRClient_GetDenoise(long handle, int* mode, int* strength) try {
     return Forward(handle, kHw, &Hw::GetDenoise, mode, strength);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetDenoise(long handle, int mode, int strength) {
+KX_API int KxLPRClient_SetDenoise(long handle, int mode, int strength) try {
     return Forward(handle, kHw, &Hw::SetDenoise, mode, strength);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_CleanFlash(long handle) {
+KX_API int KxLPRClient_CleanFlash(long handle) try {
     return Forward(handle, kHw, &Hw::CleanFlash);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetDeviceName(long handle, const char* name) {
+KX_API int KxLPRClient_SetDeviceName(long handle, const char* name) try {
     return Forward(handle, kHw, &Hw::SetDeviceName, name);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetDeviceName(long handle, char* name) {
+KX_API int KxLPRClient_GetDeviceName(long handle, char* name) try {
     return Forward(handle, kHw, &Hw::GetDeviceName, name);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetRecycleControl(long handle, int control) {
+KX_API int KxLPRClient_SetRecycleControl(long handle, int control) try {
     return Forward(handle, kHw, &Hw::SetRecycleControl, control);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size) {
+KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size) try {
     return Forward(handle, kHw, &Hw::GetHwInfoData, buffer, size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
+}
+
+KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param) {
+    return Forward(handle, kHw, &Hw::RGetEncodeParam, stream, param);
+}
+
+KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param) {
+    return Forward(handle, kHw, &Hw::RSet_Encode_Param, stream, param);
+}
+
+KX_API int KxLPRClient_RGet_Encode_Param_Property(long handle,
+                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property) {
+    return Forward(handle, kHw, &Hw::RGet_Encode_Param_Property, property);
+}
+
+KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) {
+    return Forward(handle, kHw, &Hw::RGet_Video_Param, param);
+}
+
+KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) {
+    return Forward(handle, kHw, &Hw::RSet_Video_Param, param);
+}
+
+KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status) {
+    return Forward(handle, kHw, &Hw::XGet_RegistrationStatusParam, status);
+}
+
+KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request) {
+    return Forward(handle, kHw, &Hw::XSet_RegistrationParam, request);
+}
+
+KX_API int KxLPRClient_XSet_ModelCheckStatus(long handle, int distance, float deltax,
+                                             float error_ratio) {
+    return Forward(handle, kHw, &Hw::XSet_ModelCheckStatus, distance, deltax, error_ratio);
+}
+
+KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status) {
+    return Forward(handle, kHw, &Hw::XGet_ModelCheckStatus, status);
+}
+
+KX_API int KxLPRClient_XSet_ImgModePrm(long handle, int image_mode, int small_image,
+                                       int deep_image) {
+    return Forward(handle, kHw, &Hw::XSet_ImgModePrm, image_mode, small_image, deep_image);
+}
+
+KX_API int KxLPRClient_XGet_ImgModePrm(long handle, int* image_mode, int* small_image,
+                                       int* deep_image) {
+    return Forward(handle, kHw, &Hw::XGet_ImgModePrm, image_mode, small_image, deep_image);
+}
+
+KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis) {
+    return Forward(handle, kHw, &Hw::GetAlgResultParam, reco_dis);
+}
+
+KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis) {
+    return Forward(handle, kHw, &Hw::SetAlgResultParam, reco_dis);
+}
+
+KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) {
+    return Forward(handle, kHw, &Hw::GetLedCtrl, param);
+}
+
+KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) {
+    return Forward(handle, kHw, &Hw::SetLedCtrl, param);
+}
+
+KX_API int KxLPRClient_XSet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show) {
+    return Forward(handle, kHw, &Hw::XSet_OSDParam, osd, show);
+}
+
+KX_API int KxLPRClient_XGet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show) {
+    return Forward(handle, kHw, &Hw::XGet_OSDParam, osd, show);
+}
+
+KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) {
+    return Forward(handle, kHw, &Hw::SetUserOsdParam, param);
+}
+
+KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) {
+    return Forward(handle, kHw, &Hw::GetUserOsdParam, param);
+}
+
+KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) {
+    return Forward(handle, kHw, &Hw::SetUserOsdParamEx, param);
+}
+
+KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) {
+    return Forward(handle, kHw, &Hw::GetUserOsdParamEx, param);
+}
+
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config) {
+    return Forward(handle, kHw, &Hw::GetRS485PushConfig, config);
+}
+
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config) {
+    return Forward(handle, kHw, &Hw::SetRS485PushConfig, config);
+}
+
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password) {
+    return Forward(handle, kHw, &Hw::ParaExport, level, text, password);
+}
+
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length) {
+    return Forward(handle, kHw, &Hw::ParaImport, level, text, password, parameters, length);
+}
+
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user) {
+    return Forward(handle, kHw, &Hw::SetParaExportCallBack, callback, user);
 }
 
 }  // extern "C"

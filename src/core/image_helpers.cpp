@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/exception_guard.h"
 #include "common/img_resize.h"
 
-bool WriteImgFile(const char* path, unsigned char* data, unsigned int length) {
+bool WriteImgFile(const char* path, unsigned char* data, unsigned int length) try {
     if (path == nullptr)
         return false;
     FILE* file = std::fopen(path, "wb+");
@@ -17,6 +18,8 @@ bool WriteImgFile(const char* path, unsigned char* data, unsigned int length) {
         written = std::fwrite(data, 1, length, file);
     const bool closed = std::fclose(file) == 0;
     return closed && length > 0 && written == length;
+} catch (...) {
+    return common::Escaped(__func__, false);
 }
 
 namespace {
@@ -36,7 +39,7 @@ constexpr SizeModeRow kSizeModes[] = {
 }  // namespace
 
 void GetImageBySizeMode(const KX_LPRC_IMAGE_INFO* source, _IMG_SIZE_MODE mode,
-                        KxImageRGBConst& result, unsigned char** new_buffer) {
+                        KxImageRGBConst& result, unsigned char** new_buffer) try {
     result.nFlag = 1;
     if (source == nullptr) {
         result.pBuffer = nullptr;
@@ -72,17 +75,22 @@ void GetImageBySizeMode(const KX_LPRC_IMAGE_INFO* source, _IMG_SIZE_MODE mode,
     result.nHeight = height;
     result.nWidth = width;
     result.nPitch = static_cast<int32_t>(source->uPitch);
+} catch (...) {
+    common::Escaped(__func__);
 }
 
 extern "C" {
 
-KX_API int KxLPRClient_ImageSaveToJpeg(const KX_LPRC_IMAGE_INFO* image, const char* path) {
+KX_API int KxLPRClient_ImageSaveToJpeg(const KX_LPRC_IMAGE_INFO* image, const char* path) try {
     if (image == nullptr)
         return -1;
     return WriteImgFile(path, image->pBuffer, image->uPitch) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_ImageEncodeToJpeg(const KX_LPRC_IMAGE_INFO* image, void* buffer, int size) {
+KX_API int KxLPRClient_ImageEncodeToJpeg(const KX_LPRC_IMAGE_INFO* image, void* buffer,
+                                         int size) try {
     // A negative size would pass the unsigned comparison: refuse it.
     if (image == nullptr || buffer == nullptr || image->pBuffer == nullptr || size < 0)
         return -1;
@@ -90,10 +98,12 @@ KX_API int KxLPRClient_ImageEncodeToJpeg(const KX_LPRC_IMAGE_INFO* image, void* 
         return -1;
     std::memcpy(buffer, image->pBuffer, image->uPitch);
     return static_cast<int>(image->uPitch);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_ImageEncodeToJpegEx(const KX_LPRC_IMAGE_INFO* image, void* buffer,
-                                           int /*size*/, int /*quality*/, _IMG_SIZE_MODE mode) {
+                                           int /*size*/, int /*quality*/, _IMG_SIZE_MODE mode) try {
     if (image == nullptr || buffer == nullptr || image->uPixelType != 1)
         return -1;
     KxImageRGBConst picture{};
@@ -101,16 +111,22 @@ KX_API int KxLPRClient_ImageEncodeToJpegEx(const KX_LPRC_IMAGE_INFO* image, void
     GetImageBySizeMode(image, mode, picture, &resized);
     std::free(resized);
     return -1;  // no encoder in this build: nothing is written
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_ImageSaveToJpegEx(const KX_LPRC_IMAGE_INFO* /*image*/, const char* /*path*/,
-                                         _IMG_SIZE_MODE /*mode*/) {
+                                         _IMG_SIZE_MODE /*mode*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_JpegDecodeToImage(const void* /*jpeg*/, int /*length*/,
-                                         KX_LPRC_IMAGE_INFO* /*image*/) {
+                                         KX_LPRC_IMAGE_INFO* /*image*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "common/mutex.h"
 #include "core/forward.h"
 #include "session/base_gpio_module.h"
@@ -62,38 +63,52 @@ std::shared_ptr<BaseTtransmissionModule> SerialModule(int serial_handle,
 
 }  // namespace
 
-int KxLPRClient_SetIOOutput(long handle, unsigned int output, int state) {
+int KxLPRClient_SetIOOutput(long handle, unsigned int output, int state) try {
     return Forward(handle, kGpio, &BaseGpioModule::SetIOOutput, output, state);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetIOOutput(long handle, unsigned int output, int* state) {
+int KxLPRClient_GetIOOutput(long handle, unsigned int output, int* state) try {
     return Forward(handle, kGpio, &BaseGpioModule::GetIOOutput, output, state);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetIOOutputAuto(long handle, unsigned int output, int delay) {
+int KxLPRClient_SetIOOutputAuto(long handle, unsigned int output, int delay) try {
     return Forward(handle, kGpio, &BaseGpioModule::SetIOOutputAuto, output, delay);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetIOOutputAutoResp(long handle, unsigned int output, int delay) {
+int KxLPRClient_SetIOOutputAutoResp(long handle, unsigned int output, int delay) try {
     return Forward(handle, kGpio, &BaseGpioModule::SetIOOutputAutoResp, output, delay);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetGPIOValue(long handle, int input, int* value) {
+int KxLPRClient_GetGPIOValue(long handle, int input, int* value) try {
     return Forward(handle, kGpio, &BaseGpioModule::GetGpioValue, input, value);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetGPIORecvCallBack(long handle, GPIORecvCallBack callback, void* user) {
+int KxLPRClient_SetGPIORecvCallBack(long handle, GPIORecvCallBack callback, void* user) try {
     return Forward(handle, kGpio, &BaseGpioModule::SetGPIORecvCallBack, callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetAlarmPushCallBack(long handle, AlarmPushCallBack callback, void* user) {
+int KxLPRClient_SetAlarmPushCallBack(long handle, AlarmPushCallBack callback, void* user) try {
     return WithModule(handle, kGpio, [&](BaseGpioModule& gpio) {
         gpio.SetAlarmPushCallBack(callback, user);
         return 0;
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetIoCtrlRecvCallBack(long handle, IoCtrlRecvCallBack callback, void* user) {
+int KxLPRClient_SetIoCtrlRecvCallBack(long handle, IoCtrlRecvCallBack callback, void* user) try {
     return WithModule(handle, kGpio, [&](BaseGpioModule& gpio) {
         const int result = gpio.EnableIoCtrlResult(callback != nullptr ? 1 : 0);
         // Stored even when the camera refused: the renewal after a reconnect
@@ -101,14 +116,18 @@ int KxLPRClient_SetIoCtrlRecvCallBack(long handle, IoCtrlRecvCallBack callback, 
         gpio.SetIoCtrlRecvCallBack(callback, user);
         return result;
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 int KxLPRClient_HttpTransSend(long handle, const char* path, const char* body, char* reply,
-                              int reply_size) {
+                              int reply_size) try {
     return Forward(handle, kGpio, &BaseGpioModule::HttpTransSend, path, body, reply, reply_size);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback, void* user) {
+int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback, void* user) try {
     const std::shared_ptr<BaseDevice> device = FindConnected(handle);
     if (!device)
         return 0;
@@ -127,9 +146,11 @@ int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callbac
         return 0;
     registry->PutSerialHandle(record);
     return record->serial_handle;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length) {
+int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length) try {
     if (data == nullptr && length > 0)
         return -1;
     std::shared_ptr<SerialSessionMap> record;
@@ -142,9 +163,11 @@ int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int len
     if (length > 0)
         bytes.assign(static_cast<const char*>(data), length);
     return module->SerialSend(record->channel, std::move(bytes));
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SerialStop(int serial_handle) {
+int KxLPRClient_SerialStop(int serial_handle) try {
     common::MutexGuard guard(SerialMutex());
     std::shared_ptr<SerialSessionMap> record;
     std::shared_ptr<BaseDevice> device;
@@ -156,30 +179,46 @@ int KxLPRClient_SerialStop(int serial_handle) {
     if (result == 0)
         SessionManager::instance()->PopSerialHandle(serial_handle);
     return result;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback, void* user) {
+long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback,
+                                void* user) try {
     return static_cast<long>(KxLPRClient_SerialStart(handle, channel, callback, user));
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
-int KxLPRClient_SerialSend_V2(int serial_handle, const void* data, unsigned int length) {
+int KxLPRClient_SerialSend_V2(int serial_handle, const void* data, unsigned int length) try {
     return KxLPRClient_SerialSend(serial_handle, data, length);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SerialStop_V2(int serial_handle) {
+int KxLPRClient_SerialStop_V2(int serial_handle) try {
     return KxLPRClient_SerialStop(serial_handle);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_RegisterTcpServerChannal(long handle) {
+int KxLPRClient_RegisterTcpServerChannal(long handle) try {
     return Forward(handle, kTransmission, &BaseTtransmissionModule::RegisterTcpServerChannal);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBack callback, void* user) {
+int KxLPRClient_SetTcpServerRecvCallBack(long handle, TcpServerRecvCallBack callback,
+                                         void* user) try {
     return Forward(handle, kTransmission, &BaseTtransmissionModule::SetTcpServerRecvCallBack,
                    callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_SendTcpServerData(long handle, void* data, int length) {
+int KxLPRClient_SendTcpServerData(long handle, void* data, int length) try {
     return Forward(handle, kTransmission, &BaseTtransmissionModule::SendTcpServerData,
                    static_cast<char*>(data), length);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "common/log.h"
 #include "core/media_talk.h"
 #include "core/play_manage.h"
@@ -102,7 +103,7 @@ void StartRecording(long handle, BaseDevice& device, const char* file,
 
 extern "C" {
 
-KX_API int KxLPRClient_StartRealPlay(long handle, void* window) {
+KX_API int KxLPRClient_StartRealPlay(long handle, void* window) try {
     std::shared_ptr<BaseDevice> device = Connected(handle);
     if (!device)
         return -1;
@@ -112,19 +113,23 @@ KX_API int KxLPRClient_StartRealPlay(long handle, void* window) {
         result = CPlayManage::GetInstance()->Play(url, DeviceHandle(handle), window);
     device->SetRealPlayHandle(result);
     return result;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window) {
+KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window) try {
     std::shared_ptr<BaseDevice> device = Connected(handle);
     if (!device)
         return -1;
     std::string url;
     device->GetSubStreamUrl(url);
     return CPlayManage::GetInstance()->Play(url, DeviceHandle(handle), window);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_StartRealPlayFrameCallBack(long handle, void* window,
-                                                  RealPlayFrameCallBack callback, void* user) {
+                                                  RealPlayFrameCallBack callback, void* user) try {
     std::shared_ptr<BaseDevice> device = Connected(handle);
     if (!device)
         return -1;
@@ -132,10 +137,14 @@ KX_API int KxLPRClient_StartRealPlayFrameCallBack(long handle, void* window,
     if (device->GetUrl(url) != 0)
         return -1;
     return CPlayManage::GetInstance()->Play(url, DeviceHandle(handle), window, callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopRealPlay(int play_handle) {
+KX_API int KxLPRClient_StopRealPlay(int play_handle) try {
     return CPlayManage::GetInstance()->StopFromPlayHandle(play_handle) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 static int SetFrameCallBack(long handle, VideoFrameCallBack callback, void* user, bool sub) {
@@ -164,16 +173,21 @@ static int SetFrameCallBack(long handle, VideoFrameCallBack callback, void* user
     return result;
 }
 
-KX_API int KxLPRClient_SetVideoFrameCallBack(long handle, VideoFrameCallBack callback, void* user) {
+KX_API int KxLPRClient_SetVideoFrameCallBack(long handle, VideoFrameCallBack callback,
+                                             void* user) try {
     return SetFrameCallBack(handle, callback, user, false);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_SetSubStreamVideoFrameCallBack(long handle, VideoFrameCallBack callback,
-                                                      void* user) {
+                                                      void* user) try {
     return SetFrameCallBack(handle, callback, user, true);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetRealDataCallBack(long handle, RealDataCallBack callback, void* user) {
+KX_API int KxLPRClient_SetRealDataCallBack(long handle, RealDataCallBack callback, void* user) try {
     std::shared_ptr<BaseDevice> device = SessionManager::instance()->get_session(handle);
     if (!device)
         return -1;
@@ -195,9 +209,11 @@ KX_API int KxLPRClient_SetRealDataCallBack(long handle, RealDataCallBack callbac
         }
     }
     return result;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartRealPlayDecData(long handle) {
+KX_API int KxLPRClient_StartRealPlayDecData(long handle) try {
     std::shared_ptr<BaseDevice> device = Connected(handle);
     if (!device)
         return -1;
@@ -206,28 +222,36 @@ KX_API int KxLPRClient_StartRealPlayDecData(long handle) {
         return -1;
     CPlayManage::GetInstance()->Play(url, DeviceHandle(handle), nullptr, nullptr, nullptr);
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopRealPlayDecData(long handle) {
+KX_API int KxLPRClient_StopRealPlayDecData(long handle) try {
     if (!Connected(handle))
         return -1;
     CPlayManage::GetInstance()->StopFromDeviceHandle(DeviceHandle(handle));
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_GetJpegStreamFromRealPlayDec(long handle, void* buffer, int size,
-                                                    int option) {
+                                                    int option) try {
     if (!Connected(handle))
         return -1;
     return CPlayManage::GetInstance()->GetJpegStreamFromRealPlayDec(DeviceHandle(handle), buffer,
                                                                     size, option);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetSnapShootToJpeg2(int play_handle, const char* file) {
+KX_API int KxLPRClient_GetSnapShootToJpeg2(int play_handle, const char* file) try {
     return CPlayManage::GetInstance()->CapImage(play_handle, file);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SaveRealData(long handle, const char* file) {
+KX_API int KxLPRClient_SaveRealData(long handle, const char* file) try {
     RecordingParams params;
     std::shared_ptr<BaseDevice> device = PrepareRecording(handle, params);
     if (!device)
@@ -243,9 +267,11 @@ KX_API int KxLPRClient_SaveRealData(long handle, const char* file) {
     KXLOG_GLOBAL << "frame rate:" << rate;
     StartRecording(handle, *device, file, params, rate, 0);
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartPVFRecord(long handle, const char* file) {
+KX_API int KxLPRClient_StartPVFRecord(long handle, const char* file) try {
     RecordingParams params;
     std::shared_ptr<BaseDevice> device = PrepareRecording(handle, params);
     if (!device)
@@ -256,9 +282,11 @@ KX_API int KxLPRClient_StartPVFRecord(long handle, const char* file) {
     KXLOG_GLOBAL << "frame rate:" << frame_rate;
     StartRecording(handle, *device, file, params, frame_rate, 1);
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopSaveRealData(long handle) {
+KX_API int KxLPRClient_StopSaveRealData(long handle) try {
     SessionManager* sessions = SessionManager::instance();
     const int record_handle = sessions->GetRecordHandle(DeviceHandle(handle));
     if (record_handle == 0)
@@ -272,9 +300,11 @@ KX_API int KxLPRClient_StopSaveRealData(long handle) {
     registry->StopFromPlayHandle(record_handle);
     sessions->PopRecordHandle(DeviceHandle(handle));
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopPVFRecord(long handle) {
+KX_API int KxLPRClient_StopPVFRecord(long handle) try {
     SessionManager* sessions = SessionManager::instance();
     const int record_handle = sessions->GetRecordHandle(DeviceHandle(handle));
     if (record_handle == 0)
@@ -282,17 +312,23 @@ KX_API int KxLPRClient_StopPVFRecord(long handle) {
     CPlayManage::GetInstance()->StopFromPlayHandle(record_handle);
     sessions->PopRecordHandle(DeviceHandle(handle));
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartPlayAudio(int play_handle) {
+KX_API int KxLPRClient_StartPlayAudio(int play_handle) try {
     return CPlayManage::GetInstance()->StartPlayAudio(play_handle) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopPlayAudio(int play_handle) {
+KX_API int KxLPRClient_StopPlayAudio(int play_handle) try {
     return CPlayManage::GetInstance()->StopPlayAudio(play_handle) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_FaceSetIsDrawTargetRect(long handle, int flag) {
+KX_API int KxLPRClient_FaceSetIsDrawTargetRect(long handle, int flag) try {
     std::shared_ptr<BaseDevice> device = Connected(handle);
     if (!device)
         return -1;
@@ -307,72 +343,90 @@ KX_API int KxLPRClient_FaceSetIsDrawTargetRect(long handle, int flag) {
         result = 0;
     }
     return result;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartTalk(long /*handle*/) {
-    return -1;
+KX_API int KxLPRClient_StartTalk(long /*handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopTalk(long /*handle*/) {
-    return -1;
+KX_API int KxLPRClient_StopTalk(long /*handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StartRecordAudio(long /*handle*/, const char* file) {
+KX_API int KxLPRClient_StartRecordAudio(long /*handle*/, const char* file) try {
     KXLOG_GLOBAL << "KxLPRClient_StartRecordAudio " << (file != nullptr ? file : "");
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_StopRecordAudio(long /*handle*/) {
+KX_API int KxLPRClient_StopRecordAudio(long /*handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
+}
+
+KX_API int KxLPRClient_GetMjpegURL(long /*handle*/, char* /*buffer*/, int /*size*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetMjpegURL(long /*handle*/, char* /*buffer*/, int /*size*/) {
-    return -1;
-}
-
-KX_API int KxLPRClient_GetSnapShootToJpeg(long /*handle*/, const char* /*file*/) {
+KX_API int KxLPRClient_GetSnapShootToJpeg(long /*handle*/, const char* /*file*/) try {
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 }  // extern "C"
 
-KX_API int KxLPRClient_TalkStartByWaveFile(long /*handle*/, const char* /*file*/) {
+KX_API int KxLPRClient_TalkStartByWaveFile(long /*handle*/, const char* /*file*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_TalkStop(int /*talk_handle*/) {
-    return -1;
+KX_API int KxLPRClient_TalkStop(int /*talk_handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 KX_API int KxLPRClient_TalkStart(long /*handle*/, KxTalkDataCallBack /*callback*/,
-                                 unsigned int /*user*/) {
+                                 unsigned int /*user*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_OpenSound(long /*handle*/) {
-    return -1;
+KX_API int KxLPRClient_OpenSound(long /*handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_CloseSound(int /*sound_handle*/) {
-    return -1;
+KX_API int KxLPRClient_CloseSound(int /*sound_handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 KX_API int KxLPRClient_OpenSoundData(long /*handle*/, int /*channel*/,
-                                     KxTalkDataCallBack /*callback*/, unsigned int /*user*/) {
+                                     KxTalkDataCallBack /*callback*/, unsigned int /*user*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_CloseSoundData(int /*sound_handle*/) {
-    return 0;
+KX_API int KxLPRClient_CloseSoundData(int /*sound_handle*/) try { return 0; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_AudioEnable(long /*handle*/, int /*enable*/) {
-    return 0;
+KX_API int KxLPRClient_AudioEnable(long /*handle*/, int /*enable*/) try { return 0; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_TalkStop_V2(int /*talk_handle*/) {
-    return -1;
+KX_API int KxLPRClient_TalkStop_V2(int /*talk_handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 KX_API int KxLPRClient_TalkStart_V2(long /*handle*/, KxTalkDataCallBackV2 /*callback*/,
-                                    void* /*user*/) {
+                                    void* /*user*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 KX_API int KxLPRClient_OpenSoundData_V2(long /*handle*/, int /*channel*/,
-                                        KxTalkDataCallBackV2 /*callback*/, void* /*user*/) {
+                                        KxTalkDataCallBackV2 /*callback*/, void* /*user*/) try {
     return -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
-KX_API int KxLPRClient_CloseSoundData_V2(int /*sound_handle*/) {
-    return -1;
+KX_API int KxLPRClient_CloseSoundData_V2(int /*sound_handle*/) try { return -1; } catch (...) {
+    return common::Escaped(__func__, -1);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/network_helper.h"
 #include "core/frame.h"
@@ -142,7 +143,7 @@ bool Lookup(const char* host, unsigned short cloud_port, const char* serial,
 }  // namespace
 
 int KxLPRClient_GetHwInfoEx(const char* address, unsigned short http_port, int* state, char* mac,
-                            char* serial, int* value, _KX_FS_INFO_EX* info) {
+                            char* serial, int* value, _KX_FS_INFO_EX* info) try {
     if (address == nullptr || state == nullptr || mac == nullptr || serial == nullptr ||
         value == nullptr || info == nullptr)
         return -1;
@@ -150,26 +151,34 @@ int KxLPRClient_GetHwInfoEx(const char* address, unsigned short http_port, int* 
     std::string body;
     const bool done = HttpGet(address, http_port, "/vb.htm?gethwinfo", status, body);
     return kxsdk::core::ReadHwInfo(done, status, body, state, mac, serial, value, info);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 long KxLPRClient_OpenEx(const char* address, unsigned short http_port, const char* user,
-                        const char* password, int /*reserved*/) {
+                        const char* password, int /*reserved*/) try {
     return OpenByAddress(address, http_port, user, password, false, 0);
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
 long KxLPRClient_Open(const char* address, unsigned short http_port, const char* user,
-                      const char* password) {
+                      const char* password) try {
     return KxLPRClient_OpenEx(address, http_port, user, password, 0);
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
 long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
-                         const char* password, int /*reserved*/, int tcp_port) {
+                         const char* password, int /*reserved*/, int tcp_port) try {
     return OpenByAddress(address, http_port, user, password, true, tcp_port);
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
 long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
                         const char* password, unsigned short http_port, int /*reserved*/,
-                        const char* serial) {
+                        const char* serial) try {
     if (cloud_host == nullptr || user == nullptr || password == nullptr || serial == nullptr)
         return -1;
     if (http_port == 0 || http_port == 8557)
@@ -230,10 +239,12 @@ long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const
         return 0;
     }
     return static_cast<long>(static_cast<int32_t>(handle));
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
 int KxLPRClient_GetSerialNo(const char* address, unsigned short http_port,
-                            unsigned int* serial_high, unsigned int* serial_low) {
+                            unsigned int* serial_high, unsigned int* serial_low) try {
     if (address == nullptr || serial_high == nullptr || serial_low == nullptr)
         return -1;
     long status = 0;
@@ -248,9 +259,12 @@ int KxLPRClient_GetSerialNo(const char* address, unsigned short http_port,
                &m[4], &m[5], serial_high, serial_low) != 8)
         return -1;
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_port, int* version) {
+int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_port,
+                                    int* version) try {
     if (address == nullptr || version == nullptr)
         return -1;
     long status = 0;
@@ -264,10 +278,12 @@ int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_por
         return -1;
     *version = static_cast<int>(strtol(value.c_str(), nullptr, 10));
     return 0;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int serial_low,
-                                   const char* address, const char* gateway, const char* mask) {
+                                   const char* address, const char* gateway, const char* mask) try {
     if (address == nullptr || gateway == nullptr || mask == nullptr)
         return -1;
     if (VerifyIpaddrGatawayCorrect(address, gateway, mask) != 0)
@@ -276,4 +292,6 @@ int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int serial
                                inet_addr(gateway), inet_addr(mask)) == 0
                ? 0
                : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }

@@ -37,7 +37,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* object) {
         return 0;
     try {
         self->OnHeaderLine(std::string(data, n));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return 0;
     }
     return n;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "common/exception_guard.h"
 #include "common/settings.h"
 #include "http/curl_common.h"
 
@@ -46,11 +47,13 @@ size_t writeHeader(char* data, size_t size, size_t count, void* object) {
 }
 
 int update_progress_callback(void* object, curl_off_t /*download_total*/, curl_off_t downloaded,
-                             curl_off_t upload_total, curl_off_t uploaded) {
+                             curl_off_t upload_total, curl_off_t uploaded) try {
     auto* self = static_cast<KxUpdateHttp*>(object);
     if (!self)
         return 0;
     return self->OnProgress(downloaded, upload_total, uploaded);
+} catch (...) {
+    return common::Escaped(__func__, 1);  // nothing unwinds through libcurl: abort the transfer
 }
 
 int KxUpdateHttp::OnProgress(curl_off_t downloaded, curl_off_t upload_total, curl_off_t uploaded) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/settings.h"
 
@@ -99,7 +100,7 @@ void Connection::WakeUp() {
     connect_wait_.WakeUp();
 }
 
-void Connection::event_cb(bufferevent* bev, short what, void* arg) {
+void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
     auto* self = static_cast<Connection*>(arg);
     int fd = static_cast<int>(bufferevent_getfd(bev));
     int err = errno;
@@ -132,6 +133,8 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) {
     }
     if (self->waiting_.load())
         self->connect_wait_.WakeUp();
+} catch (...) {
+    common::Escaped(__func__);
 }
 
 void Connection::OnWrite(bufferevent*, void*) {}
@@ -188,8 +191,13 @@ void Connection::on_read(bufferevent* bev, void* arg) {
     }
     if (moved && observer.read) {
         std::shared_ptr<void> user = observer.user.lock();
-        if (user)
-            observer.read(buf, user);
+        // Nothing may unwind through libevent (and past the lock taken above).
+        try {
+            if (user)
+                observer.read(buf, user);
+        } catch (...) {
+            common::Escaped("Connection::on_read");
+        }
     }
     bufferevent_unlock(bev);
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "common/exception_guard.h"
+
 namespace kxsdk {
 namespace kxev {
 
@@ -52,7 +54,13 @@ void TimeWheel::time_cb(int, short, void* arg) {
     std::shared_ptr<void> user = tick->ctx.user.lock();
     if (!user)
         return;
-    if (tick->ctx.func(user) && !tick->stopped.load()) {
+    bool again = true;  // a tick that threw is dropped; the next one still comes
+    try {
+        again = tick->ctx.func(user);
+    } catch (...) {
+        common::Escaped("TimeWheel::time_cb");
+    }
+    if (again && !tick->stopped.load()) {
         // Refused once the wheel was stopped meanwhile (the event is finalising).
         event_add(tick->ev, &tick->interval);
     }

@@ -105,6 +105,7 @@ bool Channel::Construction(const char* address, uint16_t port) {
     {
         common::MutexGuard g(mutex_);
         address_ = address;
+        address_version_.fetch_add(1);
         port_ = port;
         missed_heartbeats_.store(0);
         current.swap(connection_);
@@ -140,6 +141,7 @@ bool Channel::ReConstruct(const char* address, uint16_t port) {
         {
             common::MutexGuard g(mutex_);
             address_ = address;
+            address_version_.fetch_add(1);
             port_ = port;
         }
         UploadEvent(RPC_CONNECTED);
@@ -306,8 +308,19 @@ void Channel::on_read(const common::BufferPtr& buf, const std::shared_ptr<void>&
         static_cast<Channel*>(channel.get())->Read(buf);
 }
 
+FileSink* Channel::FrameSink() {
+    const uint64_t version = address_version_.load();
+    const uint64_t generation = FileSinkManage::GetInstance()->Generation();
+    if (frame_sink_ == nullptr || version != frame_sink_version_ ||
+        generation != frame_sink_generation_) {
+        frame_sink_ = FileSinkManage::GetInstance()->GetSink(Address());
+        frame_sink_version_ = version;
+        frame_sink_generation_ = generation;
+    }
+    return frame_sink_;
+}
+
 void Channel::Read(const common::BufferPtr& buf) {
-    const std::string address = Address();
     std::string name;
     for (;;) {
         FrameState state = serialize_->Analysis(buf, name);
@@ -318,7 +331,7 @@ void Channel::Read(const common::BufferPtr& buf) {
         missed_heartbeats_.store(0);
         if (state == FrameState::kUnnamed)
             continue;  // frames behind it are read now, not with the next bytes
-        KXLOG(address) << "tcp recv cmd:" << name;
+        KXLOG_VERBOSE_TO(FrameSink()) << "tcp recv cmd:" << name;
         if (name == "heartbeat")
             continue;
         const std::string_view body = serialize_->GetRecvView();

@@ -28,6 +28,8 @@
 #include "rpc/serialize.h"
 #include "rpc/service.h"
 
+class FileSink;
+
 namespace kxsdk {
 namespace rpc {
 
@@ -91,6 +93,9 @@ class Channel : public std::enable_shared_from_this<Channel> {
     void Read(const common::BufferPtr& buf);
     bool Tick();
     std::string Address();
+    // The sink of the peer's log for the per-frame records, kept between frames
+    // (loop thread only).
+    FileSink* FrameSink();
 
     std::list<Pending> requests_;
     common::Mutex mutex_;
@@ -103,6 +108,10 @@ class Channel : public std::enable_shared_from_this<Channel> {
     std::shared_ptr<Heartbeat> heartbeat_;
     std::shared_ptr<kxev::TimeWheel> wheel_;
     std::string address_;
+    std::atomic<uint64_t> address_version_{0};  // changes with address_
+    FileSink* frame_sink_ = nullptr;
+    uint64_t frame_sink_version_ = 0;
+    uint64_t frame_sink_generation_ = 0;
     uint16_t port_ = 0;
     std::atomic<int> missed_heartbeats_{0};
 };

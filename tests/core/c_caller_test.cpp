@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
+#include "support/fast_timings.h"
 #include "support/wait_until.h"
 
 // The C caller beside this file.
@@ -37,20 +38,7 @@ using kxtest::HttpRequestRecord;
 using kxtest::WaitUntil;
 using std::chrono::milliseconds;
 
-class CCaller : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.http_timeout_ms = 1500;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
-        t.dispatcher_stop_wait_ms = 2000;
-    }
-    void TearDown() override { common::test_hook::reset_timings(); }
-};
+class CCaller : public kxtest::FastTimingsTest {};
 
 TEST_F(CCaller, WalksTheMainRoad) {
     FakeCameraOptions o;

@@ -26,6 +26,7 @@
 #include "session/session_manager.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_device.h"
+#include "support/stub_device.h"
 #include "support/stub_hardware_param_module.h"
 #include "support/test_pki.h"
 
@@ -573,28 +574,12 @@ TEST(CloudPortConversion, AsksTheLocatingService) {
     cloud.Stop();
 }
 
-class InfoDevice : public kxsdk::session::BaseDevice {
+// A session whose address a test changes.
+class InfoDevice : public kxtest::StubDevice {
   public:
-    explicit InfoDevice(int handle) : handle_(handle) {}
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    bool IsConnect() override { return connected; }
+    explicit InfoDevice(int handle) : StubDevice(handle, std::string(), true) {}
     std::string GetDeviceIp() override { return address; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
-    int GetUrl(std::string&) override { return -1; }
-    int GetDeviceRtspPort(int&) override { return -1; }
-    int GetSubStreamUrl(std::string&) override { return -1; }
-    void SetHardware(std::shared_ptr<kxsdk::session::BaseHardwareParamModule> m) {
-        hardware_param_module_ = std::move(m);
-    }
-    bool connected = true;
     std::string address = "203.0.113.9";
-
-  private:
-    int handle_;
 };
 
 TEST(CloudHttpInfo, CopiesOnlyWhatFitsTheBuffer) {

@@ -376,9 +376,15 @@ TEST_F(DeviceSearchTest, SecondStartFailsAndTheFirstSearchGoesOn) {
 }
 
 TEST_F(DeviceSearchTest, StopWithoutASearchDoesNothing) {
-    KXLPRClient_StopFindDevice();
-    KXLPRClient_StopFindDevice();
-    SUCCEED();
+    Seen seen;
+    RUN_IN_NAMESPACE([&] {
+        KXLPRClient_StopFindDevice();
+        KXLPRClient_StopFindDevice();
+        // The finder is as it was: a search starts and hears the network.
+        Sender sender;
+        ASSERT_EQ(KXLPRClient_StartFindDevice(&OnFound, &seen), 0);
+        ASSERT_TRUE(Sync(sender, seen, 1));
+    });
 }
 
 // Captures what the process writes to its standard error stream.

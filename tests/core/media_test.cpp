@@ -11,6 +11,7 @@
 #include "core/media_talk.h"
 #include "core/play_manage.h"
 #include "session/session_manager.h"
+#include "support/stub_device.h"
 #include "support/stub_hardware_param_module.h"
 
 namespace {
@@ -20,38 +21,24 @@ using kxsdk::core::CPlayManage;
 using kxsdk::session::BaseDevice;
 using kxsdk::session::SessionManager;
 
-class MediaDevice : public BaseDevice {
+// A session whose stream addresses a test sets.
+class MediaDevice : public kxtest::StubDevice {
   public:
-    explicit MediaDevice(int handle) : handle_(handle) {}
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    bool IsConnect() override { return connected; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
+    explicit MediaDevice(int handle) : StubDevice(handle, std::string(), true) {}
     int GetUrl(std::string& out) override {
         ++url_calls;
         out = url;
         return url_result;
     }
-    int GetDeviceRtspPort(int&) override { return -1; }
     int GetSubStreamUrl(std::string& out) override {
         out = sub_url;
         return -1;
     }
-    void SetHardware(std::shared_ptr<kxsdk::session::BaseHardwareParamModule> m) {
-        hardware_param_module_ = std::move(m);
-    }
 
-    std::atomic<bool> connected{true};
     int url_result = 0;
     std::string url = "rtsp://127.0.0.1:8557/h264";
     std::string sub_url = "rtsp://127.0.0.1:8557/sub";
     int url_calls = 0;
-
-  private:
-    int handle_;
 };
 
 // A player that plays every window stream, with handles from 100 upwards.

@@ -19,6 +19,7 @@
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_results.h"
+#include "support/stub_device.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -199,7 +200,7 @@ class PlateExports : public ExportTest {
 // ---- Control channel -------------------------------------------------------------------
 
 TEST_F(PlateExports, ControlWritesSendTheirExactBodies) {
-    Start("127.0.0.181");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.181"));
     EXPECT_EQ(KxLPRClient_ForceTrigger(handle_), 0);
     EXPECT_EQ(KxLPRClient_PresetProvinceIndex(handle_, -7), 0);
     EXPECT_EQ(KxLPRClient_PresetProvinceIndex(handle_, 258), 0);
@@ -219,7 +220,7 @@ TEST_F(PlateExports, ControlWritesSendTheirExactBodies) {
 }
 
 TEST_F(PlateExports, ControlWritesFollowTheAcceptanceRule) {
-    Start("127.0.0.182");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.182"));
     const std::pair<HttpReply, int> cases[] = {
         {Reply("OK\n"), 0},
         {Reply("all fine OK"), 0},
@@ -234,7 +235,7 @@ TEST_F(PlateExports, ControlWritesFollowTheAcceptanceRule) {
 }
 
 TEST_F(PlateExports, ControlReads) {
-    Start("127.0.0.183");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.183"));
     cgi_->SetCtrlValue(4, "4:3:" + B64(std::string("42\0", 3)));
     cgi_->SetCtrlValue(8, "8:2:" + B64(std::string("9\0", 2)));
     cgi_->SetCtrlValue(2, "2:5:" + B64("3@ABC"));
@@ -267,7 +268,7 @@ TEST_F(PlateExports, ControlReads) {
 }
 
 TEST_F(PlateExports, TcpTriggerIsSentWithoutWaiting) {
-    Start("127.0.0.184");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.184"));
     camera_->framed().SetAnswer("trigger", Answer::NoReply());
     // Were the reply awaited, the four seconds of the request would last 40 s here.
     common::test_hook::mutable_timings().request_second_ms = 10000;
@@ -286,7 +287,7 @@ TEST_F(PlateExports, TcpTriggerIsSentWithoutWaiting) {
 // ---- Trigger delay, output configuration, NTP, special plates, LED --------------------
 
 TEST_F(PlateExports, TriggerDelay) {
-    Start("127.0.0.185");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.185"));
     EXPECT_EQ(KxLPRClient_SetTriggerDelay(handle_, 250), 0);
     const auto sets = cgi_->To("/vb.htm", "eventservercfg=");
     ASSERT_EQ(sets.size(), 1u);
@@ -312,7 +313,7 @@ TEST_F(PlateExports, TriggerDelay) {
 }
 
 TEST_F(PlateExports, OutputConfiguration) {
-    Start("127.0.0.186");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.186"));
     KX_OutputConfigInfo info;
     memset(&info, 0, sizeof(info));
     for (int i = 0; i < 9; ++i)
@@ -349,7 +350,7 @@ TEST_F(PlateExports, OutputConfiguration) {
 }
 
 TEST_F(PlateExports, Ntp) {
-    Start("127.0.0.187");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.187"));
     EXPECT_EQ(KxLPRClient_SetNtpConfig(handle_, "srv", true, 60), 0);
     const std::string s32(32, 'n');
     EXPECT_EQ(KxLPRClient_SetNtpConfig(handle_, s32.c_str(), false, 5), 0);
@@ -377,7 +378,7 @@ TEST_F(PlateExports, Ntp) {
 }
 
 TEST_F(PlateExports, SpecialPlates) {
-    Start("127.0.0.188");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.188"));
     char sw[25];
     memset(sw, 0, sizeof(sw));
     sw[0] = 1;
@@ -413,7 +414,7 @@ TEST_F(PlateExports, SpecialPlates) {
 }
 
 TEST_F(PlateExports, LedCompensation) {
-    Start("127.0.0.189");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.189"));
     char in[3] = {1, 0, 1};
     char out[7] = {1, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(KxLPRClient_SetLedComplensating(handle_, true, 3, 4, 99999, in, 3, out, 7), 0);
@@ -453,7 +454,7 @@ TEST_F(PlateExports, LedCompensation) {
 // ---- IO results ---------------------------------------------------------------------------
 
 TEST_F(PlateExports, PlateIoResultsByIds) {
-    Start("127.0.0.190");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.190"));
     KX_PLATE_IO_RESULT r[20];
     memset(r, 0, sizeof(r));
     int ids[21] = {7, 9};
@@ -550,7 +551,7 @@ KX_LPRC_VIRTUAL_LOOP Loop(uint8_t id, uint32_t min_width, uint32_t max_width) {
 }
 
 TEST_F(PlateExports, LoopChecksComeBeforeAnyRequest) {
-    Start("127.0.0.191");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.191"));
     KX_LPRC_VIRTUAL_LOOPS loops;
     memset(&loops, 0, sizeof(loops));
     const size_t before = cgi_->Count();
@@ -607,7 +608,7 @@ TEST_F(PlateExports, LoopChecksComeBeforeAnyRequest) {
 }
 
 TEST_F(PlateExports, SettingLoopsKeepsOnlyTheRegion) {
-    Start("127.0.0.192");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.192"));
     cgi_->SetTable(MakeTable({MakeRule(4, 1, 4), MakeRule(4, 2, 4), MakeRule(5, 255, 6)}));
     KX_LPRC_VIRTUAL_LOOPS loops;
     memset(&loops, 0, sizeof(loops));
@@ -652,7 +653,7 @@ TEST_F(PlateExports, SettingLoopsKeepsOnlyTheRegion) {
 }
 
 TEST_F(PlateExports, ListingLoops) {
-    Start("127.0.0.193");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.193"));
     _KX_IVS_RULE idle = MakeRule(4, 2, 4);
     idle.loop_in_use = 0;
     cgi_->SetTable(MakeTable({MakeRule(4, 1, 4, 16384), idle, MakeRule(4, 3, 3),
@@ -690,7 +691,7 @@ TEST_F(PlateExports, ListingLoops) {
 }
 
 TEST_F(PlateExports, RegionOfInterest) {
-    Start("127.0.0.194");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.194"));
     cgi_->SetTable(MakeTable({MakeRule(4, 1, 4), MakeRule(5, 255, 5), MakeRule(4, 3, 4)}));
     KX_LPRC_ROI roi;
     memset(&roi, 0, sizeof(roi));
@@ -739,7 +740,7 @@ TEST_F(PlateExports, RegionOfInterest) {
 }
 
 TEST_F(PlateExports, RuleChangesOfOneSessionDoNotInterleave) {
-    Start("127.0.0.198");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.198"));
     cgi_->SetTable(MakeTable({MakeRule(4, 1, 4)}));
     cgi_->SetTableDelay(150);
     KX_LPRC_ROI roi;
@@ -758,7 +759,7 @@ TEST_F(PlateExports, RuleChangesOfOneSessionDoNotInterleave) {
 }
 
 TEST_F(PlateExports, WholeTablesAndTheControlRecordThroughTheModule) {
-    Start("127.0.0.199");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.199"));
     auto session = kxsdk::session::SessionManager::instance()->get_session(handle_);
     ASSERT_TRUE(session);
     auto plate =
@@ -810,7 +811,7 @@ void EnterLeave(long, int, const char*, void*) {}
 void RoadSite(long, const ZR_RoadSiteResult*, void*) {}
 
 TEST_F(PlateExports, CallbackSettersAndSwitches) {
-    Start("127.0.0.195");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.195"));
     EXPECT_EQ(KxLPRClient_SetPlateInfoCallBack(handle_, nullptr, nullptr, 1), 0);
     EXPECT_EQ(results_->SubscriptionCount(), 0u) << "a null callback asks nothing";
     results_->SetAck(FakeCameraResults::Ack::kState500);
@@ -845,7 +846,7 @@ TEST_F(PlateExports, CallbackSettersAndSwitches) {
 // ---- Images ----------------------------------------------------------------------------------
 
 TEST_F(PlateExports, SnapshotsAndStoredImages) {
-    Start("127.0.0.196");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.196"));
     const std::string jpeg = std::string("\xFF\xD8jpeg\0data", 11);
     results_->SetSnapshot(jpeg);
     char a[64], b[64];
@@ -950,7 +951,7 @@ TEST_F(PlateExports, UnknownOrDisconnectedSessionsRefuseEveryCall) {
     EXPECT_EQ(EveryCall(0), 0);
     EXPECT_EQ(EveryCall(424242), 0);
 
-    Start("127.0.0.197");
+    ASSERT_NO_FATAL_FAILURE(Start("127.0.0.197"));
     camera_->SetNetIpAnswer(500, "");
     char flag = 1;
     ASSERT_TRUE(kxtest::WaitUntil(
@@ -965,22 +966,9 @@ TEST_F(PlateExports, UnknownOrDisconnectedSessionsRefuseEveryCall) {
 
 // A connected session of a kind without the recognition modules (as video
 // cameras and parking-guidance devices are).
-class ModulelessDevice : public kxsdk::session::BaseDevice {
+class ModulelessDevice : public kxtest::StubDevice {
   public:
-    explicit ModulelessDevice(int handle) : handle_(handle) {}
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    bool IsConnect() override { return true; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
-    int GetUrl(std::string&) override { return -1; }
-    int GetDeviceRtspPort(int&) override { return -1; }
-    int GetSubStreamUrl(std::string&) override { return -1; }
-
-  private:
-    int handle_;
+    explicit ModulelessDevice(int handle) : StubDevice(handle, std::string(), true) {}
 };
 
 TEST_F(PlateExports, ASessionWithoutTheModulesRefusesAllButTheRedraw) {

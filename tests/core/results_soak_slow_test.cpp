@@ -20,6 +20,7 @@
 #include "common/buffer_pool.h"
 #include "common/settings.h"
 #include "session/lpr_device/results_fixture.h"  // DrainWorker
+#include "support/fast_timings.h"
 #include "support/pool_check.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
@@ -87,13 +88,15 @@ kxtest::FakeCameraOptions At(const char* address) {
 }
 
 TEST(ResultsSoak, DeliveryWhileSessionsComeAndGoAndTheLinkDrops) {
-    auto& t = common::test_hook::mutable_timings();
+    // The production keep-alive and stop bound: the link drops come from the camera.
+    kxtest::FastTimings t;
+    t.keepalive_period_ms = 15000;
+    t.dispatcher_stop_wait_ms = 30000;
     t.heartbeat_period_ms = 200;
     t.connect_wait_ms = 1000;
-    t.request_second_ms = 100;
     t.http_timeout_ms = 2000;
-    t.dispatch_delay_second_ms = 60;
     t.reconnect_delay_second_ms = 50;
+    t.Apply();
     ASSERT_EQ(KxLPRClient_Setup(), 0);
 
     kxtest::FakeCamera camera(At("127.0.0.160"));

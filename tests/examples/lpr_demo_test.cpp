@@ -265,8 +265,8 @@ TEST_F(LprDemoTest, SavesThePicturesAndPrintsWhatTheSimulatorPushed) {
         EXPECT_EQ(s.clip, p.second.clip);
         EXPECT_EQ(s.full_path, "demo-out/plate-" + std::to_string(p.first) + "-full.jpg");
         EXPECT_EQ(s.clip_path, "demo-out/plate-" + std::to_string(p.first) + "-clip.jpg");
-        ExpectPicture(dir_ + "/" + s.full_path, s.full, 1280, 720);
-        ExpectPicture(dir_ + "/" + s.clip_path, s.clip, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectPicture(dir_ + "/" + s.full_path, s.full, 1280, 720));
+        ASSERT_NO_FATAL_FAILURE(ExpectPicture(dir_ + "/" + s.clip_path, s.clip, 0, 0));
     }
     EXPECT_EQ(pushed.begin()->first, 7);
     EXPECT_NE(out.find("summary: 3 trigger(s), 3 result(s), 6 picture(s) saved in ./demo-out/"),

@@ -263,8 +263,12 @@ TEST_F(KxUpdateHttpTest, DestroyWhileUploading) {
     auto u = std::make_unique<KxUpdateHttp>();
     ASSERT_TRUE(u->Start(kDeviceIp, peer.port(), kUpdatePath, "", BigFile().c_str()));
     ASSERT_TRUE(Eventually([&] { return peer.Accepted() == 1; }));
-    u.reset();  // aborts and joins
-    SUCCEED();
+    ASSERT_TRUE(Eventually([&] { return u->GetUpdateState() == UPDATE_STATE_UPLOADING; }));
+    // Destruction aborts the stalled transfer and joins at once, long before the
+    // upload's own time-out would end it.
+    const auto begin = std::chrono::steady_clock::now();
+    u.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
 }
 
 TEST_F(KxUpdateHttpTest, DestroyWhileAwaitingTheAnswer) {

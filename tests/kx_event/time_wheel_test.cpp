@@ -63,7 +63,7 @@ TEST_F(TimeWheelTest, FunctionReturningFalseRunsOnce) {
     wheel.Start(service.get_event_base(), 0, 10000);
     EXPECT_FALSE(wheel.IsStop());
     ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls == 1; }));
-    LetTicksPass(5);
+    ASSERT_NO_FATAL_FAILURE(LetTicksPass(5));
     EXPECT_EQ(c->calls, 1);
 }
 
@@ -75,7 +75,7 @@ TEST_F(TimeWheelTest, FunctionReturningTrueRunsUntilStop) {
     wheel.Stop();
     EXPECT_TRUE(wheel.IsStop());
     int after_stop = c->calls;
-    LetTicksPass(5);
+    ASSERT_NO_FATAL_FAILURE(LetTicksPass(5));
     EXPECT_LE(c->calls, after_stop + 1);  // at most the call that was running
 }
 
@@ -86,7 +86,7 @@ TEST_F(TimeWheelTest, StopFromInsideItsOwnCallback) {
     c->stop_after = 2;
     wheel.Start(service.get_event_base(), 0, 10000);
     ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 2; }));
-    LetTicksPass(5);
+    ASSERT_NO_FATAL_FAILURE(LetTicksPass(5));
     EXPECT_EQ(c->calls, 2);
     EXPECT_TRUE(wheel.IsStop());
 }
@@ -107,7 +107,7 @@ TEST_F(TimeWheelTest, ReleasedUserDataIsNotCalled) {
     ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 1; }));
     c.reset();  // the wheel holds no strong reference
     EXPECT_TRUE(watch.expired());
-    LetTicksPass(3);
+    ASSERT_NO_FATAL_FAILURE(LetTicksPass(3));
 }
 
 TEST_F(TimeWheelTest, DestroyedWhileRunningLeavesNothingBehind) {

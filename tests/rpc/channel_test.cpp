@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/file_sink.h"
 #include "common/settings.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
@@ -470,6 +476,71 @@ TEST_F(ChannelTest, ReleasedInsideItsObserverIsDestroyedAfterTheRead) {
     // the same pass is still delivered.
     EXPECT_GE(obs->count(), 1u);
     EXPECT_LE(obs->count(), 2u);
+}
+
+// Everything written under a folder, the files in any order.
+std::string FolderText(const std::string& folder) {
+    std::string text;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream in(folder + e->d_name, std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        closedir(dir);
+    }
+    return text;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(ChannelTest, FrameRecordsAreVerboseAndSurviveTheSinksBeingRemade) {
+    char tmpl[] = "/tmp/kx_channel_log.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = std::string(tmpl) + "/";
+    FileSinkManage* logs = FileSinkManage::GetInstance();
+    logs->SetFilePath(folder);
+    logs->SetOutputFlag(true);
+    const int verbosity = FLAGS_v;
+    auto collector = std::make_shared<Collector>("frame");
+    ASSERT_TRUE(channel->RegsiterObserver(collector));
+    ASSERT_TRUE(Connect());
+
+    FLAGS_v = 0;
+    ASSERT_TRUE(device.Push(MakeFrame(Cmd("frame"))));
+    ASSERT_TRUE(collector->WaitCount(1));
+    EXPECT_EQ(Occurrences(FolderText(folder), "tcp recv cmd:"), 0u) << "not verbose";
+
+    FLAGS_v = 1;
+    ASSERT_TRUE(device.Push(MakeFrame(Cmd("frame"))));
+    ASSERT_TRUE(collector->WaitCount(2));
+    EXPECT_EQ(Occurrences(FolderText(folder), "tcp recv cmd:frame"), 1u);
+
+    // The kept sink is not used once the sinks are gone: the next record goes to
+    // a new one.
+    logs->DestoryAllSink();
+    ASSERT_TRUE(device.Push(MakeFrame(Cmd("frame"))));
+    ASSERT_TRUE(collector->WaitCount(3));
+    EXPECT_EQ(Occurrences(FolderText(folder), "tcp recv cmd:frame"), 2u);
+
+    FLAGS_v = verbosity;
+    channel.reset();
+    logs->SetOutputFlag(false);
+    logs->DestoryAllSink();
+    logs->SetFilePath("./");
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.')
+                unlink((folder + e->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(tmpl);
 }
 
 }  // namespace

@@ -153,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "xKX\x09zz" + MakeFrame("{\"cmd\":\"a\"}"),
                    {{kN, "a"}, {kI, ""}},
                    0},
+        // A "KX" of frame type 3 whose length would swallow the real frame behind
+        // it: only the type tells it from a header.
+        NamingCase{"junk header of type 3 before frame resyncs",
+                   "zz" +
+                       MakeHeader(3, static_cast<uint32_t>(MakeFrame("{\"cmd\":\"a\"}").size())) +
+                       MakeFrame("{\"cmd\":\"a\"}"),
+                   {{kN, "a"}, {kI, ""}},
+                   0},
         NamingCase{"junk only", "garbage", {{kI, ""}}, 0},
         NamingCase{"junk then lone K", "garbageK", {{kI, ""}}, 1},
         NamingCase{"junk then partial header", std::string("zzKX\0", 5), {{kI, ""}}, 3},

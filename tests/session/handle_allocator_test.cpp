@@ -47,9 +47,15 @@ TEST(HandleAllocator, ReleasedHandleIsNotHandedOutAgainAtOnce) {
     HandleAllocator::Release(a);
     int b = HandleAllocator::Acquire();
     EXPECT_NE(a, b);
+    EXPECT_FALSE(HandleAllocator::IsHeld(a));
+    EXPECT_TRUE(HandleAllocator::IsHeld(b));
+    // Handles that were never handed out release nothing.
+    HandleAllocator::Release(0);
+    HandleAllocator::Release(-5);
+    EXPECT_TRUE(HandleAllocator::IsHeld(b));
+    EXPECT_FALSE(HandleAllocator::IsHeld(0));
     HandleAllocator::Release(b);
-    HandleAllocator::Release(0);   // nothing
-    HandleAllocator::Release(-5);  // nothing
+    EXPECT_FALSE(HandleAllocator::IsHeld(b));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "session/handle_allocator.h"
 #include "session/session_manager.h"
+#include "support/stub_device.h"
 
 namespace {
 
@@ -13,11 +14,12 @@ using kxsdk::session::BaseDevice;
 using kxsdk::session::SerialSessionMap;
 using kxsdk::session::SessionManager;
 
-// A device of the tests: a fixed handle and address, nothing else.
-class StubDevice : public BaseDevice {
+// A device of the tests that reaches the registry from its destructor and
+// counts its destructions.
+class StubDevice : public kxtest::StubDevice {
   public:
     StubDevice(int handle, std::string ip, SessionManager* registry = nullptr)
-        : handle_(handle), ip_(std::move(ip)), registry_(registry) {}
+        : kxtest::StubDevice(handle, std::move(ip)), handle_(handle), registry_(registry) {}
     ~StubDevice() override {
         // A device's destructor may reach the registry: it must not run under
         // the registry lock.
@@ -25,23 +27,11 @@ class StubDevice : public BaseDevice {
             registry_->get_session(static_cast<long>(handle_));
         destroyed++;
     }
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    bool IsIp(const char* ip) override { return ip != nullptr && ip_ == ip; }
-    std::string GetDeviceIp() override { return ip_; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
-    int GetUrl(std::string&) override { return -1; }
-    int GetDeviceRtspPort(int&) override { return -1; }
-    int GetSubStreamUrl(std::string&) override { return -1; }
 
     static std::atomic<int> destroyed;
 
   private:
     int handle_;
-    std::string ip_;
     SessionManager* registry_;
 };
 std::atomic<int> StubDevice::destroyed{0};

@@ -10,26 +10,20 @@
 
 #include "KxLPRSDK.h"
 #include "common/settings.h"
+#include "support/fast_timings.h"
 #include "support/fake_camera.h"
 
 namespace kxtest {
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public FastTimingsTest {
   protected:
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.http_timeout_ms = 1500;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
-        t.dispatcher_stop_wait_ms = 2000;
+        FastTimingsTest::SetUp();
         ASSERT_EQ(KxLPRClient_Setup(), 0);
     }
     void TearDown() override {
         KxLPRClient_Cleanup();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     // A started camera on address (127.0.0.N) with a free TCP port.

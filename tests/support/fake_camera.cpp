@@ -107,8 +107,14 @@ HttpReply FakeCamera::Login(const HttpRequestRecord& request) {
                         "\r\n\r\n" + reply.body;
         }
     }
-    reply.hold = silent_;
+    reply.hold = silent_ || logins_held_;
     return reply;
+}
+
+void FakeCamera::SetLoginsHeld(bool held) {
+    logins_held_ = held;
+    if (!held && !silent_)
+        http_.ReleaseHeld();
 }
 
 HttpReply FakeCamera::Logout(const HttpRequestRecord& request) {

@@ -62,6 +62,9 @@ class FakeCamera {
     // followed by a blank passes the web server): a cookie that cannot be sent back.
     void SetCookieInsert(const std::string& text);
     void SetAccount(const std::string& user, const std::string& password);
+    // While held, logins are taken (and counted) but answered only when the hold
+    // is lifted.
+    void SetLoginsHeld(bool held);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
     // cookie and 401 otherwise. ForgetSessions makes every issued cookie unknown.
@@ -122,6 +125,7 @@ class FakeCamera {
     bool netip_override_ = false;
     HttpReply netip_answer_;
     std::atomic<bool> silent_{false};
+    std::atomic<bool> logins_held_{false};
     std::string stream_main_;
     std::string stream_sub_;
     std::string rtsp_port_ = "8557";

@@ -50,6 +50,7 @@ std::shared_ptr<rpc::Request::Reply> lpr_device::Call(std::shared_ptr<rpc::Reque
                                                       int seconds, bool sensitive) {
     if (handle_ == 0 || !request)
         return std::shared_ptr<rpc::Request::Reply>();
+    common::FaultPoint("lpr_device.call");
     const std::string name = request->get_serial_num();
     const bool secret = sensitive || protocol::IsSensitiveCommand(name);
     const std::string log_name = LogName();

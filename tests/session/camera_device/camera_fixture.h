@@ -13,20 +13,16 @@
 #include "session/camera_device/camera_device.h"
 #include "session/session_manager.h"
 #include "support/fake_framed_device.h"
+#include "support/fast_timings.h"
 
 namespace kxtest {
 
-class CameraFixture : public ::testing::Test {
+class CameraFixture : public FastTimingsTest {
   protected:
     explicit CameraFixture(const char* address) : address_(address) {}
 
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
+        FastTimingsTest::SetUp();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
         device_ = std::make_unique<FakeFramedDevice>(address_);
@@ -39,7 +35,7 @@ class CameraFixture : public ::testing::Test {
         kxsdk::session::SessionManager::instance()->CleanUp();
         if (device_)
             device_->Stop();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     // A session aimed at the fake's port, kept until the test ends.

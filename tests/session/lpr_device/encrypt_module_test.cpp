@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 class EncryptModuleTest : public kxtest::ResultsFixture {
   protected:
     void SetUpPeer(const char* address) {
-        StartCamera(address);
+        ASSERT_NO_FATAL_FAILURE(StartCamera(address));
         FakeCameraResults::EncryptState state;
         state.key = "oldkey";
         state.prime_key = "prime-key-0001";
@@ -37,7 +37,7 @@ class EncryptModuleTest : public kxtest::ResultsFixture {
 };
 
 TEST_F(EncryptModuleTest, KeyOperationsFollowTheRotatingSignature) {
-    SetUpPeer("127.0.0.140");
+    ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.140"));
     KX_LPRC_ACTIVE_ENCRYPT ems;
     std::memset(&ems, 0, sizeof(ems));
     ASSERT_EQ(encrypt_->GetEMS(&ems), 0);
@@ -81,7 +81,7 @@ TEST_F(EncryptModuleTest, KeyOperationsFollowTheRotatingSignature) {
 }
 
 TEST_F(EncryptModuleTest, ReadKeyIsBoundedTo64BytesWithItsNul) {
-    SetUpPeer("127.0.0.141");
+    ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.141"));
     auto state = results_->GetEncryptState();
     char out[80];
     state.key = std::string(63, 'a');
@@ -97,7 +97,7 @@ TEST_F(EncryptModuleTest, ReadKeyIsBoundedTo64BytesWithItsNul) {
 }
 
 TEST_F(EncryptModuleTest, MissingSignatureGivesAProofOverTheEmptyText) {
-    SetUpPeer("127.0.0.142");
+    ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.142"));
     results_->SetOmitSignature(true);
     KX_LPRC_ACTIVE_ENCRYPT ems;
     std::memset(&ems, 0, sizeof(ems));
@@ -110,7 +110,7 @@ TEST_F(EncryptModuleTest, MissingSignatureGivesAProofOverTheEmptyText) {
 }
 
 TEST_F(EncryptModuleTest, ChallengeIsAnsweredAndAnsweredAgainAfterAReconnect) {
-    SetUpPeer("127.0.0.143");
+    ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.143"));
     // No kept password: a relogin sends nothing.
     EXPECT_EQ(encrypt_->ReloginAuth(), 0);
     EXPECT_EQ(camera_->framed().CountFrames("start_login"), 0u);
@@ -141,7 +141,7 @@ TEST_F(EncryptModuleTest, ChallengeIsAnsweredAndAnsweredAgainAfterAReconnect) {
 }
 
 TEST_F(EncryptModuleTest, DecryptNeedsNoSessionTrafficAndCopiesAtMost128Bytes) {
-    SetUpPeer("127.0.0.144");
+    ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.144"));
     const size_t frames = camera_->framed().Frames().size();
     const std::string key = "result-key";
     // 160 bytes of cipher text from 10 blocks of a 16-character plain text.

@@ -14,7 +14,7 @@ namespace {
 class ImageModuleTest : public kxtest::ResultsFixture {
   protected:
     void SetUpImages(const char* address) {
-        StartCamera(address);
+        ASSERT_NO_FATAL_FAILURE(StartCamera(address));
         image_ = session_->GetBaseImageModule();
         ASSERT_NE(image_, nullptr);
     }
@@ -30,7 +30,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(ImageModuleTest, SnapshotBufferRules) {
-    SetUpImages("127.0.0.134");
+    ASSERT_NO_FATAL_FAILURE(SetUpImages("127.0.0.134"));
     const std::string jpeg = std::string("\xff\xd8\x00snap\xff\xd9", 9);
     results_->SetSnapshot(jpeg);
     std::vector<char> buffer(64, 'x');
@@ -52,7 +52,7 @@ TEST_F(ImageModuleTest, SnapshotBufferRules) {
 }
 
 TEST_F(ImageModuleTest, SnapshotToFile) {
-    SetUpImages("127.0.0.135");
+    ASSERT_NO_FATAL_FAILURE(SetUpImages("127.0.0.135"));
     char dir_template[] = "/tmp/kx_snap_XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     const std::string dir = dir_template;
@@ -72,7 +72,7 @@ TEST_F(ImageModuleTest, SnapshotToFile) {
 }
 
 TEST_F(ImageModuleTest, ImageByRecordId) {
-    SetUpImages("127.0.0.136");
+    ASSERT_NO_FATAL_FAILURE(SetUpImages("127.0.0.136"));
     results_->SetImageById(5, std::string("IM\0GE", 5));
     results_->SetImageById(6, std::string(), 0);
     results_->SetImageById(7, "abc", 10);  // announces more than it sends
@@ -99,7 +99,7 @@ TEST_F(ImageModuleTest, ImageByRecordId) {
 }
 
 TEST_F(ImageModuleTest, ImageByPath) {
-    SetUpImages("127.0.0.137");
+    ASSERT_NO_FATAL_FAILURE(SetUpImages("127.0.0.137"));
     const std::string path = "/mnt/sd/\xc4\xfe/1.jpg";  // raw bytes travel unchanged
     results_->SetImageByPath(path, "PATHIMG");
     results_->SetImageByPath("/empty", std::string(), 0);
@@ -121,7 +121,7 @@ TEST_F(ImageModuleTest, ImageByPath) {
 }
 
 TEST_F(ImageModuleTest, OutputSizeRules) {
-    SetUpImages("127.0.0.138");
+    ASSERT_NO_FATAL_FAILURE(SetUpImages("127.0.0.138"));
     std::vector<std::string> bodies;
     std::string state = "200";
     camera_->http().SetHandler("/avsjson.php", [&](const kxtest::HttpRequestRecord& r) {

@@ -13,11 +13,13 @@
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
+#include "session/handle_allocator.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/camera_credential.h"
 #include "support/fake_camera.h"
 #include "support/fake_cloud.h"
+#include "support/fast_timings.h"
 #include "session/lpr_device/recording_modules.h"
 
 namespace {
@@ -57,16 +59,17 @@ struct NoticeLog {
     }
 };
 
-class LprDeviceTest : public ::testing::Test {
+kxtest::FastTimings SessionTimings() {
+    kxtest::FastTimings t;
+    t.http_timeout_ms = 600;
+    return t;
+}
+
+class LprDeviceTest : public kxtest::FastTimingsTest {
   protected:
+    LprDeviceTest() : FastTimingsTest(SessionTimings()) {}
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60;
-        t.http_timeout_ms = 600;
-        t.heartbeat_period_ms = 100;
-        t.connect_wait_ms = 500;
-        t.request_second_ms = 100;
-        t.dispatch_delay_second_ms = 60;
+        FastTimingsTest::SetUp();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
         sink_.func = &NoticeLog::Callback;
@@ -77,7 +80,7 @@ class LprDeviceTest : public ::testing::Test {
         CMultiDispatch::GetInstance()->Stop();
         CMultiDispatch::ClearInstance();
         kxsdk::session::SessionManager::instance()->CleanUp();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     std::shared_ptr<lpr_device> NewSession() {
@@ -201,6 +204,25 @@ TEST_F(LprDeviceTest, RefusedChannelLogsTheFreshSessionOut) {
     EXPECT_EQ(requests[1].path, "/logout.php");
     EXPECT_EQ(requests[1].Header("Cookie"), camera.LatestCookie().substr(1));
     EXPECT_EQ(s->GetHandle(), 0);
+}
+
+TEST_F(LprDeviceTest, TheEndOfASessionFreesItsHandle) {
+    FakeCamera camera(At("127.0.0.12"));
+    ASSERT_TRUE(camera.Start());
+    std::weak_ptr<lpr_device> weak;
+    int handle = 0;
+    {
+        auto s = std::make_shared<lpr_device>();
+        handle = Login(s, camera);
+        ASSERT_NE(handle, 0);
+        EXPECT_TRUE(kxsdk::session::HandleAllocator::IsHeld(handle));
+        s->Unlogin();
+        EXPECT_TRUE(kxsdk::session::HandleAllocator::IsHeld(handle)) << "freed only at its end";
+        weak = s;
+    }
+    // A tick running just now may hold the session a moment longer.
+    ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
+    EXPECT_FALSE(kxsdk::session::HandleAllocator::IsHeld(handle));
 }
 
 TEST_F(LprDeviceTest, SecondLoginIsRefusedWithoutARequest) {
@@ -348,23 +370,22 @@ TEST_F(LprDeviceTest, AtMostOneReloginIsPending) {
     ASSERT_TRUE(camera.Start());
     auto s = NewSession();
     ASSERT_NE(Login(s, camera), 0);
-    // Logins hang: the first relogin holds worker 1 while ticks keep failing.
+    const int logins = camera.LoginCount();
+    // The session is lost and the relogin's login hangs while ticks keep failing.
+    camera.SetLoginsHeld(true);
     camera.ForgetSessions();
-    camera.http().SetHandler("/login.php", [](const kxtest::HttpRequestRecord&) {
-        kxtest::HttpReply r;
-        r.status = 200;
-        r.body = "ERR";
-        r.delay_ms = 400;
-        return r;
-    });
+    ASSERT_TRUE(camera.http().WaitHeld(1, 5000));
     const size_t ticks = camera.RequestsTo("/vb.htm?getnetip").size();
-    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 8, 5000));
-    // One relogin at a time: while one waits or runs, failing ticks add none.
-    const auto logins = camera.RequestsTo("/login.php").size() - 1;
-    const auto netips = camera.RequestsTo("/vb.htm?getnetip").size() - ticks;
-    EXPECT_GE(logins, 1u);
-    EXPECT_LT(logins, netips);
-    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", ticks + 5, 5000));
+    EXPECT_FALSE(s->IsConnect());
+    // Once it answers, that one relogin brings the session back, and the
+    // failed ticks have asked for no other.
+    camera.SetLoginsHeld(false);
+    ASSERT_TRUE(WaitUntil([&] { return s->IsConnect(); }));
+    const size_t back = camera.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(camera.WaitForRequestsTo("/vb.htm?getnetip", back + 3, 5000));
+    EXPECT_EQ(camera.LoginCount(), logins + 1);
+    EXPECT_TRUE(s->IsConnect());
 }
 
 TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {

@@ -66,7 +66,7 @@ class PlateResultsTest : public kxtest::ResultsFixture {
 };
 
 TEST_F(PlateResultsTest, JsonResultReachesTheCallbackOnceOnWorkerTwoAndItsBuffersComeBack) {
-    StartCamera("127.0.0.120");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.120"));
     Listen(1);
     const std::thread::id worker2 = DrainWorker(2);
     PlateJson p;
@@ -112,7 +112,7 @@ TEST_F(PlateResultsTest, JsonResultReachesTheCallbackOnceOnWorkerTwoAndItsBuffer
 }
 
 TEST_F(PlateResultsTest, ResultWithoutCallbackQueuesNothingButReportsItsId) {
-    StartCamera("127.0.0.121");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.121"));
     plate_->SetRecvPlateIdCallback(&IdRecorder::Callback, &ids_);
     const size_t entries = BufferMemAllocator::Instance()->cache().EntryCount();
     PlateJson p;
@@ -129,12 +129,12 @@ TEST_F(PlateResultsTest, ResultWithoutCallbackQueuesNothingButReportsItsId) {
 }
 
 TEST_F(PlateResultsTest, OnlyIvsResultCommandsAreResults) {
-    StartCamera("127.0.0.122");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.122"));
     Listen(1);
     // Named "ivsresult" by the frame type, but another command: ignored, no id.
     ASSERT_TRUE(results_->PushPlate(
         PlateResultBody("{\"cmd\":\"ivs_result_x\",\"id\":5,\"PlateResult\":{}}"), 2));
-    ExpectGoodResultDelivered(6);
+    ASSERT_NO_FATAL_FAILURE(ExpectGoodResultDelivered(6));
     EXPECT_EQ(ids_.Ids(), std::vector<int>({6}));
 }
 
@@ -145,7 +145,7 @@ struct MalformedCase {
 };
 
 TEST_F(PlateResultsTest, MalformedPushesAreHandledAndTheNextGoodOneIsDelivered) {
-    StartCamera("127.0.0.123");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.123"));
     Listen(1);
     auto json = [](long long full, long long clip) {
         PlateJson p;
@@ -176,7 +176,7 @@ TEST_F(PlateResultsTest, MalformedPushesAreHandledAndTheNextGoodOneIsDelivered) 
         SCOPED_TRACE(c.name);
         const size_t before = plates_.Count();
         ASSERT_TRUE(results_->PushPlate(c.body, c.body[0] == 'I' ? 2 : 0));
-        ExpectGoodResultDelivered(++good_id);
+        ASSERT_NO_FATAL_FAILURE(ExpectGoodResultDelivered(++good_id));
         const auto calls = plates_.Calls();
         if (c.delivered) {
             ASSERT_EQ(calls.size(), before + 2);
@@ -191,7 +191,7 @@ TEST_F(PlateResultsTest, MalformedPushesAreHandledAndTheNextGoodOneIsDelivered) 
 }
 
 TEST_F(PlateResultsTest, IrRecordsCarryTheFullImageOnlyWhenImagesWereAskedFor) {
-    StartCamera("127.0.0.124");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.124"));
     ZR_PlateResult record;
     std::memset(&record, 0, sizeof(record));
     std::memcpy(record.license, "B54321", 6);
@@ -227,7 +227,7 @@ TEST_F(PlateResultsTest, IrRecordsCarryTheFullImageOnlyWhenImagesWereAskedFor) {
 }
 
 TEST_F(PlateResultsTest, ResultQueuedJustBeforeTheSessionClosedReachesNoCallback) {
-    StartCamera("127.0.0.125");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.125"));
     Listen(1);
     std::promise<void> open;
     CMultiDispatch::GetInstance()->BindRunItem(new Gate(open.get_future().share()), 0, 2);
@@ -245,7 +245,7 @@ TEST_F(PlateResultsTest, ResultQueuedJustBeforeTheSessionClosedReachesNoCallback
 }
 
 TEST_F(PlateResultsTest, SubscriptionFollowsTheAcknowledgement) {
-    StartCamera("127.0.0.126");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.126"));
     // No callback: nothing is sent.
     EXPECT_EQ(plate_->RequestRecvPlate(), -1);
     EXPECT_EQ(results_->SubscriptionCount(), 0u);
@@ -275,7 +275,7 @@ TEST_F(PlateResultsTest, SubscriptionFollowsTheAcknowledgement) {
 }
 
 TEST_F(PlateResultsTest, ResultPushedBeforeTheAcknowledgementIsDeliveredAndTheAckStillCounts) {
-    StartCamera("127.0.0.127");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.127"));
     Listen(1);
     PlateJson p;
     p.id = 31;
@@ -286,13 +286,13 @@ TEST_F(PlateResultsTest, ResultPushedBeforeTheAcknowledgementIsDeliveredAndTheAc
 }
 
 TEST_F(PlateResultsTest, TheSessionSubscribesAgainAfterAReconnect) {
-    StartCamera("127.0.0.128");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.128"));
     Listen(1);
     ASSERT_EQ(plate_->RequestRecvPlate(), 0);
     camera_->framed().CloseConnections();
     ASSERT_TRUE(camera_->framed().WaitForAccepted(2, milliseconds(8000)));
     ASSERT_TRUE(camera_->framed().WaitForFrames("ivsresult", 2, milliseconds(5000)));
-    ExpectGoodResultDelivered(8);
+    ASSERT_NO_FATAL_FAILURE(ExpectGoodResultDelivered(8));
 }
 
 struct EnterLeaveCall {
@@ -317,7 +317,7 @@ struct EnterLeaveRecorder {
 };
 
 TEST_F(PlateResultsTest, EnterLeaveMessagesReachTheirCallbackOnWorkerZero) {
-    StartCamera("127.0.0.129");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.129"));
     EnterLeaveRecorder rec;
     plate_->SetPlateEnterLeaveCallBack(&EnterLeaveRecorder::Callback, &rec);
     const std::thread::id worker0 = DrainWorker(0);
@@ -334,12 +334,12 @@ TEST_F(PlateResultsTest, EnterLeaveMessagesReachTheirCallbackOnWorkerZero) {
 }
 
 TEST_F(PlateResultsTest, CallbackSettersAndTheRealTimeSwitch) {
-    StartCamera("127.0.0.130");
+    ASSERT_NO_FATAL_FAILURE(StartCamera("127.0.0.130"));
     EXPECT_EQ(plate_->SetOutputRealTimeResult(true), -1);
     EXPECT_EQ(plate_->SetOutputRealTimeResult(false), -1);
     Listen(1);
     plate_->SetIsShowPlateRect(false);  // carried, draws nothing
-    ExpectGoodResultDelivered(3);
+    ASSERT_NO_FATAL_FAILURE(ExpectGoodResultDelivered(3));
     // A cleared callback stops delivery; ids are still reported.
     plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
     PlateJson p;

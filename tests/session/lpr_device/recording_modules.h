@@ -1,6 +1,7 @@
 // Recording doubles of the module interfaces that the LPR session calls on its own:
 // each call is appended, as "Class::Operation", to one shared journal.
-// Generated from the interface headers; every other operation answers 0.
+// Written by hand after the interface headers (keep them in step when an
+// interface changes); every other operation answers 0.
 #pragma once
 
 #include <mutex>

@@ -28,6 +28,7 @@
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
+#include "support/fast_timings.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -126,17 +127,23 @@ struct PlateRecorder {
     }
 };
 
+// No keep-alive ticks, and room for result frames of a few megabytes.
+inline kxtest::FastTimings ResultTimings() {
+    kxtest::FastTimings t;
+    t.keepalive_period_ms = 60000;
+    t.http_timeout_ms = 2000;
+    t.heartbeat_period_ms = 200;
+    t.connect_wait_ms = 1000;
+    return t;
+}
+
+// The timings take effect with StartCamera, so fixtures built on this one may
+// set their own SetUp.
 class ResultsFixture : public ::testing::Test {
   protected:
     // address: 127.0.0.N of this test's camera.
     void StartCamera(const char* address) {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 60000;
-        t.http_timeout_ms = 2000;
-        t.heartbeat_period_ms = 200;
-        t.connect_wait_ms = 1000;
-        t.request_second_ms = 100;  // a 4-second request waits 400 ms
-        t.dispatch_delay_second_ms = 60;
+        ResultTimings().Apply();
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
 

@@ -60,7 +60,7 @@ std::string Json(int p1, int p2, int p3, int clip, const std::string& extra = st
 class RoadSiteResultsTest : public kxtest::ResultsFixture {
   protected:
     void SetUpRoadSite(const char* address) {
-        StartCamera(address);
+        ASSERT_NO_FATAL_FAILURE(StartCamera(address));
         road_ = session_->GetLprRoadSietModule();
         ASSERT_NE(road_, nullptr);
     }
@@ -89,7 +89,7 @@ class RoadSiteResultsTest : public kxtest::ResultsFixture {
 };
 
 TEST_F(RoadSiteResultsTest, ResultReachesItsCallbackOnWorkerTwoWithSlotsIntoOneBuffer) {
-    SetUpRoadSite("127.0.0.131");
+    ASSERT_NO_FATAL_FAILURE(SetUpRoadSite("127.0.0.131"));
     road_->SetRoadSiteResultCallBack(&RoadSiteRecorder::Callback, &rec_);
     const std::thread::id worker2 = DrainWorker(2);
     const std::string extra = ",\"berthName\":\"" + std::string(40, 'n') +
@@ -121,13 +121,13 @@ TEST_F(RoadSiteResultsTest, ResultReachesItsCallbackOnWorkerTwoWithSlotsIntoOneB
 }
 
 TEST_F(RoadSiteResultsTest, ImagelessTooShortAndCallbacklessResults) {
-    SetUpRoadSite("127.0.0.132");
+    ASSERT_NO_FATAL_FAILURE(SetUpRoadSite("127.0.0.132"));
     // No callback: nothing is borrowed or queued.
     const size_t entries = BufferMemAllocator::Instance()->cache().EntryCount();
     ASSERT_TRUE(results_->PushRoadSite(RoadSiteBody(Json(3, 0, 0, 0), "abc")));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(Settle());
     road_->SetRoadSiteResultCallBack(&RoadSiteRecorder::Callback, &rec_);
-    PushMarker();
+    ASSERT_NO_FATAL_FAILURE(PushMarker());
     EXPECT_EQ(rec_.Calls().size(), 1u);
     EXPECT_EQ(BufferMemAllocator::Instance()->cache().EntryCount(), std::max<size_t>(entries, 1));
 
@@ -138,7 +138,7 @@ TEST_F(RoadSiteResultsTest, ImagelessTooShortAndCallbacklessResults) {
     ASSERT_TRUE(results_->PushRoadSite(RoadSiteBody(Json(-1, 4, 0, 0), "abcd")));
     // Lengths that overflow 32 bits when added: no images read.
     ASSERT_TRUE(results_->PushRoadSite(RoadSiteBody(Json(2147483647, 2147483647, 2, 0), "abcd")));
-    PushMarker();
+    ASSERT_NO_FATAL_FAILURE(PushMarker());
     const auto calls = rec_.Calls();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_TRUE(calls[1].null_slots);
@@ -150,7 +150,7 @@ TEST_F(RoadSiteResultsTest, ImagelessTooShortAndCallbacklessResults) {
 }
 
 TEST_F(RoadSiteResultsTest, SubscriptionCountsAnyReply) {
-    SetUpRoadSite("127.0.0.133");
+    ASSERT_NO_FATAL_FAILURE(SetUpRoadSite("127.0.0.133"));
     results_->SetAck(kxtest::FakeCameraResults::Ack::kState500);
     EXPECT_EQ(road_->RequestRecvPlate(), 0);
     const auto frames = camera_->framed().Frames();

@@ -182,7 +182,7 @@ TEST(SimulatedPlate, PlatesVaryAndAreGb2312) {
 }
 
 TEST_F(SimulatedCameraTest, TcpTriggerPushesAResultWithPicturesToTheSubscriber) {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     ChannelClient client;
     ASSERT_TRUE(Subscribe(client));
     ASSERT_TRUE(client.Send("{\"cmd\" : \"trigger\"}"));
@@ -212,7 +212,7 @@ TEST_F(SimulatedCameraTest, TcpTriggerPushesAResultWithPicturesToTheSubscriber) 
 }
 
 TEST_F(SimulatedCameraTest, ConnectionsThatDidNotSubscribeGetNothing) {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     ChannelClient quiet;
     ASSERT_TRUE(quiet.Connect(options_.address, camera_->camera().tcp_port()));
     ChannelClient subscriber;
@@ -226,7 +226,7 @@ TEST_F(SimulatedCameraTest, ConnectionsThatDidNotSubscribeGetNothing) {
 }
 
 TEST_F(SimulatedCameraTest, ControlWriteTriggersOnlyForALoggedInCaller) {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     ChannelClient client;
     ASSERT_TRUE(Subscribe(client));
     std::string reply;
@@ -248,7 +248,7 @@ TEST_F(SimulatedCameraTest, ControlWriteTriggersOnlyForALoggedInCaller) {
 }
 
 TEST_F(SimulatedCameraTest, ResultsCountUpFromTheFirstId) {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     ChannelClient client;
     ASSERT_TRUE(Subscribe(client));
     for (int i = 0; i < 3; ++i)
@@ -264,7 +264,7 @@ TEST_F(SimulatedCameraTest, ResultsCountUpFromTheFirstId) {
 }
 
 TEST_F(SimulatedCameraTest, StopsWithTriggersStillQueued) {
-    StartCamera();
+    ASSERT_NO_FATAL_FAILURE(StartCamera());
     for (int i = 0; i < 50; ++i)
         camera_->Trigger(kxsim::kSoftTriggerBits);
     camera_->Stop();

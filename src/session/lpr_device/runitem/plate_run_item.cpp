@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/log.h"
+#include "common/settings.h"
 #include "session/lpr_device/plate_result_layout.h"
 #include "session/session_manager.h"
 
@@ -27,6 +28,7 @@ const char* PlateRunItem::GetColorByIndex(int index) {
 }
 
 void PlateRunItem::operator()() {
+    common::FaultPoint("plate_run_item");
     if (record_.size() == sizeof(ZR_PlateResult)) {
         ZR_PlateResult head;
         std::memcpy(&head, record_.data(), sizeof(head));

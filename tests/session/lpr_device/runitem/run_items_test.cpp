@@ -18,28 +18,13 @@
 #include "session/lpr_device/runitem/white_list_run_item.h"
 #include "session/session_manager.h"
 #include "support/pool_check.h"
+#include "support/stub_device.h"
 
 namespace {
 
 using namespace kxsdk::session;
 
-// A registered session of the tests: a handle and nothing else.
-class StubDevice : public BaseDevice {
-  public:
-    explicit StubDevice(int handle) : handle_(handle) {}
-    int Login(const char*, int, const char*, const char*) override { return handle_; }
-    int Unlogin() override { return 0; }
-    int GetHandle() override { return handle_; }
-    void GeneratorModule(int) override {}
-    int GetSesID(char*, int) override { return -1; }
-    void SetIsLoginAuth(bool) override {}
-    int GetUrl(std::string&) override { return -1; }
-    int GetDeviceRtspPort(int&) override { return -1; }
-    int GetSubStreamUrl(std::string&) override { return -1; }
-
-  private:
-    int handle_;
-};
+using kxtest::StubDevice;
 
 struct Seen {
     int calls = 0;
