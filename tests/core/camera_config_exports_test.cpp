@@ -105,12 +105,12 @@ TEST_F(CameraConfigKind1Test, DeviceKindOfACameraKeepingItsWhiteList) {
     EXPECT_EQ(value, 1);
 }
 
+// The Wi-Fi and lens blocks; the other face codes reach the face module
+// (tests/core/face_exports_test.cpp).
 TEST_F(CameraConfigTest, FaceCodesFindNoFaceModule) {
     std::vector<char> buffer(8192, 0);
-    const int gets[][2] = {{1011, 144}, {1012, 5124}, {3001, 56}, {3003, 24}, {3004, 36},
-                           {3007, 8},   {3009, 4},    {3011, 4},  {3014, 68}, {3016, 4}};
-    const int sets[][2] = {{1010, 8}, {3002, 56}, {3005, 36}, {3006, 8}, {3008, 4},
-                           {3010, 4}, {3010, 64}, {3013, 68}, {3015, 4}, {3017, 4}};
+    const int gets[][2] = {{1011, 144}, {1012, 5124}, {3016, 4}};
+    const int sets[][2] = {{1010, 8}, {3015, 4}};
     for (const auto& g : gets)
         EXPECT_EQ(Get(g[0], buffer.data(), g[1]), -1) << g[0];
     for (const auto& s : sets)

@@ -197,4 +197,40 @@ TEST_F(FaceExportsTest, TripCountsPeopleNumAndTheLedLevelsOfAFaceCamera) {
     EXPECT_EQ(KxLPRClient_Close(face_handle), 0);
 }
 
+TEST_F(FaceExportsTest, ConfigurationCodesReachTheFaceModule) {
+    camera_->framed().SetAnswer(
+        "get_cvbs_state",
+        kxtest::Answer::Reply("{\"cmd\":\"get_cvbs_state\",\"body\":{\"cvbs\":true}}"));
+    camera_->framed().SetAnswer(
+        "get_area_flow_statistic",
+        kxtest::Answer::Reply("{\"cmd\":\"get_area_flow_statistic\",\"body\":{}}"));
+    for (const char* cmd : {"cvbs_ctrl", "audio_ctrl", "set_guide_ctrl"})
+        camera_->framed().SetAnswer(cmd, kxtest::Answer::Reply(kxtest::StateReply(cmd)));
+    auto sd = Zeroed<tagZR_FaceSDInfo>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3003, nullptr, &sd, sizeof sd), 0);
+    EXPECT_EQ(sd.used, 6000000000LL);
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3003, nullptr, &sd, 23), -1);
+    auto video = Zeroed<tagZR_FaceVideoDaynightParam>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3001, nullptr, &video, sizeof video), 0);
+    EXPECT_EQ(video.flip, 1);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3002, nullptr, &video, sizeof video), 0);
+    tagZR_FaceCvbsParam cvbs = {0, 0};
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3007, nullptr, &cvbs, sizeof cvbs), 0);
+    EXPECT_EQ(cvbs.cvbs, 1);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3006, nullptr, &cvbs, sizeof cvbs), 0);
+    auto flow = Zeroed<tagZR_FaceFlowStatistic>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3004, nullptr, &flow, sizeof flow), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3005, nullptr, &flow, sizeof flow), 0);
+    int32_t value = 2;
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3008, nullptr, &value, sizeof value), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3010, nullptr, &value, sizeof value), -1);
+    value = 1;
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3010, nullptr, &value, sizeof value), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3017, nullptr, &value, sizeof value), 0);
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(BodiesOf(camera_->framed(), "audio_ctrl").back(), sent));
+    EXPECT_EQ(sent["body"]["audio_input"].asInt(), 2);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").size(), 1u);
+}
+
 }  // namespace
