@@ -1409,6 +1409,63 @@ KX_API int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2
 /* Asks nothing: 0 on a connected LPR camera session. */
 KX_API int KxLPRClient_FaceGetAreaPeopleNum(long handle);
 
+/* Wi-Fi of a face camera. Texts travel byte for byte; a received text fills
+ * its field and has no NUL when it is as long as the field or longer. */
+typedef struct KX_WIFI_CFG {
+    int32_t priority;
+    int32_t wifi_enable;
+} KX_WIFI_CFG;
+
+typedef struct KX_WIFI_ITEM {
+    char ssid[32];
+    int32_t quality;
+    char apmac[32];
+    int32_t channel;
+    int32_t maxbitrate;
+    int32_t encry_mode;
+} KX_WIFI_ITEM;
+
+typedef struct KX_WIFI_SEARCH_ITMES {
+    KX_WIFI_ITEM item[64];
+    int32_t reserved;
+} KX_WIFI_SEARCH_ITMES;
+
+typedef struct KX_LINK_WIFI_INFO {
+    int32_t mode;
+    char ssid[32];
+    char pwd[32];
+    int32_t encry_type;
+    int32_t encry_mode;
+    char apmac[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+    int32_t status;
+} KX_LINK_WIFI_INFO;
+
+typedef struct KX_WIFI_PROPERTY {
+    int32_t wifi_enable;
+    int32_t priority;
+    int32_t status;
+    char ssid[32];
+    char apmc[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+} KX_WIFI_PROPERTY;
+KX_STATIC_ASSERT(sizeof(KX_WIFI_CFG) == 8, "KX_WIFI_CFG size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_ITEM) == 80, "KX_WIFI_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_SEARCH_ITMES) == 5124, "KX_WIFI_SEARCH_ITMES size");
+KX_STATIC_ASSERT(sizeof(KX_LINK_WIFI_INFO) == 180, "KX_LINK_WIFI_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_LINK_WIFI_INFO, status) == 176, "KX_LINK_WIFI_INFO.status");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
+
+KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
+
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 

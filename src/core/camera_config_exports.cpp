@@ -43,12 +43,6 @@ int HwReduced(BaseDevice& device, void* buffer, int size) {
     return Reduced(Hw<Record, Operation>(device, buffer, size));
 }
 
-// The face camera's blocks of the Wi-Fi and lens settings, which this build
-// does not have.
-int NoFaceModule(BaseDevice& /*device*/, void* /*buffer*/, int /*size*/) {
-    return -1;
-}
-
 // A face block handed to the face module as its record.
 template <typename Arg, int (LprFaceModule::*Operation)(Arg)>
 int Face(BaseDevice& device, void* buffer, int /*size*/) {
@@ -122,8 +116,8 @@ constexpr Row kGetRows[] = {
     {1007, 6524, false, HwReduced<KX_LPRC_ENCODE_PROP, &HwModule::GetEncodeProp>},
     {1008, 540, false, HwReduced<KX_LPRC_LED_PROP, &HwModule::GetLedProp>},
     {1009, 40, false, HwReduced<KX_DEVICE_CAPACITY, &HwModule::GetDeviceCapacity>},
-    {1011, 144, false, NoFaceModule},
-    {1012, 5124, false, NoFaceModule},
+    {1011, 144, false, Face<KX_WIFI_PROPERTY*, &LprFaceModule::GetWifiProperty>},
+    {1012, 5124, false, Face<KX_WIFI_SEARCH_ITMES*, &LprFaceModule::GetWifiItems>},
     {3001, 56, false, Face<tagZR_FaceVideoDaynightParam*, &LprFaceModule::GetVideoParam>},
     {3003, 24, false, Face<tagZR_FaceSDInfo*, &LprFaceModule::GetSDInfo>},
     {3004, 36, false, Face<tagZR_FaceFlowStatistic*, &LprFaceModule::GetFlowParams>},
@@ -132,12 +126,12 @@ constexpr Row kGetRows[] = {
     {3011, 4, false, Face<int*, &LprFaceModule::GetSupDrawRect>},
     {3012, 44, false, Hw<KX_FACE_DEVICE_CAPACITY, &HwModule::GetFaceDeviceCapacity>},
     {3014, 68, false, Face<KX_FACE_AREA_COUNT_PARAM*, &LprFaceModule::GetFaceAreaCountParam>},
-    {3016, 4, false, NoFaceModule},
+    {3016, 4, false, Face<int*, &LprFaceModule::GetFaceCameraLens>},
 };
 
 constexpr Row kSetRows[] = {
     {1002, 2704, false, Hw<Manu, &HwModule::SetManuResultParam>},
-    {1010, 8, false, NoFaceModule},
+    {1010, 8, false, Face<KX_WIFI_CFG*, &LprFaceModule::SetWifiCfg>},
     {1013, 12, false, Hw<KX_CHECK_CLEAN_PARAM, &HwModule::SetCheckCleanParam>},
     {3002, 56, false, Face<tagZR_FaceVideoDaynightParam*, &LprFaceModule::SetVideoParam>},
     {3005, 36, false, Face<tagZR_FaceFlowStatistic*, &LprFaceModule::SetFlowParams>},
@@ -145,7 +139,7 @@ constexpr Row kSetRows[] = {
     {3008, 4, false, FaceValue<&LprFaceModule::AudioCtrl>},
     {3010, 4, true, FaceValue<&LprFaceModule::SetVideoParams>},
     {3013, 68, false, Face<KX_FACE_AREA_COUNT_PARAM*, &LprFaceModule::SetFaceAreaCountParam>},
-    {3015, 4, false, NoFaceModule},
+    {3015, 4, false, FaceValue<&LprFaceModule::SetFaceCameraLens>},
     {3017, 4, false, FaceValue<&LprFaceModule::SetGuideCtrl>},
 };
 

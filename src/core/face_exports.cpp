@@ -95,3 +95,7 @@ int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count)
 int KxLPRClient_FaceGetAreaPeopleNum(long handle) {
     return WithModule(handle, kFace, [](LprFaceModule&) { return 0; });
 }
+
+int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info) {
+    return Forward(handle, kFace, &LprFaceModule::LinkWifi, info);
+}

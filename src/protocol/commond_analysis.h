@@ -235,4 +235,15 @@ class CommondAnalysis {
     static bool ParseFaceRuleAreaResponse(std::string& reply, KX_FACE_AREA_COUNT_PARAM* param,
                                           int* points_read = nullptr);
     static bool ParseFaceAreaTripResponse(std::string& reply, int& area1, int& area2);
+
+    // Face camera Wi-Fi posts and the lens mode.
+    static std::string GeneratSetWifiCfgCmd(int priority, int wifi_enable);
+    // The password travels in clear: post it marked sensitive.
+    static std::string GeneratLinkWifiCmd(const KX_LINK_WIFI_INFO* info);
+    static std::string GeneratGetWifiPropertyCmd(const char* ssid, size_t width);
+    static std::string GenerateSetCameraLensCmd(int mode);
+    // Each writes the record only once its checks passed.
+    static bool ParseWifiItemsResponse(std::string& reply, KX_WIFI_SEARCH_ITMES& items);
+    static bool ParseLinkWifiResponse(std::string& reply, KX_LINK_WIFI_INFO& info);
+    static bool ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROPERTY& property);
 };

@@ -1,10 +1,12 @@
 // Commands and pushes of face-capture and people-counting cameras.
 #include <jsoncpp/json/json.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/json_util.h"
+#include "crypto/base64.h"
 #include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 
@@ -448,5 +450,136 @@ bool CommondAnalysis::ParseFaceAreaTripResponse(std::string& reply, int& area1, 
         common::JsonGetInt(*body, "area1_num", area1);
         common::JsonGetInt(*body, "area2_num", area2);
     }
+    return true;
+}
+
+namespace {
+
+// A received text fills its field: NUL bytes after a shorter text, none after
+// one of the full width or longer.
+void FillText(const Json::Value& object, const char* name, char* field, size_t width) {
+    std::string text;
+    if (!common::JsonGetString(object, name, text))
+        return;
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
+}
+
+std::string FieldText(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
+
+const Json::Value& Body(const Json::Value& root) {
+    const Json::Value* body = common::JsonGetObject(root, "body");
+    return body != nullptr ? *body : kNone;
+}
+
+bool State200(const Json::Value& root) {
+    int state = 0;
+    return common::JsonGetInt(root, "state", state) && state == 200;
+}
+
+}  // namespace
+
+std::string CommondAnalysis::GeneratSetWifiCfgCmd(int priority, int wifi_enable) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "set_wificfg";
+    root["body"]["priority"] = priority;
+    root["body"]["wifi_enable"] = wifi_enable;
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GeneratLinkWifiCmd(const KX_LINK_WIFI_INFO* info) {
+    if (info == nullptr)
+        return std::string();
+    Json::Value root(Json::objectValue);
+    root["type"] = "link_wifi";
+    Json::Value& body = root["body"];
+    body["mode"] = info->mode;
+    const std::string ssid = FieldText(info->ssid, sizeof(info->ssid));
+    if (!ssid.empty()) {
+        char* encoded = kx_encrypt::base64_encode(
+            reinterpret_cast<const unsigned char*>(ssid.data()), static_cast<int>(ssid.size()));
+        if (encoded != nullptr)
+            body["ssid"] = encoded;
+        free(encoded);
+    }
+    body["pwd"] = FieldText(info->pwd, sizeof(info->pwd));
+    body["encry_type"] = info->encry_type;
+    body["encry_mode"] = info->encry_mode;
+    body["apmac"] = FieldText(info->apmac, sizeof(info->apmac));
+    body["ip_way"] = info->ip_way;
+    body["ip"] = FieldText(info->ip, sizeof(info->ip));
+    body["mask"] = FieldText(info->mask, sizeof(info->mask));
+    body["gateway"] = FieldText(info->gateway, sizeof(info->gateway));
+    body["dns"] = FieldText(info->dns, sizeof(info->dns));
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GeneratGetWifiPropertyCmd(const char* ssid, size_t width) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "get_wificfg";
+    root["body"]["ssid"] = ssid != nullptr ? FieldText(ssid, width) : std::string();
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GenerateSetCameraLensCmd(int mode) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "bs_set_camera_lens";
+    root["body"]["mode"] = mode;
+    return common::JsonWriteStyled(root);
+}
+
+bool CommondAnalysis::ParseWifiItemsResponse(std::string& reply, KX_WIFI_SEARCH_ITMES& items) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root) || !State200(root))
+        return false;
+    const Json::Value* wifis = common::JsonGetArray(Body(root), "wifis");
+    // At most 63 entries, though the record has room for 64.
+    if (wifis == nullptr || wifis->empty() || wifis->size() > 63)
+        return false;
+    for (Json::ArrayIndex i = 0; i < wifis->size(); ++i) {
+        const Json::Value& w = (*wifis)[i];
+        KX_WIFI_ITEM& item = items.item[i];
+        FillText(w, "ssid", item.ssid, sizeof(item.ssid));
+        FillText(w, "apmac", item.apmac, sizeof(item.apmac));
+        common::JsonGetInt(w, "quality", item.quality);
+        common::JsonGetInt(w, "channel", item.channel);
+        common::JsonGetInt(w, "maxbitrate", item.maxbitrate);
+        common::JsonGetInt(w, "encry_mode", item.encry_mode);
+    }
+    return true;
+}
+
+bool CommondAnalysis::ParseLinkWifiResponse(std::string& reply, KX_LINK_WIFI_INFO& info) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root) || !State200(root))
+        return false;
+    const Json::Value& body = Body(root);
+    common::JsonGetInt(body, "status", info.status);
+    FillText(body, "ssid", info.ssid, sizeof(info.ssid));
+    common::JsonGetInt(body, "ip_way", info.ip_way);
+    FillText(body, "ip", info.ip, sizeof(info.ip));
+    FillText(body, "mask", info.mask, sizeof(info.mask));
+    FillText(body, "gateway", info.gateway, sizeof(info.gateway));
+    FillText(body, "dns", info.dns, sizeof(info.dns));
+    return true;
+}
+
+bool CommondAnalysis::ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROPERTY& p) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    const Json::Value& body = Body(root);
+    common::JsonGetInt(body, "wifi_enable", p.wifi_enable);
+    common::JsonGetInt(body, "priority", p.priority);
+    common::JsonGetInt(body, "status", p.status);
+    FillText(body, "ssid", p.ssid, sizeof(p.ssid));
+    FillText(body, "apmc", p.apmc, sizeof(p.apmc));
+    common::JsonGetInt(body, "ip_way", p.ip_way);
+    FillText(body, "ip", p.ip, sizeof(p.ip));
+    FillText(body, "mask", p.mask, sizeof(p.mask));
+    FillText(body, "gateway", p.gateway, sizeof(p.gateway));
+    FillText(body, "dns", p.dns, sizeof(p.dns));
     return true;
 }

@@ -28,6 +28,8 @@ constexpr char kReadId[] = "12345";
 // The six-digit id some reads carry; replies are matched by name only.
 constexpr const char* kFixedReadId = protocol::kRequestId;
 constexpr char kSdDevice[] = "/dev/mmcblk0";
+constexpr char kWifiPage[] = "/sys_request_message.php";
+constexpr char kLensPage[] = "/bbjson.php";
 constexpr int kFaceEntries = 108;
 constexpr int kShieldPolygons = 4;
 constexpr int kMaxPolygonPoints = 10;
@@ -543,6 +545,78 @@ int LprFaceModule::GetAreaTrip(int* area1, int* area2) {
     auto reply = Ask("get_area_trip", CommondAnalysis::GeneratCommonCmd("get_area_trip", kReadId));
     return reply && CommondAnalysis::ParseFaceAreaTripResponse(reply->text, *area1, *area2) ? 0
                                                                                             : -1;
+}
+
+bool LprFaceModule::Post(const char* path, const std::string& text, bool sensitive,
+                         std::string& reply) {
+    std::shared_ptr<lpr_device> session = session_.lock();
+    int status = 0;
+    return session && !text.empty() && session->post(path, text, reply, status, sensitive) &&
+           status == 200;
+}
+
+int LprFaceModule::SetWifiCfg(KX_WIFI_CFG* cfg) {
+    if (cfg == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratSetWifiCfgCmd(cfg->priority, cfg->wifi_enable),
+              false, reply))
+        return -1;
+    // A reply that is not JSON counts as accepted; a JSON one must say 200.
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return 0;
+    int state = 0;
+    return common::JsonGetInt(root, "state", state) && state == 200 ? 0 : -1;
+}
+
+int LprFaceModule::GetWifiItems(KX_WIFI_SEARCH_ITMES* items) {
+    if (items == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratCommonCmd("search_wifi", "123"), false, reply))
+        return -1;
+    return CommondAnalysis::ParseWifiItemsResponse(reply, *items) ? 0 : -1;
+}
+
+int LprFaceModule::LinkWifi(KX_LINK_WIFI_INFO* info) {
+    if (info == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratLinkWifiCmd(info), true, reply))
+        return -1;
+    return CommondAnalysis::ParseLinkWifiResponse(reply, *info) ? 0 : -1;
+}
+
+int LprFaceModule::GetWifiProperty(KX_WIFI_PROPERTY* property) {
+    if (property == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage,
+              CommondAnalysis::GeneratGetWifiPropertyCmd(property->ssid, sizeof(property->ssid)),
+              false, reply))
+        return -1;
+    return CommondAnalysis::ParseWifiPropertyResponse(reply, *property) ? 0 : -1;
+}
+
+int LprFaceModule::SetFaceCameraLens(int mode) {
+    std::string reply;
+    Json::Value root;
+    return Post(kLensPage, CommondAnalysis::GenerateSetCameraLensCmd(mode), false, reply) &&
+                   common::JsonParse(reply, root)
+               ? 0
+               : -1;
+}
+
+int LprFaceModule::GetFaceCameraLens(int* mode) {
+    if (mode == nullptr)
+        return -1;
+    std::string reply;
+    Json::Value root;
+    if (!Post(kLensPage, "{\"type\":\"bs_get_camera_lens\"}", false, reply) ||
+        !common::JsonParse(reply, root))
+        return -1;
+    return common::JsonGetInt(Body(root), "mode", *mode) ? 0 : -1;
 }
 
 }  // namespace session

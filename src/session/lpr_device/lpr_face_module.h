@@ -103,6 +103,15 @@ class LprFaceModule {
     // 1 on, any other value off; any answer counts.
     int SetGuideCtrl(int ctrl);
     int GetAreaTrip(int* area1, int* area2);
+    // Wi-Fi posts to "/sys_request_message.php"; the join request carries the
+    // password and is never logged.
+    int SetWifiCfg(KX_WIFI_CFG* cfg);
+    int GetWifiItems(KX_WIFI_SEARCH_ITMES* items);
+    int LinkWifi(KX_LINK_WIFI_INFO* info);
+    int GetWifiProperty(KX_WIFI_PROPERTY* property);
+    // Lens mode, posted to "/bbjson.php".
+    int SetFaceCameraLens(int mode);
+    int GetFaceCameraLens(int* mode);
 
     std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
 
@@ -110,6 +119,9 @@ class LprFaceModule {
     // The reply to a face command, or empty.
     std::shared_ptr<rpc::Request::Reply> Ask(const char* name, const std::string& text);
     int Accepted(const char* name, const std::string& text);
+    // An HTTP post answered with status 200; its reply parsed into root when
+    // it is JSON (parsed tells).
+    bool Post(const char* path, const std::string& text, bool sensitive, std::string& reply);
 
     std::weak_ptr<lpr_device> session_;
     common::Mutex callback_mutex_;  // each callback with its user value

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -534,6 +535,111 @@ TEST_F(FaceModuleTest, DrawRectangleSupportIsOneCgiJsonValue) {
         EXPECT_EQ(value, c.value) << c.reply.body;
     }
     EXPECT_EQ(face_->GetSupDrawRect(nullptr), -1);
+}
+
+kxtest::HttpReply Http(const std::string& body, int status = 200) {
+    kxtest::HttpReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+TEST_F(FaceModuleTest, WifiSettingsFollowTheirSuccessRules) {
+    const char* page = "/sys_request_message.php";
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+    } cfg_cases[] = {
+        {Http("OK"), 0},  {Http("{\"state\":200}"), 0}, {Http("{\"state\":500}"), -1},
+        {Http("{}"), -1}, {Http("OK", 302), -1},        {Http("OK", 404), -1},
+    };
+    KX_WIFI_CFG cfg = {2, 1};
+    for (const auto& c : cfg_cases) {
+        camera_->http().SetReply(page, c.reply);
+        EXPECT_EQ(face_->SetWifiCfg(&cfg), c.result) << c.reply.body << c.reply.status;
+    }
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "set_wificfg");
+    EXPECT_EQ(sent["body"]["priority"].asInt(), 2);
+
+    auto wifis = [](int n) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += std::string(i ? "," : "") + "{\"ssid\":\"net" + std::to_string(i) +
+                    "\",\"quality\":" + std::to_string(i) + "}";
+        return "{\"state\":200,\"body\":{\"wifis\":" + list + "]}}";
+    };
+    auto items = std::make_unique<KX_WIFI_SEARCH_ITMES>();
+    std::memset(items.get(), 0x5a, sizeof(*items));
+    camera_->http().SetReply(page, Http(wifis(64)));
+    EXPECT_EQ(face_->GetWifiItems(items.get()), -1);
+    camera_->http().SetReply(page, Http(wifis(0)));
+    EXPECT_EQ(face_->GetWifiItems(items.get()), -1);
+    EXPECT_EQ(items->item[0].quality, 0x5a5a5a5a);  // nothing written
+    camera_->http().SetReply(page, Http(wifis(63)));
+    ASSERT_EQ(face_->GetWifiItems(items.get()), 0);
+    EXPECT_STREQ(items->item[62].ssid, "net62");
+    EXPECT_EQ(items->item[62].quality, 62);
+    EXPECT_EQ(items->item[63].quality, 0x5a5a5a5a);
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["cmd"].asString(), "search_wifi");
+    EXPECT_EQ(sent["id"].asString(), "123");
+    const std::string long_ssid(40, 's');
+    camera_->http().SetReply(
+        page, Http("{\"state\":200,\"body\":{\"wifis\":[{\"ssid\":\"" + long_ssid + "\"}]}}"));
+    ASSERT_EQ(face_->GetWifiItems(items.get()), 0);
+    EXPECT_EQ(std::string(items->item[0].ssid, 32), long_ssid.substr(0, 32));
+
+    auto link = Zeroed<KX_LINK_WIFI_INFO>();
+    std::strcpy(link.ssid, "home");
+    std::strcpy(link.pwd, "secret-pass");
+    link.mode = 1;
+    camera_->http().SetReply(
+        page, Http("{\"state\":200,\"body\":{\"status\":3,\"ssid\":\"aG9tZQ==\",\"ip\":"
+                   "\"10.0.0.9\"}}"));
+    ASSERT_EQ(face_->LinkWifi(&link), 0);
+    EXPECT_EQ(link.status, 3);
+    EXPECT_STREQ(link.ssid, "aG9tZQ==");  // as received, not decoded
+    EXPECT_STREQ(link.ip, "10.0.0.9");
+    EXPECT_STREQ(link.pwd, "secret-pass");
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "link_wifi");
+    EXPECT_EQ(sent["body"]["ssid"].asString(), "aG9tZQ==");
+    EXPECT_EQ(sent["body"]["pwd"].asString(), "secret-pass");
+    camera_->http().SetReply(page, Http("{\"state\":201,\"body\":{\"status\":4}}"));
+    EXPECT_EQ(face_->LinkWifi(&link), -1);
+    EXPECT_EQ(link.status, 3);
+
+    auto property = Zeroed<KX_WIFI_PROPERTY>();
+    std::strcpy(property.ssid, "home");
+    camera_->http().SetReply(page, Http("{\"body\":{\"wifi_enable\":1,\"apmc\":\"aa:bb\"}}"));
+    ASSERT_EQ(face_->GetWifiProperty(&property), 0);
+    EXPECT_EQ(property.wifi_enable, 1);
+    EXPECT_STREQ(property.apmc, "aa:bb");
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["body"]["ssid"].asString(), "home");
+    camera_->http().SetReply(page, Http("not json"));
+    EXPECT_EQ(face_->GetWifiProperty(&property), -1);
+    EXPECT_EQ(face_->LinkWifi(nullptr), -1);
+}
+
+TEST_F(FaceModuleTest, LensModeOverTheBoardPage) {
+    camera_->http().SetReply("/bbjson.php", Http("{}"));
+    EXPECT_EQ(face_->SetFaceCameraLens(3), 0);
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo("/bbjson.php").back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "bs_set_camera_lens");
+    EXPECT_EQ(sent["body"]["mode"].asInt(), 3);
+    int mode = 9;
+    EXPECT_EQ(face_->GetFaceCameraLens(&mode), -1);  // no "mode"
+    EXPECT_EQ(camera_->RequestsTo("/bbjson.php").back().body, "{\"type\":\"bs_get_camera_lens\"}");
+    camera_->http().SetReply("/bbjson.php", Http("{\"body\":{\"mode\":2}}"));
+    ASSERT_EQ(face_->GetFaceCameraLens(&mode), 0);
+    EXPECT_EQ(mode, 2);
+    camera_->http().SetReply("/bbjson.php", Http("not json"));
+    EXPECT_EQ(face_->SetFaceCameraLens(3), -1);
+    EXPECT_EQ(face_->GetFaceCameraLens(nullptr), -1);
 }
 
 }  // namespace
