@@ -461,8 +461,8 @@ void FillText(const Json::Value& object, const char* name, char* field, size_t w
     std::string text;
     if (!common::JsonGetString(object, name, text))
         return;
-    std::memset(field, 0, width);
-    std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
+    for (size_t i = 0; i < width; ++i)
+        field[i] = i < text.size() ? text[i] : '\0';
 }
 
 std::string FieldText(const char* field, size_t width) {
