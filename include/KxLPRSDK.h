@@ -1465,6 +1465,8 @@ KX_STATIC_ASSERT(offsetof(KX_LINK_WIFI_INFO, status) == 176, "KX_LINK_WIFI_INFO.
 KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
 
 KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
+/* Plays a sound file stored on the camera; volume 1..100. */
+KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
 
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */

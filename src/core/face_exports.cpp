@@ -99,3 +99,7 @@ int KxLPRClient_FaceGetAreaPeopleNum(long handle) {
 int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info) {
     return Forward(handle, kFace, &LprFaceModule::LinkWifi, info);
 }
+
+int KxLPRClient_PlayWavFile(long handle, const char* path, int volume) {
+    return Forward(handle, kFace, &LprFaceModule::PlayWavFile, path, volume);
+}

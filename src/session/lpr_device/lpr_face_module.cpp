@@ -619,5 +619,21 @@ int LprFaceModule::GetFaceCameraLens(int* mode) {
     return common::JsonGetInt(Body(root), "mode", *mode) ? 0 : -1;
 }
 
+int LprFaceModule::PlayWavFile(const char* path, int volume) {
+    if (volume < 1 || volume > 100 || path == nullptr || path[0] == '\0')
+        return -1;
+    // Member order fixed by the camera: written by hand ("volumn" is its key).
+    const std::string text = "{\"type\":\"play_file\",\"body\":{\"path\":" +
+                             common::JsonQuote(path, path + std::strlen(path)) +
+                             ",\"volumn\":" + std::to_string(volume) + "}}";
+    std::string reply;
+    Json::Value root;
+    int state = 0;
+    return Post("/avsjson.php", text, false, reply) && common::JsonParse(reply, root) &&
+                   common::JsonGetInt(root, "state", state) && state == 200
+               ? 0
+               : -1;
+}
+
 }  // namespace session
 }  // namespace kxsdk

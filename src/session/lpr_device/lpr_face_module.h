@@ -109,6 +109,8 @@ class LprFaceModule {
     int GetWifiItems(KX_WIFI_SEARCH_ITMES* items);
     int LinkWifi(KX_LINK_WIFI_INFO* info);
     int GetWifiProperty(KX_WIFI_PROPERTY* property);
+    // Has the camera play one of its sound files; volume 1..100.
+    int PlayWavFile(const char* path, int volume);
     // Lens mode, posted to "/bbjson.php".
     int SetFaceCameraLens(int mode);
     int GetFaceCameraLens(int* mode);

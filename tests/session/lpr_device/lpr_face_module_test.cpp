@@ -642,4 +642,27 @@ TEST_F(FaceModuleTest, LensModeOverTheBoardPage) {
     EXPECT_EQ(face_->GetFaceCameraLens(nullptr), -1);
 }
 
+TEST_F(FaceModuleTest, SoundFilePlaysWithItsFixedText) {
+    camera_->http().SetReply("/avsjson.php", Http("{\"state\":200}"));
+    ASSERT_EQ(face_->PlayWavFile("/mnt/a \"b\".wav", 100), 0);
+    EXPECT_EQ(camera_->RequestsTo("/avsjson.php").back().body,
+              "{\"type\":\"play_file\",\"body\":{\"path\":\"/mnt/a \\\"b\\\".wav\","
+              "\"volumn\":100}}");
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+    } cases[] = {
+        {Http("{\"state\":\"200\"}"), -1}, {Http("OK"), -1}, {Http("{\"state\":200}", 500), -1}};
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/avsjson.php", c.reply);
+        EXPECT_EQ(face_->PlayWavFile("x.wav", 1), c.result) << c.reply.body;
+    }
+    const size_t posts = camera_->RequestsTo("/avsjson.php").size();
+    EXPECT_EQ(face_->PlayWavFile("x.wav", 0), -1);
+    EXPECT_EQ(face_->PlayWavFile("x.wav", 101), -1);
+    EXPECT_EQ(face_->PlayWavFile("", 5), -1);
+    EXPECT_EQ(face_->PlayWavFile(nullptr, 5), -1);
+    EXPECT_EQ(camera_->RequestsTo("/avsjson.php").size(), posts);
+}
+
 }  // namespace
