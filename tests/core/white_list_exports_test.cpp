@@ -10,8 +10,11 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_wlist.h"
+#include "support/fake_sql_schemas.h"
+#include "support/fake_sql_service.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -176,6 +179,78 @@ TEST_F(WhiteListExportsTest, CameraRecordsThroughTheExports) {
     // The offline callback learns the camera's newest record.
     ASSERT_EQ(KxLPRClient_SetOfflinePlateInfoCallBack(handle, &Records::Callback, &records, 1), 0);
     EXPECT_EQ(wlist.Requests("get_max_rec_id").size(), 1u);
+    EXPECT_EQ(KxLPRClient_Close(handle), 0);
+}
+
+TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
+    // Before any set-up, with any arguments.
+    KX_LPR_WLIST_CUSTOMER customer;
+    std::memset(&customer, 0, sizeof(customer));
+    unsigned int count = 5;
+    const int minus_one[] = {
+        KxLPRClient_WhiteListGetCustomerCount(1, &count, nullptr),
+        KxLPRClient_WhiteListLoadCustomer(1, nullptr),
+        KxLPRClient_WhiteListLoadCustomerByID(1, 2),
+        KxLPRClient_WhiteListLoadCustomerByCode(1, "c"),
+        KxLPRClient_WhiteListLoadCustomersByName(1, nullptr),
+        KxLPRClient_WhiteListLoadCustomerVehicles(1, 2),
+        KxLPRClient_WhiteListInsertCustomer(1, &customer),
+        KxLPRClient_WhiteListUpdateCustomer(1, &customer),
+        KxLPRClient_WhiteListUpdateCustomerByID(1, nullptr),
+        KxLPRClient_WhiteListUpdateCustomerByCode(1, &customer),
+        KxLPRClient_WhiteListDeleteCustomer(1, "c"),
+        KxLPRClient_WhiteListDeleteCustomerByID(1, 2),
+        KxLPRClient_WhiteListDeleteCustomerByCode(1, nullptr),
+        KxLPRClient_WhiteListDeleteCustomerAndVehiclesByCustomerID(1, 2),
+        KxLPRClient_WhiteListDeleteVehicleByCustomerID(1, 2),
+        KxLPRClient_WhiteListGetRowCount(1, &count, nullptr),
+        KxLPRClient_SetDisconnectPlatesCallBack(1, nullptr, nullptr),
+        KxLPRClient_LoadDisconnectPlates(1),
+        KxLPRClient_OpenAuth("127.0.0.107", 80, "admin", "123456"),
+    };
+    for (size_t i = 0; i < sizeof(minus_one) / sizeof(minus_one[0]); ++i)
+        EXPECT_EQ(minus_one[i], -1) << "case " << i;
+    EXPECT_EQ(count, 5u);
+    EXPECT_EQ(KxLPRClient_GetUpdateFileVersion(nullptr, nullptr, 0), 0);
+}
+
+TEST_F(WhiteListExportsTest, ServiceWhiteListThroughTheExports) {
+    common::test_hook::mutable_timings().sql_poll_ms = 50;
+    kxtest::FakeSqlService wlist_db(kAddress, 5566);
+    kxtest::FakeSqlService records_db(kAddress, 5567);
+    ASSERT_TRUE(wlist_db.Start());
+    ASSERT_TRUE(records_db.Start());
+    ASSERT_TRUE(wlist_db.Exec(kxtest::kWhiteListSchema));
+    ASSERT_TRUE(records_db.Exec(kxtest::kRecordSchema));
+    auto camera = Camera(kAddress, 13, false);
+    ASSERT_NE(camera, nullptr);
+    const long handle = Open(*camera);
+    ASSERT_NE(handle, 0);
+
+    Loaded loaded;
+    ASSERT_EQ(KxLPRClient_WhiteListSetQueryCallBack(handle, &Loaded::Callback, &loaded), 0);
+    KX_LPR_WLIST_VEHICLE v;
+    std::memset(&v, 0, sizeof(v));
+    v.CustomerID = -1;
+    v.enable = 1;
+    std::strcpy(v.PlateID, "S100");
+    ASSERT_EQ(KxLPRClient_WhiteListInsertVehicle(handle, &v), 0);
+    std::strcpy(v.PlateID, "T200");
+    ASSERT_EQ(KxLPRClient_WhiteListInsertVehicle(handle, &v), 0);
+    ASSERT_EQ(KxLPRClient_WhiteListQueryVehicleByPlate(handle, "10"), 0);
+    EXPECT_EQ(loaded.Take(), std::vector<std::string>({"S100"}));
+    KX_LPR_WLIST_LOAD_CONDITIONS all{nullptr, nullptr, nullptr};
+    ASSERT_EQ(KxLPRClient_WhiteListLoadRow(handle, &all), 0);
+    EXPECT_EQ(loaded.Take(), std::vector<std::string>({"S100", "T200"}));
+    // A plate that would end the literal finds nothing and changes nothing.
+    EXPECT_EQ(KxLPRClient_WhiteListQueryVehicleByPlate(handle, "' or '1'='1"), -1);
+    EXPECT_TRUE(loaded.Take().empty());
+    EXPECT_EQ(wlist_db.Select("select count(*) from tabvehicleinfo")[0][0], "2");
+
+    EXPECT_EQ(KxLPRClient_QueryCountByTimeAndPlate(handle, "", "", ""), 0);  // no records
+    ASSERT_TRUE(records_db.Exec("insert into ivs_result values (1, '', '', 1, 0, 'S100')"));
+    EXPECT_EQ(KxLPRClient_QueryCountByTimeAndPlate(handle, "", "", "S1"), 1);
+    EXPECT_EQ(KxLPRClient_QueryOfflineCountByTime(handle, "", ""), 1);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "common/exception_guard.h"
+
 namespace kxsdk {
 namespace session {
 
@@ -44,7 +46,11 @@ void LostPlateFetcher::Loop(std::shared_ptr<State> state) {
         state->pending = false;
         state->running = true;
         lock.unlock();
-        state->job();
+        try {
+            state->job();
+        } catch (...) {
+            common::Escaped("LostPlateFetcher");  // the run is dropped; the thread goes on
+        }
         lock.lock();
         state->running = false;
     }

@@ -551,58 +551,35 @@ bool LprCWhiteListMoudle::GetMaxPlateID(int& max_id) {
 
 int LprCWhiteListMoudle::UpdatePlateId() {
     int max_id = 0;
-    const bool known = GetMaxPlateID(max_id);
-    common::MutexGuard guard(lost_id_lock_);
     // An unanswered query keeps what is known: 0 would queue every record again.
-    if (known)
-        last_record_id_ = max_id;
-    return last_record_id_;
+    if (GetMaxPlateID(max_id))
+        lost_.SetLast(max_id);
+    return lost_.Last();
 }
 
 void LprCWhiteListMoudle::QueueGap(int up_to, bool through) {
-    const int last = last_record_id_;
-    if (last == -1 || up_to <= last)
+    if (lost_.QueueGap(up_to, through))
         return;
-    const long long first = static_cast<long long>(last) + 1;
-    const long long stop = through ? up_to : static_cast<long long>(up_to) - 1;
-    const long long gap = stop >= first ? stop - first + 1 : 0;
-    if (gap > static_cast<long long>(kMaxLostIds - lost_ids_.size())) {
-        std::shared_ptr<lpr_device> session = session_.lock();
-        KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
-            << "missed-record gap of " << gap << " ids not queued; resuming at " << up_to;
-    } else {
-        for (long long id = first; id <= stop; ++id)
-            lost_ids_.push_back(static_cast<int>(id));
-    }
-    last_record_id_ = up_to;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
+        << "missed-record gap too big to queue; resuming at " << up_to;
 }
 
 int LprCWhiteListMoudle::AddRecvPlateId(int id) {
-    if (!HasOfflineCallback())
-        return 0;
-    common::MutexGuard guard(lost_id_lock_);
-    QueueGap(id, false);
+    if (HasOfflineCallback())
+        QueueGap(id, false);
     return 0;
 }
 
 int LprCWhiteListMoudle::DeleteLostPlateId(int id) {
-    common::MutexGuard guard(lost_id_lock_);
-    // Only the id itself: another id is still missing.
-    auto it = std::find(lost_ids_.begin(), lost_ids_.end(), id);
-    if (it != lost_ids_.end())
-        lost_ids_.erase(it);
+    lost_.Remove(id);
     return 0;
 }
 
 void LprCWhiteListMoudle::LoadLostPlate() {
     std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session || !HasOfflineCallback())
+    if (!session || !HasOfflineCallback() || lost_.Last() == -1)
         return;
-    {
-        common::MutexGuard guard(lost_id_lock_);
-        if (last_record_id_ == -1)
-            return;
-    }
     // The max-id question waits behind a running fetch: never on worker 0.
     reload_requested_.store(true);
     if (LostPlateFetcher* fetcher = Fetcher())
@@ -613,35 +590,23 @@ void LprCWhiteListMoudle::ReloadLostPlates() {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || !HasOfflineCallback())
         return;
-    int last = -1;
-    {
-        common::MutexGuard guard(lost_id_lock_);
-        last = last_record_id_;
-    }
+    const int last = lost_.Last();
     if (last == -1)
         return;
     KXLOG_WARN(session->GetDeviceIp()) << "装载丢失车牌:" << last << "之后的记录";
     int max_id = 0;
-    if (!GetMaxPlateID(max_id))
-        return;
-    common::MutexGuard guard(lost_id_lock_);
-    QueueGap(max_id, true);
+    if (GetMaxPlateID(max_id))
+        QueueGap(max_id, true);
 }
 
 int LprCWhiteListMoudle::QueryLostPlates() {
     common::ThreadMutexGuard guard(request_lock_);
     if (!HasOfflineCallback())
         return 0;
-    int ids[kLostPerFetch];
-    int n = 0;
-    {
-        common::MutexGuard lost(lost_id_lock_);
-        for (auto it = lost_ids_.begin(); it != lost_ids_.end() && n < kLostPerFetch; ++it)
-            ids[n++] = *it;
-    }
-    if (n == 0)
+    std::vector<int> ids = lost_.Oldest(kLostPerFetch);
+    if (ids.empty())
         return 0;
-    return QueryLostByIDS(ids, n);
+    return QueryLostByIDS(ids.data(), static_cast<int>(ids.size()));
 }
 
 int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count) {
@@ -717,13 +682,11 @@ void LprCWhiteListMoudle::QueryLostPlateCallback(const std::weak_ptr<LprCWhiteLi
 // ---- test views ----------------------------------------------------------------------
 
 std::vector<int> LprCWhiteListMoudle::LostIds() {
-    common::MutexGuard guard(lost_id_lock_);
-    return std::vector<int>(lost_ids_.begin(), lost_ids_.end());
+    return lost_.All();
 }
 
 int LprCWhiteListMoudle::LastRecordId() {
-    common::MutexGuard guard(lost_id_lock_);
-    return last_record_id_;
+    return lost_.Last();
 }
 
 bool LprCWhiteListMoudle::FetchBusy() {

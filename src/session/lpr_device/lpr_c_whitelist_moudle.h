@@ -15,6 +15,7 @@
 #include "rpc/request.h"
 #include "session/base_white_list_moudle.h"
 #include "session/lpr_device/lost_plate_fetcher.h"
+#include "session/lpr_device/lost_plate_ids.h"
 
 namespace kxsdk {
 namespace session {
@@ -27,7 +28,7 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
   public:
     // Ids queued at most; a bigger gap is not queued (the module re-synchronises
     // on the newest id).
-    static constexpr size_t kMaxLostIds = 10000;
+    static constexpr size_t kMaxLostIds = LostPlateIds::kMaxIds;
     // Records asked for per fetch.
     static constexpr int kLostPerFetch = 20;
     static constexpr unsigned int kImageBufferSize = 1536000;
@@ -115,7 +116,7 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     void RunFetchJob();
     void ReloadLostPlates();
     LostPlateFetcher* Fetcher();
-    // Appends (last, up_to] and moves the last id there, under lostIdLock.
+    // LostPlateIds::QueueGap, logging a gap too big to queue.
     void QueueGap(int up_to, bool through);
 
     PlatePair QueryPair();
@@ -135,9 +136,7 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     std::vector<KX_LPR_WLIST_VEHICLE> vehicle_cache_;
     unsigned int next_local_id_ = 0;
 
-    common::Mutex lost_id_lock_;  // never held while waiting on the camera
-    int last_record_id_ = -1;
-    std::deque<int> lost_ids_;
+    LostPlateIds lost_;
 
     common::Mutex fetch_mutex_;  // the timer and the fetcher below
     int lost_timer_id_ = -1;

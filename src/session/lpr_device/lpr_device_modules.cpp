@@ -12,9 +12,12 @@
 #include "session/lpr_device/encrypt_module.h"
 #include "session/lpr_device/image_module.h"
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/lpr_whitelist_moudle.h"
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_group_net_module.h"
+#include "session/lpr_device/lpr_maintenance_module.h"
+#include "session/lpr_device/lpr_store_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
@@ -36,17 +39,21 @@ void lpr_device::GeneratorModule(int kind) {
     group_net_module_ = std::make_shared<LprGroupNetModule>(self);
     // 4 transparent transmission
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
-    // 5 maintenance: maintenance_module_
+    // 5 maintenance
+    maintenance_module_ = std::make_shared<LprMaintenanceModule>(self);
     // 6 hardware parameters
     hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
-    // 7 storage: store_module_
+    // 7 storage
+    store_module_ = std::make_shared<LprStoreModule>(self);
     // 8 voice
     voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image
     image_module_ = std::make_shared<LprImageModule>(self);
-    // 10 white list, by kind (1: the camera keeps it)
+    // 10 white list, by kind (1: the camera answers on its channel, else its SQL service)
     if (kind == 1)
         white_list_moudle_ = std::make_shared<LprCWhiteListMoudle>(self);
+    else
+        white_list_moudle_ = std::make_shared<LprWhiteListMoudle>(self);
     // 11 face
     face_module_ = std::make_shared<LprFaceModule>(self);
     // 12 road site

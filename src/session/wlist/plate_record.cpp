@@ -91,11 +91,18 @@ int CPlateRecord::QueryTotalCount(const std::string& statement) {
 }
 
 int CPlateRecord::QueryMaxID() {
+    int max_id = 0;
+    TryQueryMaxID(max_id);
+    return max_id;
+}
+
+bool CPlateRecord::TryQueryMaxID(int& max_id) {
     CDBQuery* raw = nullptr;
     if (!ExecuteQuery("select max(id) as MaxID from ivs_result", &raw).ok)
-        return 0;
+        return false;
     std::unique_ptr<CDBQuery> result(raw);
-    return result->next() ? result->GetInt("MaxID") : 0;
+    max_id = result->next() ? result->GetInt("MaxID") : 0;
+    return true;
 }
 
 ret_t platerecord_interface::OpenDb(const tstring& host, int port) {

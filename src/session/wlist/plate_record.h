@@ -44,6 +44,9 @@ class CPlateRecord : public DBAM {
     // ok when the callback was called at least once.
     ret_t Query(const std::string& statement, PlateRecordCallback callback, void* user);
     int QueryMaxID();
+    // The same, telling a failed query (false, max_id untouched) from an empty
+    // table (0).
+    bool TryQueryMaxID(int& max_id);
     // Column TotalCount of the statement's first row; 0 on any failure.
     int QueryTotalCount(const std::string& statement);
 };

@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "session/wlist/customer_info_db.h"
 #include "session/wlist/white_list_convert.h"
+#include "support/fake_sql_schemas.h"
 #include "support/fake_sql_service.h"
 
 namespace {
@@ -20,37 +21,6 @@ using kxtest::FakeSqlService;
 
 const char kAddress[] = "127.0.0.145";
 constexpr int kPort = 5566;
-
-// The camera's white-list schema as the tests know it.
-const char kSchema[] =
-    "create table tabdatatypeinfo (ShowIndex integer, DataType text, DataTypeName text,"
-    " Type integer, DataTypeCategory integer, Enable integer, ShowList integer,"
-    " DefaultNull integer, ReadOnly integer);"
-    "create table tabcommondatainfo (ValueID integer, DataType text, Value text);"
-    "create table tabvehicleinfo (keyIndex integer primary key, PlateID text unique,"
-    " CustomerID integer, enable integer, usingTimeSeg integer, Color integer,"
-    " PlateType integer, timeSeg text, timeEnable text, timeOverdue text, needAlarm integer,"
-    " VehicleCode text, VehicleComment text, AAComment text);"
-    "create table tabcustomerinfo (CustomerID integer primary key, Name text, Code text,"
-    " CredentialsID text);"
-    "insert into tabdatatypeinfo values"
-    " (1, 'PlateID', 'plate', 0, 1, 1, 1, 0, 0),"
-    " (2, 'enable', 'enable', 0, 1, 1, 1, 0, 0),"
-    " (3, 'usingTimeSeg', 'seg', 0, 1, 1, 0, 0, 0),"
-    " (4, 'Color', 'colour', 1, 1, 1, 1, 0, 0),"
-    " (5, 'PlateType', 'type', 1, 1, 1, 1, 0, 0),"
-    " (6, 'timeSeg', 'period', 0, 1, 1, 0, 0, 0),"
-    " (7, 'timeEnable', 'from', 0, 1, 1, 0, 0, 0),"
-    " (8, 'timeOverdue', 'to', 0, 1, 1, 0, 0, 0),"
-    " (9, 'needAlarm', 'alarm', 0, 1, 1, 0, 0, 1),"
-    " (10, 'VehicleCode', 'code', 0, 1, 1, 0, 0, 0),"
-    " (11, 'VehicleComment', 'comment', 0, 1, 1, 0, 0, 0),"
-    " (12, 'Name', 'name', 0, 0, 1, 1, 0, 0),"
-    " (13, 'Hidden', 'hidden', 0, 2, 1, 0, 0, 0),"
-    " (14, 'x); drop table tabvehicleinfo; --', 'bad', 0, 1, 1, 0, 0, 0),"
-    " (11, 'AAComment', 'same index', 0, 1, 1, 0, 0, 0);"
-    "insert into tabcommondatainfo values (1, 'Color', 'red'), (10, 'Color', 'dark red'),"
-    " (2, 'Color', 'blue'), (1, 'Color', 'red'), (0, 'PlateType', '\xE6\x97\xA0');";
 
 KX_LPR_WLIST_VEHICLE Vehicle(const char* plate) {
     KX_LPR_WLIST_VEHICLE v;
@@ -83,7 +53,7 @@ class WhiteListDbTest : public ::testing::Test {
         common::test_hook::mutable_timings().sql_poll_ms = 50;
         service_.reset(new FakeSqlService(kAddress, kPort));
         ASSERT_TRUE(service_->Start());
-        ASSERT_TRUE(service_->Exec(kSchema));
+        ASSERT_TRUE(service_->Exec(kxtest::kWhiteListSchema));
         ASSERT_TRUE(db_.open(kAddress, kPort, "admin", "123456", "wlist").ok);
         std::map<tstring, data_type_info_t> types;
         ASSERT_TRUE(db_.get_data_type_info(types).ok);

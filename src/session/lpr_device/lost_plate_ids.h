@@ -1,0 +1,44 @@
+// The ids of camera records a white-list module knows it missed, and the
+// newest record id it knows of. One small lock of its own, never held while
+// waiting on the camera: the event-loop thread adds to it for every pushed
+// plate.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "common/mutex.h"
+
+namespace kxsdk {
+namespace session {
+
+class LostPlateIds {
+  public:
+    // Ids queued at most; a bigger gap is not queued and the last id moves on
+    // (the module re-synchronises on the newest id).
+    static constexpr size_t kMaxIds = 10000;
+
+    // While the last id is unknown (-1) nothing is queued. Queues the ids
+    // after the last one up to up_to (without it, or with it when through)
+    // and makes up_to the last id when it is greater. False when the gap was
+    // too big to queue.
+    bool QueueGap(int up_to, bool through);
+    // Only the id itself leaves the queue: another id is still missing.
+    void Remove(int id);
+    void RemoveAll(const std::set<int>& ids);
+    // The oldest n ids, oldest first.
+    std::vector<int> Oldest(size_t n);
+    std::vector<int> All();
+    int Last();
+    void SetLast(int id);
+
+  private:
+    common::Mutex mutex_;
+    int last_ = -1;
+    std::deque<int> ids_;
+};
+
+}  // namespace session
+}  // namespace kxsdk
