@@ -1411,6 +1411,91 @@ KX_API int KxLPRClient_SetFaceIrcutParams(long handle, int ircut);
 KX_API int KxLPRClient_GetFaceIrcutParams(long handle, int* ircut);
 KX_API int KxLPRClient_FaceResetCounter(long handle);
 
+/* The analogue video output: 8 bytes. */
+typedef struct tagZR_FaceCvbsParam {
+    int32_t cvbs; /* 1 on, any other value off */
+    int32_t cvbs_signal_sys;
+} tagZR_FaceCvbsParam;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceCvbsParam) == 8, "tagZR_FaceCvbsParam size");
+
+/* Area people counting: 68 bytes. The polygon's point_num and points are
+ * used (per-mille), its id and enable are not. */
+typedef struct KX_FACE_AREA_COUNT_PARAM {
+    int32_t is_open;
+    int32_t is_osd;
+    int32_t is_alarm;
+    int32_t is_save_pic;
+    int32_t alarm_peple_cnt;
+    int32_t alarm_internal;
+    tagZR_FacePolygon polygon;
+} KX_FACE_AREA_COUNT_PARAM;
+KX_STATIC_ASSERT(sizeof(KX_FACE_AREA_COUNT_PARAM) == 68, "KX_FACE_AREA_COUNT_PARAM size");
+KX_STATIC_ASSERT(offsetof(KX_FACE_AREA_COUNT_PARAM, polygon) == 24,
+                 "KX_FACE_AREA_COUNT_PARAM.polygon");
+
+KX_API int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count);
+/* Asks nothing: 0 on a connected LPR camera session. */
+KX_API int KxLPRClient_FaceGetAreaPeopleNum(long handle);
+
+/* Wi-Fi of a face camera. Texts travel byte for byte; a received text fills
+ * its field and has no NUL when it is as long as the field or longer. */
+typedef struct KX_WIFI_CFG {
+    int32_t priority;
+    int32_t wifi_enable;
+} KX_WIFI_CFG;
+
+typedef struct KX_WIFI_ITEM {
+    char ssid[32];
+    int32_t quality;
+    char apmac[32];
+    int32_t channel;
+    int32_t maxbitrate;
+    int32_t encry_mode;
+} KX_WIFI_ITEM;
+
+typedef struct KX_WIFI_SEARCH_ITMES {
+    KX_WIFI_ITEM item[64];
+    int32_t reserved;
+} KX_WIFI_SEARCH_ITMES;
+
+typedef struct KX_LINK_WIFI_INFO {
+    int32_t mode;
+    char ssid[32];
+    char pwd[32];
+    int32_t encry_type;
+    int32_t encry_mode;
+    char apmac[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+    int32_t status;
+} KX_LINK_WIFI_INFO;
+
+typedef struct KX_WIFI_PROPERTY {
+    int32_t wifi_enable;
+    int32_t priority;
+    int32_t status;
+    char ssid[32];
+    char apmc[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+} KX_WIFI_PROPERTY;
+KX_STATIC_ASSERT(sizeof(KX_WIFI_CFG) == 8, "KX_WIFI_CFG size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_ITEM) == 80, "KX_WIFI_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_SEARCH_ITMES) == 5124, "KX_WIFI_SEARCH_ITMES size");
+KX_STATIC_ASSERT(sizeof(KX_LINK_WIFI_INFO) == 180, "KX_LINK_WIFI_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_LINK_WIFI_INFO, status) == 176, "KX_LINK_WIFI_INFO.status");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
+
+KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
+/* Plays a sound file stored on the camera; volume 1..100. */
+KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
+
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 
