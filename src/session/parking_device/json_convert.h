@@ -16,36 +16,6 @@ namespace session {
 
 class CJsonConvert {
   public:
-    // ---- common texts and checks
-    std::string GetFroceTriggerText();
-    std::string SnapImageNameText();
-    bool PraseSnapImageNameText(std::string reply, std::string& name, std::string& error);
-    // A command that sets something or makes the device act: a "status" (else a
-    // "state") of 200, as a number or a text.
-    bool praseCommonText(std::string reply, std::string& error);
-    // A typed read: "type" equal to type and "state" the JSON integer 200; the
-    // parsed reply in value.
-    bool IsProtocolText(std::string reply, std::string type, std::string& error,
-                        Json::Value& value);
-    // 16 bytes to the dashed upper-case hexadecimal text (8-4-4-4-12), and back
-    // (the bytes up to the first zero one).
-    bool GetUuidText(const std::string& bytes, std::string& text);
-    bool GetText(const std::string& text, std::string& bytes);
-    std::string GetLoginText(std::string user, std::string password);
-    bool praseLoginHeadText(std::string head, std::string& cookie, int& id, std::string& error);
-
-    // ---- parking frames
-    std::string SetParkingAreaCfgText(const KX_PARKING_AREA_CFG* frames, unsigned short count);
-    std::string GetParkingAreaCfgText();
-    // Stores at most *count frames (the number the array holds) and sets *count
-    // to the number stored.
-    bool praseParkingAreaCfgText(std::string reply, KX_PARKING_AREA_CFG* frames,
-                                 unsigned short* count, std::string& error);
-
-    // ---- device clock
-    std::string GetDeviceTimeText();
-    bool praseDeviceTimeText(std::string reply, KX_DEVICE_TIME* time, std::string& error);
-
     // ---- video, OSD and snapshot settings (json_convert_video.cpp)
     std::string SetOsdCfgText(const KX_OSD_CFG* cfg);
     std::string GetOsdCfgText();
@@ -132,6 +102,36 @@ class CJsonConvert {
     // A device's answer to the search; false for any other datagram.
     bool praseDeviceRelateText(const std::string& datagram, const std::string& sender,
                                KX_DEVICE_RELATION* relation);
+
+    // ---- common texts and checks
+    std::string GetFroceTriggerText();
+    std::string SnapImageNameText();
+    bool PraseSnapImageNameText(std::string reply, std::string& name, std::string& error);
+    // A command that sets something or makes the device act: a "status" (else a
+    // "state") of 200, as a number or a text.
+    bool praseCommonText(std::string reply, std::string& error);
+    // A typed read: "type" equal to type and "state" the JSON integer 200; the
+    // parsed reply in value.
+    bool IsProtocolText(std::string reply, std::string type, std::string& error,
+                        Json::Value& value);
+    // 16 bytes to the dashed upper-case hexadecimal text (8-4-4-4-12), and back
+    // (the bytes up to the first zero one).
+    bool GetUuidText(const std::string& bytes, std::string& text);
+    bool GetText(const std::string& text, std::string& bytes);
+    std::string GetLoginText(std::string user, std::string password);
+    bool praseLoginHeadText(std::string head, std::string& cookie, int& id, std::string& error);
+
+    // ---- parking frames
+    std::string SetParkingAreaCfgText(const KX_PARKING_AREA_CFG* frames, unsigned short count);
+    std::string GetParkingAreaCfgText();
+    // Stores at most *count frames (the number the array holds) and sets *count
+    // to the number stored.
+    bool praseParkingAreaCfgText(std::string reply, KX_PARKING_AREA_CFG* frames,
+                                 unsigned short* count, std::string& error);
+
+    // ---- device clock
+    std::string GetDeviceTimeText();
+    bool praseDeviceTimeText(std::string reply, KX_DEVICE_TIME* time, std::string& error);
 };
 
 }  // namespace session
