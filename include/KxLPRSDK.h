@@ -1663,6 +1663,35 @@ typedef struct KX_TCP_SERVER_CFG {
 } KX_TCP_SERVER_CFG;
 KX_STATIC_ASSERT(sizeof(KX_TCP_SERVER_CFG) == 40, "KX_TCP_SERVER_CFG size");
 
+/* A time server: 136 bytes (no export reads or writes it yet). */
+typedef struct KX_NTP_SERVER_CFG {
+    char server[128];
+    int32_t enable;
+    int32_t interval;
+} KX_NTP_SERVER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_NTP_SERVER_CFG) == 136, "KX_NTP_SERVER_CFG size");
+
+/* Result and serial delivery registrations (no export uses them yet). */
+typedef struct KX_HTTP_REG_PLATE_CFG {
+    char ip[32];
+    int32_t s_id;
+    int32_t port;
+    int32_t enable;
+    int32_t timeout;
+    char res_addr[200];
+} KX_HTTP_REG_PLATE_CFG;
+KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_PLATE_CFG, res_addr) == 48, "KX_HTTP_REG_PLATE_CFG.res_addr");
+
+typedef struct KX_HTTP_REG_SERIAL_CFG {
+    char ip[32];
+    int32_t s_id;
+    int32_t port;
+    int32_t enable;
+    int32_t timeout;
+    char rs_addr[200];
+} KX_HTTP_REG_SERIAL_CFG;
+KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_SERIAL_CFG, rs_addr) == 48, "KX_HTTP_REG_SERIAL_CFG.rs_addr");
+
 /* The Bluetooth beacon: 132 bytes. major and minor are held most significant
  * byte first. */
 typedef struct KX_IBC_PARAMETER {

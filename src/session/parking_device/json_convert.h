@@ -57,6 +57,12 @@ class CJsonConvert {
     std::string GetTcpServerStatusText();
     bool praseTcpServerReplyText(std::string reply, KX_TCP_SERVER_CFG* cfg, std::string& error);
     bool praseTcpServerStatusReplyText(std::string reply, int* status, std::string& error);
+    // A time server and two delivery registrations; nothing sends them yet.
+    std::string SetNtpServerText(const KX_NTP_SERVER_CFG* cfg);
+    std::string GetNtpServerText();
+    bool praseNtpServerReplyText(std::string reply, KX_NTP_SERVER_CFG* cfg, std::string& error);
+    std::string HttpRegPlate(const KX_HTTP_REG_PLATE_CFG* cfg);
+    std::string HttpRegSerial(const KX_HTTP_REG_SERIAL_CFG* cfg);
 
     // ---- Bluetooth beacon (json_convert_beacon.cpp)
     // False, with nothing written, for an identifier that is not the dashed

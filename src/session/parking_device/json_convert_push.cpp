@@ -184,5 +184,62 @@ bool CJsonConvert::praseTcpServerStatusReplyText(std::string reply, int* status,
     return true;
 }
 
+std::string CJsonConvert::SetNtpServerText(const KX_NTP_SERVER_CFG* cfg) {
+    Json::Value body(Json::objectValue);
+    body["server"] = FieldText(cfg->server);
+    body["enable"] = cfg->enable;
+    body["interval"] = cfg->interval;
+    return pj::Command("set_ntp_server", body);
+}
+
+std::string CJsonConvert::GetNtpServerText() {
+    return pj::Command("get_ntp_server");
+}
+
+bool CJsonConvert::praseNtpServerReplyText(std::string reply, KX_NTP_SERVER_CFG* cfg,
+                                           std::string& error) {
+    Json::Value root, body;
+    std::string server;
+    if (!IsProtocolText(reply, "get_ntp_server", error, root) || !pj::Object(root, "body", body) ||
+        !pj::Text(body, "server", server))
+        return false;
+    if (server.size() > sizeof(cfg->server)) {
+        error = "接收网络地址太长";  // this reader replaces the text
+        return false;
+    }
+    int enable = 0, interval = 0;
+    if (!pj::Int(body, "enable", enable) || !pj::Int(body, "interval", interval))
+        return false;
+    Overwrite(cfg->server, server);
+    cfg->enable = enable;
+    cfg->interval = interval;
+    return true;
+}
+
+namespace {
+
+template <typename Record, size_t N>
+std::string Registration(const char* type, const Record* cfg, const char* address_key,
+                         const char (&address)[N]) {
+    Json::Value body(Json::objectValue);
+    body["ip"] = FieldText(cfg->ip);
+    body["s_id"] = cfg->s_id;
+    body["port"] = cfg->port;
+    body["enable"] = cfg->enable;
+    body["timeout"] = cfg->timeout;
+    body[address_key] = FieldText(address);
+    return pj::Command(type, body);
+}
+
+}  // namespace
+
+std::string CJsonConvert::HttpRegPlate(const KX_HTTP_REG_PLATE_CFG* cfg) {
+    return Registration("set_sdk_res", cfg, "res_addr", cfg->res_addr);
+}
+
+std::string CJsonConvert::HttpRegSerial(const KX_HTTP_REG_SERIAL_CFG* cfg) {
+    return Registration("set_sdk_rs", cfg, "rs_addr", cfg->rs_addr);
+}
+
 }  // namespace session
 }  // namespace kxsdk

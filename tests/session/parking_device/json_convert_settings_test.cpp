@@ -132,3 +132,47 @@ TEST(ParkingSettingReaders, OnlyADeviceAnnouncementIsARelation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParkingSettingReaders, TimeServerAndRegistrationTexts) {
+    CJsonConvert convert;
+    KX_NTP_SERVER_CFG ntp;
+    memset(&ntp, 0, sizeof ntp);
+    strcpy(ntp.server, "pool.example");
+    ntp.enable = 1;
+    ntp.interval = -5;
+    EXPECT_EQ(convert.SetNtpServerText(&ntp),
+              "{\n   \"body\" : {\n      \"enable\" : 1,\n      \"interval\" : -5,\n      "
+              "\"server\" : \"pool.example\"\n   },\n   \"type\" : \"set_ntp_server\"\n}\n");
+    EXPECT_EQ(convert.GetNtpServerText(), "{\n   \"type\" : \"get_ntp_server\"\n}\n");
+
+    std::string error = "earlier";
+    const std::string too_long = R"({"type":"get_ntp_server","state":200,"body":{"server":")" +
+                                 std::string(129, 's') + "\"}}";
+    EXPECT_FALSE(convert.praseNtpServerReplyText(too_long, &ntp, error));
+    EXPECT_EQ(error, "接收网络地址太长");
+    EXPECT_STREQ(ntp.server, "pool.example");
+    ASSERT_TRUE(convert.praseNtpServerReplyText(
+        R"({"type":"get_ntp_server","state":200,"body":{"server":"ntp","enable":0,"interval":60}})",
+        &ntp, error));
+    EXPECT_STREQ(ntp.server, "ntpl.example");  // over the start, no terminator added
+    EXPECT_EQ(ntp.interval, 60);
+
+    KX_HTTP_REG_SERIAL_CFG serial;
+    memset(&serial, 0, sizeof serial);
+    strcpy(serial.ip, "10.0.0.5");
+    serial.port = 9000;
+    strcpy(serial.rs_addr, "/rs");
+    EXPECT_EQ(convert.HttpRegSerial(&serial),
+              "{\n   \"body\" : {\n      \"enable\" : 0,\n      \"ip\" : \"10.0.0.5\",\n      "
+              "\"port\" : 9000,\n      \"rs_addr\" : \"/rs\",\n      \"s_id\" : 0,\n      "
+              "\"timeout\" : 0\n   },\n   \"type\" : \"set_sdk_rs\"\n}\n");
+    KX_HTTP_REG_PLATE_CFG plate;
+    memset(&plate, 0, sizeof plate);
+    strcpy(plate.res_addr, "/res");
+    EXPECT_NE(convert.HttpRegPlate(&plate).find("\"res_addr\" : \"/res\""), std::string::npos);
+    EXPECT_NE(convert.HttpRegPlate(&plate).find("\"type\" : \"set_sdk_res\""), std::string::npos);
+}
+
+}  // namespace
