@@ -2136,6 +2136,271 @@ KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned
 
 /* ==== End of maintenance and storage ======================================= */
 
+/* ==== Parking-guidance settings: video, OSD, snapshot, push server, heartbeat,
+ * TCP server, beacon, LED colours, external device, control mode; operations
+ * without a session and the device search ==================================== */
+
+/* The snapshot overlay: 172 bytes. */
+typedef struct KX_OSD_CFG {
+    uint32_t date_enable;
+    uint32_t dateformat;
+    uint32_t datepositionX;
+    uint32_t datepositionY;
+    uint32_t time_enable;
+    uint32_t timeformat;
+    uint32_t timepositionX;
+    uint32_t timepositionY;
+    uint32_t text_enable;
+    uint32_t textpositionX;
+    uint32_t textpositionY;
+    char textbuf[128]; /* GB2312, terminated within the field */
+} KX_OSD_CFG;
+KX_STATIC_ASSERT(sizeof(KX_OSD_CFG) == 172, "KX_OSD_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_OSD_CFG, textbuf) == 44, "KX_OSD_CFG.textbuf");
+
+/* Picture tuning: 24 bytes; each 0..100, max_gain 0..150. */
+typedef struct KX_VIDEO_PARAMETER {
+    uint32_t brightness;
+    uint32_t contrast;
+    uint32_t saturation;
+    uint32_t hue;
+    uint32_t max_expose;
+    uint32_t max_gain;
+} KX_VIDEO_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_VIDEO_PARAMETER) == 24, "KX_VIDEO_PARAMETER size");
+
+/* Version texts, 32 bytes each: a text of 32 bytes or more fills its field
+ * without a terminator. */
+typedef struct KX_DEVICE_VERSION {
+    char software_version[32];
+    char pexo_version[32];
+    char alg_version[32];
+    char serial_no[32];
+    char mac[32];
+    char hardware_version[32];
+} KX_DEVICE_VERSION;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_VERSION) == 192, "KX_DEVICE_VERSION size");
+
+/* The push server: 252 bytes. A read copies the texts over the start of their
+ * fields without a terminator: clear the record before reading. */
+typedef struct KX_HTTP_SERVER_PARAMETER {
+    char server_addr[32]; /* dotted IPv4 */
+    uint32_t port;
+    uint32_t timeout;           /* 1..3 */
+    uint32_t push_enable;       /* 0..1 */
+    uint32_t bigimage_enable;   /* 0..1 */
+    uint32_t smallimage_enable; /* 0..1 */
+    char push_addr[200];        /* not empty */
+} KX_HTTP_SERVER_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_SERVER_PARAMETER) == 252, "KX_HTTP_SERVER_PARAMETER size");
+KX_STATIC_ASSERT(offsetof(KX_HTTP_SERVER_PARAMETER, push_addr) == 52,
+                 "KX_HTTP_SERVER_PARAMETER.push_addr");
+
+/* Plate repeat of the HTTP push: 4 bytes. */
+typedef struct KX_HTTP_PLATE_REPEAT_CFG {
+    int16_t enable;     /* 0..1 */
+    int16_t RepeatTime; /* 60..600 */
+} KX_HTTP_PLATE_REPEAT_CFG;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_PLATE_REPEAT_CFG) == 4, "KX_HTTP_PLATE_REPEAT_CFG size");
+
+/* The HTTP heartbeat: 208 bytes. A read copies push_addr over the start of its
+ * field without a terminator. */
+typedef struct KX_HTTP_HEART_BEAT_CFG {
+    uint32_t type; /* 0..2 */
+    int16_t cycle; /* 30..120 */
+    char push_addr[200];
+} KX_HTTP_HEART_BEAT_CFG;
+KX_STATIC_ASSERT(sizeof(KX_HTTP_HEART_BEAT_CFG) == 208, "KX_HTTP_HEART_BEAT_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_HTTP_HEART_BEAT_CFG, push_addr) == 6,
+                 "KX_HTTP_HEART_BEAT_CFG.push_addr");
+
+/* The TCP server: 40 bytes. A read copies server_ip over the start of its field
+ * without a terminator. */
+typedef struct KX_TCP_SERVER_CFG {
+    uint32_t connect_enable; /* 0..1 */
+    char server_ip[32];      /* dotted IPv4 */
+    uint32_t server_port;
+} KX_TCP_SERVER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_TCP_SERVER_CFG) == 40, "KX_TCP_SERVER_CFG size");
+
+/* A time server: 136 bytes (no export reads or writes it yet). */
+typedef struct KX_NTP_SERVER_CFG {
+    char server[128];
+    int32_t enable;
+    int32_t interval;
+} KX_NTP_SERVER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_NTP_SERVER_CFG) == 136, "KX_NTP_SERVER_CFG size");
+
+/* Result and serial delivery registrations (no export uses them yet). */
+typedef struct KX_HTTP_REG_PLATE_CFG {
+    char ip[32];
+    int32_t s_id;
+    int32_t port;
+    int32_t enable;
+    int32_t timeout;
+    char res_addr[200];
+} KX_HTTP_REG_PLATE_CFG;
+KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_PLATE_CFG, res_addr) == 48, "KX_HTTP_REG_PLATE_CFG.res_addr");
+
+typedef struct KX_HTTP_REG_SERIAL_CFG {
+    char ip[32];
+    int32_t s_id;
+    int32_t port;
+    int32_t enable;
+    int32_t timeout;
+    char rs_addr[200];
+} KX_HTTP_REG_SERIAL_CFG;
+KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_SERIAL_CFG, rs_addr) == 48, "KX_HTTP_REG_SERIAL_CFG.rs_addr");
+
+/* The Bluetooth beacon: 132 bytes. major and minor are held most significant
+ * byte first. */
+typedef struct KX_IBC_PARAMETER {
+    char uuid[128]; /* 8-4-4-4-12 hexadecimal digits, terminated */
+    uint16_t major;
+    uint16_t minor;
+} KX_IBC_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_IBC_PARAMETER) == 132, "KX_IBC_PARAMETER size");
+
+/* LED colours of free and occupied spaces: 6 bytes. */
+typedef struct KX_PARKING_COLOR_CFG {
+    uint16_t externalcontrol_enable; /* 0..1 */
+    uint16_t parkingfreeledcolor;    /* 0..3 */
+    uint16_t parkingoccupyledcolor;  /* 0..3 */
+} KX_PARKING_COLOR_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_COLOR_CFG) == 6, "KX_PARKING_COLOR_CFG size");
+
+/* The external device: 34 bytes. */
+typedef struct KX_PARKING_EXT_DEVICE_CFG {
+    uint16_t ext_device_enable; /* 0..1 */
+    char ext_device_ip[32];     /* dotted IPv4, terminated within the field */
+} KX_PARKING_EXT_DEVICE_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_EXT_DEVICE_CFG) == 34, "KX_PARKING_EXT_DEVICE_CFG size");
+
+/* Space counts read without a session: 40 bytes. */
+typedef struct KX_PARKING_STATUS {
+    int32_t totle;
+    int32_t free;
+    int32_t n_totles;
+    int32_t n_frees;
+    int32_t l_totles;
+    int32_t l_frees;
+    int32_t r_totles;
+    int32_t r_frees;
+    int32_t reserved_totles; /* always 0 */
+    int32_t reserved_frees;  /* always 0 */
+} KX_PARKING_STATUS;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_STATUS) == 40, "KX_PARKING_STATUS size");
+
+/* One related device: 34 bytes. */
+typedef struct KX_DEVICE_DST_NODE {
+    char dst_ip[32]; /* dotted IPv4, terminated within the field */
+    uint8_t reserved[2];
+} KX_DEVICE_DST_NODE;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_DST_NODE) == 34, "KX_DEVICE_DST_NODE size");
+
+/* New addresses for devices: 128 bytes; ip and gateway in one subnet under
+ * netmask. */
+typedef struct KX_IP_CONFIG_PARAMTER {
+    char reserved[32];
+    char ip[32];
+    char gateway[32];
+    char netmask[32];
+} KX_IP_CONFIG_PARAMTER;
+KX_STATIC_ASSERT(sizeof(KX_IP_CONFIG_PARAMTER) == 128, "KX_IP_CONFIG_PARAMTER size");
+
+/* A device filter: 128 bytes; each address empty or dotted IPv4. */
+typedef struct KX_DEVICE_FILTER_CFG {
+    char reserved[64];
+    char first_ip[32];
+    char second_ip[32];
+} KX_DEVICE_FILTER_CFG;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_FILTER_CFG) == 128, "KX_DEVICE_FILTER_CFG size");
+
+/* One device that answered a search: 432 bytes, texts terminated. */
+typedef struct KX_DEVICE_RELATION {
+    char device_ip[32]; /* the address the answer came from */
+    char name[128];     /* GB2312 */
+    char sn[64];
+    char reserved[208];
+} KX_DEVICE_RELATION;
+KX_STATIC_ASSERT(sizeof(KX_DEVICE_RELATION) == 432, "KX_DEVICE_RELATION size");
+
+typedef void (*DeviceRelationCallBack)(KX_DEVICE_RELATION* relation, void* user);
+
+/* Session functions: 0, or -1 (unknown handle, closed session, a value out of
+ * range, a failed exchange or a reply the device did not accept). */
+KX_API int KxPGS_Sdk_SetOsdCfg(long handle, const KX_OSD_CFG* cfg);
+KX_API int KxPGS_Sdk_GetOsdCfg(long handle, KX_OSD_CFG* cfg);
+KX_API int KxPGS_Sdk_SetVideoParam(long handle, const KX_VIDEO_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetVideoParam(long handle, KX_VIDEO_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetDeviceVersion(long handle, KX_DEVICE_VERSION* version);
+/* 10..100 in steps of 10. */
+KX_API int KxPGS_Sdk_SetSnapImageQuality(long handle, int quality);
+KX_API int KxPGS_Sdk_GetSnapImageQuality(long handle, int* quality);
+KX_API int KxPGS_Sdk_SetSnapImageOverlayEnable(long handle, int osd, int area);
+KX_API int KxPGS_Sdk_GetSnapImageOverlayEnable(long handle, int* osd, int* area);
+KX_API int KxPGS_Sdk_SetDetectOnLineEnable(long handle, int enable);
+KX_API int KxPGS_Sdk_GetDetectOnLineEnable(long handle, int* enable);
+/* 0..3. */
+KX_API int KxPGS_Sdk_SetSpecialSceneDisplay(long handle, int mode);
+KX_API int KxPGS_Sdk_GetSpecialSceneDisplay(long handle, int* mode);
+/* 0..1. */
+KX_API int KxPGS_Sdk_SetSmallImageCapMode(long handle, int mode);
+KX_API int KxPGS_Sdk_GetSmallImageCapMode(long handle, int* mode);
+
+KX_API int KxPGS_Sdk_SetHttpParam(long handle, const KX_HTTP_SERVER_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetHttpParam(long handle, KX_HTTP_SERVER_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetHttpPlateRepeatCfg(long handle, const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_GetHttpPlateRepeatCfg(long handle, KX_HTTP_PLATE_REPEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_SetHttpHeartBeatCfg(long handle, const KX_HTTP_HEART_BEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_GetHttpHeartBeatCfg(long handle, KX_HTTP_HEART_BEAT_CFG* cfg);
+KX_API int KxPGS_Sdk_SetTcpServerCfg(long handle, const KX_TCP_SERVER_CFG* cfg);
+KX_API int KxPGS_Sdk_GetTcpServerCfg(long handle, KX_TCP_SERVER_CFG* cfg);
+KX_API int KxPGS_Sdk_GetTcpServerConnectStatus(long handle, int* status);
+
+KX_API int KxPGS_Sdk_SetIbcParamter(long handle, const KX_IBC_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetIbcParamter(long handle, KX_IBC_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetIbcBroper(long handle, int time);
+KX_API int KxPGS_Sdk_GetIbcBroper(long handle, int* time);
+KX_API int KxPGS_Sdk_SetIbcLaunchPower(long handle, int power);
+KX_API int KxPGS_Sdk_GetIbcLaunchPower(long handle, int* power);
+KX_API int KxPGS_Sdk_SetIbcTestPower(long handle, int power);
+KX_API int KxPGS_Sdk_GetIbcTestPower(long handle, int* power);
+
+KX_API int KxPGS_Sdk_SetParkingColorCfg(long handle, const KX_PARKING_COLOR_CFG* cfg);
+KX_API int KxPGS_Sdk_GetParkingColorCfg(long handle, KX_PARKING_COLOR_CFG* cfg);
+KX_API int KxPGS_Sdk_SetParkingExtDeviceCfg(long handle, const KX_PARKING_EXT_DEVICE_CFG* cfg);
+KX_API int KxPGS_Sdk_GetParkingExtDeviceCfg(long handle, KX_PARKING_EXT_DEVICE_CFG* cfg);
+/* 0..1. */
+KX_API int KxPGS_Sdk_SetControlMode(long handle, int mode);
+KX_API int KxPGS_Sdk_GetControlMode(long handle, int* mode);
+/* 0..7. */
+KX_API int KxPGS_Sdk_SetDeviceLightColor(long handle, int colour);
+
+/* Without a session, to ip:80 (a dotted IPv4 address and nothing else). */
+KX_API int KxPGS_Sdk_RootGetParkingStatus(const char* ip, KX_PARKING_STATUS* status);
+KX_API int KxPGS_Sdk_RootSetPushAddr(const char* ip, const KX_HTTP_SERVER_PARAMETER* param);
+/* 12 for an ip that is not an IPv4 address. */
+KX_API int KxPGS_Sdk_RootSetDeviceDstNode(const char* ip, const KX_DEVICE_DST_NODE* nodes,
+                                          unsigned int count);
+KX_API int KxPGS_Sdk_RootGetDeviceDstNode(const char* ip, KX_DEVICE_DST_NODE* nodes,
+                                          unsigned int count);
+KX_API int KxPGS_Sdk_SetDeviceStatus(const char* ip, int frame_status);
+/* By multicast to every device: 0 once the values pass their checks. */
+KX_API int KxPGS_Sdk_RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
+/* colour 0..4, value not 0. */
+KX_API int KxPGS_Sdk_RootOpenLight(int colour, unsigned short value);
+KX_API int KxPGS_Sdk_FilterOpenLight(int colour, unsigned short value,
+                                     KX_DEVICE_FILTER_CFG* filter);
+/* Listens for timeout_ms (at least 200), then calls the callback once per device
+ * answer on the caller's thread before returning. */
+KX_API int KxPGS_Sdk_SearchDevice(DeviceRelationCallBack callback, void* user,
+                                  unsigned int timeout_ms);
+KX_API int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* user,
+                                        unsigned int timeout_ms, KX_DEVICE_FILTER_CFG* filter);
+
+/* ==== End of parking-guidance settings ====================================== */
+
 #ifdef __cplusplus
 }
 

@@ -12,16 +12,16 @@ namespace {
 
 // Paths that need a logged-in session.
 const char* const kSessionPaths[] = {
-    "/avs_request_message.php",   "/sys_request_message.php",
-    "/bus_request_message.php",   "/bus_broadcast_message.php",
-    "/sys_broadcast_message.php", "/get_plate_result_poll.php",
-    "/reboot_device.php",         "/http_request_message.php",
-    "/tcp_request_message.php",   "/external_control_message.php",
+    "/avs_request_message.php",   "/sys_request_message.php",   "/bus_request_message.php",
+    "/bus_broadcast_message.php", "/sys_broadcast_message.php", "/get_plate_result_poll.php",
+    "/reboot_device.php",         "/http_request_message.php",  "/tcp_request_message.php",
 };
 // Paths that any client may post to.
 const char* const kRootPaths[] = {
     "/bus_request_message_root.php",
     "/http__root.php",
+    // The frame status a device is told without a session.
+    "/external_control_message.php",
 };
 // Typeless requests are named by their path.
 bool Typeless(const std::string& path) {

@@ -17,6 +17,99 @@ namespace session {
 
 class CJsonConvert {
   public:
+    // ---- video, OSD and snapshot settings (json_convert_video.cpp)
+    std::string SetOsdCfgText(const KX_OSD_CFG* cfg);
+    std::string GetOsdCfgText();
+    bool praseOsdCfgText(std::string reply, KX_OSD_CFG* cfg, std::string& error);
+    std::string SetVideoParamText(const KX_VIDEO_PARAMETER* param);
+    std::string GetVideoParamText();
+    bool praseVideoParamText(std::string reply, KX_VIDEO_PARAMETER* param, std::string& error);
+    std::string GetDeviceParamText();
+    bool praseDeviceParamText(std::string reply, KX_DEVICE_VERSION* version, std::string& error);
+    std::string GetResultParamText();
+    std::string SetSnapImageQualityText(int quality);
+    std::string SetSnapImageOverlappSwitchText(int osd, int area);
+    std::string SetDetectOnLineSwitchText(int enable);
+    bool praseSnapImageQualityText(std::string reply, int* quality, std::string& error);
+    bool praseSnapImageOverlappSwitchText(std::string reply, int* osd, int* area,
+                                          std::string& error);
+    bool praseDetectOnLineSwitchText(std::string reply, int* enable, std::string& error);
+    std::string SetSpecialSceneDisplayText(int mode);
+    std::string GetSpecialSceneDisplayText();
+    bool praseSpecialSceneDisplayText(std::string reply, int* mode, std::string& error);
+    std::string SetSmallImageCapModeText(int mode);
+    std::string GetSmallImageCapModeText();
+    bool praseSmallImageCapModeText(std::string reply, int* mode, std::string& error);
+
+    // ---- push server, heartbeat and TCP server (json_convert_push.cpp)
+    std::string SetHttpParamText(const KX_HTTP_SERVER_PARAMETER* param);
+    std::string GetHttpParamText();
+    bool praseHttpParamText(std::string reply, KX_HTTP_SERVER_PARAMETER* param, std::string& error);
+    std::string SetHttpPlateRepeatCfgText(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+    std::string GetHttpPlateRepeatCfgText();
+    bool praseHttpPlateRepeatCfgText(std::string reply, KX_HTTP_PLATE_REPEAT_CFG* cfg,
+                                     std::string& error);
+    std::string SetHeartBeatCfgText(const KX_HTTP_HEART_BEAT_CFG* cfg);
+    std::string GetHeartBeatCfgText();
+    bool praseGetHeartBeatCfgText(std::string reply, KX_HTTP_HEART_BEAT_CFG* cfg,
+                                  std::string& error);
+    std::string SetTcpServerText(const KX_TCP_SERVER_CFG* cfg);
+    std::string GetTcpServerText();
+    std::string GetTcpServerStatusText();
+    bool praseTcpServerReplyText(std::string reply, KX_TCP_SERVER_CFG* cfg, std::string& error);
+    bool praseTcpServerStatusReplyText(std::string reply, int* status, std::string& error);
+    // A time server and two delivery registrations; nothing sends them yet.
+    std::string SetNtpServerText(const KX_NTP_SERVER_CFG* cfg);
+    std::string GetNtpServerText();
+    bool praseNtpServerReplyText(std::string reply, KX_NTP_SERVER_CFG* cfg, std::string& error);
+    std::string HttpRegPlate(const KX_HTTP_REG_PLATE_CFG* cfg);
+    std::string HttpRegSerial(const KX_HTTP_REG_SERIAL_CFG* cfg);
+
+    // ---- Bluetooth beacon (json_convert_beacon.cpp)
+    // False, with nothing written, for an identifier that is not the dashed
+    // text of 16 bytes.
+    bool SetIbcParamText(const KX_IBC_PARAMETER* param, std::string& text);
+    std::string GetIbcParamText();
+    bool praseIbcParamText(std::string reply, KX_IBC_PARAMETER* param, std::string& error);
+    std::string SetIbcBroperText(int time);
+    std::string GetIbcBroperText();
+    bool praseIbcBroperText(std::string reply, int* time, std::string& error);
+    std::string SetIbcPowText(int power);
+    std::string GetIbcPowText();
+    bool praseIbcPowText(std::string reply, int* power, std::string& error);
+    std::string SetIbcTestPowText(int power);
+    std::string GetIbcTestPowText();
+    bool praseIbcTestPowText(std::string reply, int* power, std::string& error);
+
+    // ---- LED colours, external device and control mode (json_convert_led.cpp)
+    std::string SetParkingColorCfgText(const KX_PARKING_COLOR_CFG* cfg);
+    std::string GetParkingColorCfgText();
+    bool praseParkingColorCfgText(std::string reply, KX_PARKING_COLOR_CFG* cfg, std::string& error);
+    std::string SetParkingExtDeviceCfgText(const KX_PARKING_EXT_DEVICE_CFG* cfg);
+    std::string GetParkingExtDeviceCfgText();
+    bool praseParkingExtDeviceCfgText(std::string reply, KX_PARKING_EXT_DEVICE_CFG* cfg,
+                                      std::string& error);
+    std::string SetControlModeText(int mode);
+    std::string GetControlModeText();
+    bool praseControlModeText(std::string reply, int* mode, std::string& error);
+    std::string SetDeviceLightColorText(int colour);
+
+    // ---- operations without a session and the device search (json_convert_root.cpp)
+    std::string GetParkingStatusText();
+    bool praseParkingStatusText(std::string reply, KX_PARKING_STATUS* status, std::string& error);
+    // The relation, address and light datagrams carry no member the devices are
+    // known to read: each is the JSON null.
+    std::string SetDeviceRelateText(const KX_DEVICE_DST_NODE* nodes, unsigned int count,
+                                    int number);
+    std::string GetDeviceRelateText();
+    std::string SetDeviceIpText(const KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
+    std::string OpenLightText(int colour, unsigned short value, const KX_DEVICE_FILTER_CFG* filter);
+    std::string SetDeviceStatusText(const std::string& local_ip, int frame_status);
+    std::string SearchDeviceText();
+    // A device's answer to the search; false for any other datagram.
+    bool praseDeviceRelateText(const std::string& datagram, const std::string& sender,
+                               KX_DEVICE_RELATION* relation);
+
     // ---- common texts and checks
     std::string GetFroceTriggerText();
     std::string SnapImageNameText();

@@ -3,6 +3,7 @@
 // caller's values, posts one JSON command and judges the reply.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,79 @@ class ParkingBusinessModule {
     KX_PARKING_AREA_CFG device_frames_[kMaxParkingFrames];
     KX_PARKING_AREA_CFG working_frames_[kMaxParkingFrames];
     unsigned short parking_count_ = kMaxParkingFrames;
+
+    // ---- settings (parking_business_settings.cpp) --------------------------
+  public:
+    int SetOsdCfg(const KX_OSD_CFG* cfg);
+    int GetOsdCfg(KX_OSD_CFG* cfg);
+    int SetVideoParam(const KX_VIDEO_PARAMETER* param);
+    int GetVideoParam(KX_VIDEO_PARAMETER* param);
+    int GetDeviceVersion(KX_DEVICE_VERSION* version);
+    int SetSnapImageQuality(int quality);
+    int GetSnapImageQuality(int* quality);
+    int SetSnapImageOverlayEnable(int osd, int area);
+    int GetSnapImageOverlayEnable(int* osd, int* area);
+    int SetDetectOnLineEnable(int enable);
+    int GetDetectOnLineEnable(int* enable);
+    int SetSpecialSceneDisplay(int mode);
+    int GetSpecialSceneDisplay(int* mode);
+    int SetSmallImageCapMode(int mode);
+    int GetSmallImageCapMode(int* mode);
+    static bool CheckVideoParam(const KX_VIDEO_PARAMETER* param);
+
+    int SetHttpParam(const KX_HTTP_SERVER_PARAMETER* param);
+    int GetHttpParam(KX_HTTP_SERVER_PARAMETER* param);
+    int SetHttpPlateRepeatCfg(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+    int GetHttpPlateRepeatCfg(KX_HTTP_PLATE_REPEAT_CFG* cfg);
+    int SetHttpHeartBeatCfg(const KX_HTTP_HEART_BEAT_CFG* cfg);
+    int GetHttpHeartBeatCfg(KX_HTTP_HEART_BEAT_CFG* cfg);
+    int SetTcpServerCfg(const KX_TCP_SERVER_CFG* cfg);
+    int GetTcpServerCfg(KX_TCP_SERVER_CFG* cfg);
+    int GetTcpServerConnectStatus(int* status);
+    static bool CheckHttpServerParam(const KX_HTTP_SERVER_PARAMETER* param);
+    static bool CheckHttpPlateRepeatCfg(const KX_HTTP_PLATE_REPEAT_CFG* cfg);
+    static bool CheckHttpHeartBeatCfg(const KX_HTTP_HEART_BEAT_CFG* cfg);
+    static bool CheckTcpServerCfg(const KX_TCP_SERVER_CFG* cfg);
+
+    int SetIbcParam(const KX_IBC_PARAMETER* param);
+    int GetIbcParam(KX_IBC_PARAMETER* param);
+    int SetIbcBroper(int time);
+    int GetIbcBroper(int* time);
+    int SetIbcLaunchPower(int power);
+    int GetIbcLaunchPower(int* power);
+    int SetIbcTestPower(int power);
+    int GetIbcTestPower(int* power);
+
+    int SetParkingColorCfg(const KX_PARKING_COLOR_CFG* cfg);
+    int GetParkingColorCfg(KX_PARKING_COLOR_CFG* cfg);
+    int SetParkingExtDeviceCfg(const KX_PARKING_EXT_DEVICE_CFG* cfg);
+    int GetParkingExtDeviceCfg(KX_PARKING_EXT_DEVICE_CFG* cfg);
+    int SetControlMode(int mode);
+    int GetControlMode(int* mode);
+    int SetDeviceLightColor(int colour);
+
+    // ---- without a session (parking_business_root.cpp) ---------------------
+    // Accepted by inet_addr and not 255.255.255.255 (the check of values the
+    // device receives).
+    static bool IsIP(const std::string& text);
+    // Not 0 and not all ones.
+    static bool CheckNetmask(unsigned int mask);
+
+    static int RootGetParkingStatus(const char* ip, KX_PARKING_STATUS* status);
+    static int RootSetPushAddr(const char* ip, const KX_HTTP_SERVER_PARAMETER* param);
+    static int RootSetDeviceRalete(const char* ip, const KX_DEVICE_DST_NODE* nodes,
+                                   unsigned int count);
+    static int RootGetDeviceRalete(const char* ip, KX_DEVICE_DST_NODE* nodes, unsigned int count);
+    static int RootSetDeviceStatus(const char* ip, int frame_status);
+    static int RootSetDeviceIp(KX_IP_CONFIG_PARAMTER* entries, unsigned int count);
+    static int RootFilterOpenLight(int colour, unsigned short value, KX_DEVICE_FILTER_CFG* filter);
+    static int SearchDevice(void (*callback)(KX_DEVICE_RELATION*, void*), void* user,
+                            unsigned int timeout_ms, KX_DEVICE_FILTER_CFG* filter);
+
+    // Search numbers: stepped by every search, from any thread.
+    static std::atomic<uint16_t> m_numId;
+    static std::atomic<uint64_t> m_ipId;
+    static std::atomic<uint64_t> m_uniqueId;
 };
 
 }  // namespace session
