@@ -1495,6 +1495,10 @@ KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
 KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
 /* Plays a sound file stored on the camera; volume 1..100. */
 KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
+/* Uploads a wave file; the state reads 0 idle, 2 uploading, 1 accepted, -1
+ * refused or failed. */
+KX_API int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path);
+KX_API int KxLPRClient_GetUpdateLoadWaveState(long handle);
 
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */

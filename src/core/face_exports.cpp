@@ -144,3 +144,15 @@ int KxLPRClient_PlayWavFile(long handle, const char* path, int volume) try {
 } catch (...) {
     return common::Escaped(__func__, -1);
 }
+
+int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path) try {
+    return Forward(handle, kFace, &LprFaceModule::UpdateLoadWaveFile, path);
+} catch (...) {
+    return common::Escaped(__func__, -1);
+}
+
+int KxLPRClient_GetUpdateLoadWaveState(long handle) try {
+    return Forward(handle, kFace, &LprFaceModule::GetUpdateLoadWaveState);
+} catch (...) {
+    return common::Escaped(__func__, -1);
+}

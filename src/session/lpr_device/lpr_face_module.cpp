@@ -635,5 +635,40 @@ int LprFaceModule::PlayWavFile(const char* path, int volume) {
                : -1;
 }
 
+int LprFaceModule::UpdateLoadWaveFile(const char* path) {
+    if (path == nullptr)
+        return -1;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return -1;
+    const std::string ip = session->GetDeviceIp();
+    const std::string cookie = session->GetCookie();
+    wave_polls_.store(0);
+    return uploader_.Start(ip.c_str(), static_cast<unsigned short>(session->GetPort()),
+                           "/filepost.php", cookie.c_str(), path)
+               ? 0
+               : -1;
+}
+
+int LprFaceModule::GetUpdateLoadWaveState() {
+    switch (uploader_.GetUpdateState()) {
+        case UPDATE_STATE_NOT_STARTED:
+            return 0;
+        case UPDATE_STATE_UPLOADING:
+            return 2;
+        case UPDATE_STATE_SENT:
+            if (wave_polls_.fetch_add(1) + 1 > 5) {
+                wave_polls_.store(0);
+                return -1;
+            }
+            return 2;
+        case UPDATE_STATE_ENDED:
+            // Ended is finished only when the camera took the file.
+            return uploader_.GetUpdateError() == UPDATE_ERROR_SUCCESS ? 1 : -1;
+        default:
+            return -1;
+    }
+}
+
 }  // namespace session
 }  // namespace kxsdk

@@ -3,11 +3,13 @@
 // functions reach it through BaseDevice::GetLprFaceModule.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "KxLPRSDK.h"
 #include "common/mutex.h"
+#include "http/kx_update_http.h"
 #include "rpc/observer.h"
 #include "rpc/request.h"
 #include "session/lpr_device/module_observer.h"
@@ -109,6 +111,11 @@ class LprFaceModule {
     int GetWifiItems(KX_WIFI_SEARCH_ITMES* items);
     int LinkWifi(KX_LINK_WIFI_INFO* info);
     int GetWifiProperty(KX_WIFI_PROPERTY* property);
+    // Uploads a wave file to the camera on the module's upload thread.
+    int UpdateLoadWaveFile(const char* path);
+    // 0 idle, 2 uploading, 1 accepted; -1 refused, failed, stopped or an answer
+    // overdue (the sixth poll in a row that still finds it awaited).
+    int GetUpdateLoadWaveState();
     // Has the camera play one of its sound files; volume 1..100.
     int PlayWavFile(const char* path, int volume);
     // Lens mode, posted to "/bbjson.php".
@@ -139,6 +146,9 @@ class LprFaceModule {
     std::shared_ptr<LprFaceCountObserver> count_observer_;
     std::shared_ptr<LprAreaCountObserver> area_observer_;
     std::shared_ptr<LprGuideDataPushObserver> guide_observer_;
+    // Declared last: destroyed (its thread stopped and joined) first.
+    std::atomic<int> wave_polls_{0};
+    KxUpdateHttp uploader_;
 };
 
 }  // namespace session

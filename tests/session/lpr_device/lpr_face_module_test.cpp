@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -663,6 +665,37 @@ TEST_F(FaceModuleTest, SoundFilePlaysWithItsFixedText) {
     EXPECT_EQ(face_->PlayWavFile("", 5), -1);
     EXPECT_EQ(face_->PlayWavFile(nullptr, 5), -1);
     EXPECT_EQ(camera_->RequestsTo("/avsjson.php").size(), posts);
+}
+
+TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
+    char name[] = "/tmp/kx_wave_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "RIFFwave", 8), 8);
+    close(fd);
+    EXPECT_EQ(face_->GetUpdateLoadWaveState(), 0);
+    EXPECT_EQ(face_->UpdateLoadWaveFile(nullptr), -1);
+    struct Case {
+        const char* reply;
+        int final_state;
+    } cases[] = {{"All update success", 1}, {"Unkown file format", -1}, {"busy", -1}};
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/filepost.php", Http(c.reply));
+        ASSERT_EQ(face_->UpdateLoadWaveFile(name), 0) << c.reply;
+        int state = 2;
+        ASSERT_TRUE(kxtest::WaitUntil([&] {
+            state = face_->GetUpdateLoadWaveState();
+            return state != 2 && state != 0;
+        })) << c.reply;
+        EXPECT_EQ(state, c.final_state) << c.reply;
+    }
+    const auto posts = camera_->RequestsTo("/filepost.php");
+    ASSERT_EQ(posts.size(), 3u);
+    ASSERT_EQ(posts[0].parts.size(), 1u);
+    EXPECT_EQ(posts[0].parts[0].name, "file");
+    EXPECT_EQ(posts[0].parts[0].data, "RIFFwave");
+    EXPECT_TRUE(camera_->IsLoggedIn(posts[0]));
+    unlink(name);
 }
 
 }  // namespace
