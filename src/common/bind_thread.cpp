@@ -87,8 +87,11 @@ void CBindThread::BindRunItem(CBaseRunItem* item, int delay) {
             BindItemInfo info;
             info.item = item;
             info.delay = delay;
-            info.due_ms = NowMs() + static_cast<int64_t>(delay) *
-                                        common::timings().dispatch_delay_second_ms.load();
+            // Rounded up: a whole-millisecond "now" would let a delayed item run up
+            // to a millisecond before its delay has passed.
+            info.due_ms =
+                NowMs() + (delay > 0 ? 1 : 0) +
+                static_cast<int64_t>(delay) * common::timings().dispatch_delay_second_ms.load();
             auto it = queue_.begin();
             while (it != queue_.end() && it->due_ms <= info.due_ms)
                 ++it;
