@@ -415,8 +415,8 @@ int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
 
 // ---- missed records ----------------------------------------------------------------------
 
-void LprWhiteListMoudle::QueueGap(int up_to, bool through) {
-    if (lost_.QueueGap(up_to, through))
+void LprWhiteListMoudle::QueueGap(int up_to, bool through, const std::set<int>* skip) {
+    if (lost_.QueueGap(up_to, through, skip))
         return;
     std::shared_ptr<lpr_device> session = session_.lock();
     KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
@@ -472,10 +472,11 @@ void LprWhiteListMoudle::ReloadLostPlates() {
     int max_id = 0;
     const bool known = record_store_->TryQueryMaxID(max_id);
     ClosePlateDb();
+    const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
+    lost_.RemoveAll(delivered);
     // What the camera made meanwhile and did not hand over now is fetched later.
     if (known)
-        QueueGap(max_id, true);
-    lost_.RemoveAll(std::set<int>(delivered_ids_.begin(), delivered_ids_.end()));
+        QueueGap(max_id, true, &delivered);
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     void ReloadLostPlates();
     LostPlateFetcher* Fetcher();
     // LostPlateIds::QueueGap, logging a gap too big to queue.
-    void QueueGap(int up_to, bool through);
+    void QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
 
     PlatePair QueryPair();
     PlatePair OfflinePair();

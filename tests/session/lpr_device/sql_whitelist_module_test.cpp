@@ -404,6 +404,7 @@ TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
     module_->LoadLostPlate();
     ASSERT_TRUE(WaitUntil([&] { return module_->LastRecordId() == 6; }));
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }));
     EXPECT_EQ(module_->LostIds(), std::vector<int>{5});
     bool asked = false;
     for (const std::string& s : records_db_->Statements())
