@@ -215,7 +215,7 @@ TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
 }
 
 TEST_F(WhiteListExportsTest, ServiceWhiteListThroughTheExports) {
-    common::test_hook::mutable_timings().sql_poll_ms = 50;
+    common::test_hook::mutable_timings().sql_poll_ms = 250;
     kxtest::FakeSqlService wlist_db(kAddress, 5566);
     kxtest::FakeSqlService records_db(kAddress, 5567);
     ASSERT_TRUE(wlist_db.Start());

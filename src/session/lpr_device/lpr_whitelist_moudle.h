@@ -135,7 +135,8 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     LostPlateIds lost_;
 
     common::Mutex fetch_mutex_;
-    int timer_id_ = -1;
+    std::atomic<bool> timer_bound_{false};
+    std::atomic<int> timer_id_{-1};
     std::unique_ptr<LostPlateFetcher> fetcher_;
     std::atomic<bool> reload_requested_{false};
     std::atomic<bool> fetch_requested_{false};

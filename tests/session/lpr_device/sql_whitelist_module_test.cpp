@@ -92,7 +92,7 @@ class SqlWhiteListTest : public ::testing::Test {
         t.connect_wait_ms = 1000;
         t.request_second_ms = 50;
         t.dispatch_delay_second_ms = 60;
-        t.sql_poll_ms = 50;
+        t.sql_poll_ms = 250;  // room for slow (sanitizer) builds; a silent service costs 1 s
         t.lost_fetch_period_ms = 600000;
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
@@ -416,7 +416,7 @@ TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
 
 TEST_F(SqlWhiteListTest, PushesContinueWhileAFetchWaits) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
-    common::test_hook::mutable_timings().sql_poll_ms = 300;  // a held fetch waits 1.2 s
+    common::test_hook::mutable_timings().sql_poll_ms = 500;  // a held fetch waits 2 s
     AddRecord(1, "P1", 60);
     PlateRecorder offline;
     ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
