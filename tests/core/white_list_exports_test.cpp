@@ -153,6 +153,7 @@ TEST_F(WhiteListExportsTest, CameraWhiteListThroughTheExports) {
     ASSERT_EQ(KxLPRClient_WhiteListClearCustomersAndVehicles(handle), 0);
     EXPECT_TRUE(wlist.Vehicles().empty());
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    camera->Stop();  // before the white-list side its answers use
 }
 
 TEST_F(WhiteListExportsTest, CameraRecordsThroughTheExports) {
@@ -180,6 +181,7 @@ TEST_F(WhiteListExportsTest, CameraRecordsThroughTheExports) {
     ASSERT_EQ(KxLPRClient_SetOfflinePlateInfoCallBack(handle, &Records::Callback, &records, 1), 0);
     EXPECT_EQ(wlist.Requests("get_max_rec_id").size(), 1u);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    camera->Stop();  // before the white-list side its answers use
 }
 
 TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
