@@ -928,8 +928,8 @@ KX_API int KxLPRClient_QueryPageRecordByTimeAndPlate(long handle, const char* be
                                                      const char* end, const char* plate,
                                                      int first_row, int end_row);
 KX_API int KxLPRClient_QueryOfflineCountByTime(long handle, const char* begin, const char* end);
-KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin,
-                                                    const char* end, int first_row, int end_row);
+KX_API int KxLPRClient_QueryPageOfflineRecordByTime(long handle, const char* begin, const char* end,
+                                                    int first_row, int end_row);
 KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 
 /* ---- White list -------------------------------------------------------------
@@ -1241,6 +1241,177 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 
 /* ==== End of voice, device groups and result encryption =================== */
 
+/* ==== Face-capture and people-counting cameras ============================ */
+
+typedef struct tagZR_FaceRect {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+} tagZR_FaceRect;
+
+typedef struct tagZR_FaceItem {
+    uint32_t face_id;
+    int16_t confidence;
+    int16_t eye_dist;
+    int16_t yaw;
+    int16_t pitch;
+    int8_t roll;
+    uint8_t data_type;
+    tagZR_FaceRect rect;
+} tagZR_FaceItem;
+
+typedef struct tagZR_FacePicture {
+    char type[16];
+    const uint8_t* data; /* inside the push's image buffer; null without images */
+    uint32_t length;
+} tagZR_FacePicture;
+
+/* A face snapshot: 6272 bytes, valid for the length of the callback. */
+typedef struct tagZR_FaceResult {
+    uint8_t trigger; /* 1: the person attributes below are filled */
+    char datetime[20];
+    uint32_t msec;
+    uint8_t num;
+    tagZR_FaceItem face[108];
+    tagZR_FacePicture picture[108];
+    tagZR_FacePicture snapshot;
+    char serialno[32];
+    uint8_t person_num;
+    uint8_t sex;
+    uint8_t age;
+    uint8_t have_hat;
+    uint8_t have_glasses;
+    uint8_t have_mask;
+    uint8_t reserved[122]; /* zero */
+} tagZR_FaceResult;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceRect) == 8, "tagZR_FaceRect size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceItem) == 24, "tagZR_FaceItem size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceItem, rect) == 14, "tagZR_FaceItem.rect");
+KX_STATIC_ASSERT(sizeof(tagZR_FacePicture) == 32, "tagZR_FacePicture size");
+KX_STATIC_ASSERT(offsetof(tagZR_FacePicture, length) == 24, "tagZR_FacePicture.length");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceResult) == 6272, "tagZR_FaceResult size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, msec) == 24, "tagZR_FaceResult.msec");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, num) == 28, "tagZR_FaceResult.num");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, face) == 32, "tagZR_FaceResult.face");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, picture) == 2624, "tagZR_FaceResult.picture");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, snapshot) == 6080, "tagZR_FaceResult.snapshot");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, serialno) == 6112, "tagZR_FaceResult.serialno");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, person_num) == 6144, "tagZR_FaceResult.person_num");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, have_mask) == 6149, "tagZR_FaceResult.have_mask");
+
+/* The people count of an area: 184 bytes. time may fill all 20 bytes
+ * without a terminating zero. */
+typedef struct ZR_AreaCountResult {
+    char time[20];
+    int32_t people_num;
+    uint8_t reserved1[16];
+    const uint8_t* image;
+    uint32_t image_len;
+    uint8_t reserved2[132];
+} ZR_AreaCountResult;
+KX_STATIC_ASSERT(sizeof(ZR_AreaCountResult) == 184, "ZR_AreaCountResult size");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, people_num) == 20, "ZR_AreaCountResult.people_num");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image) == 40, "ZR_AreaCountResult.image");
+KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image_len) == 48, "ZR_AreaCountResult.image_len");
+
+typedef struct tagZR_FaceGuideData {
+    int16_t definition;
+    int16_t confidence;
+    int32_t face_num;
+    tagZR_FaceRect rect;
+} tagZR_FaceGuideData;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceGuideData) == 16, "tagZR_FaceGuideData size");
+
+typedef struct tagZR_FaceVideoDaynightParam {
+    int16_t brightness;
+    int16_t contrast;
+    int16_t saturation;
+    int16_t sharpness;
+    int16_t max_gain;
+    int16_t max_exposure;
+    int16_t flip;
+    int16_t daynight_type;
+    int16_t distance_level;
+    int16_t sensitivity;
+    int16_t filter_time;
+    char begin_time[16];
+    char end_time[16];
+    int16_t alarm_status;
+} tagZR_FaceVideoDaynightParam;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceVideoDaynightParam) == 56, "tagZR_FaceVideoDaynightParam size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, begin_time) == 22,
+                 "tagZR_FaceVideoDaynightParam.begin_time");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, alarm_status) == 54,
+                 "tagZR_FaceVideoDaynightParam.alarm_status");
+
+typedef struct tagZR_FaceSDInfo {
+    int32_t reserved;
+    int32_t state;
+    int64_t used;
+    int64_t total_size;
+} tagZR_FaceSDInfo;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceSDInfo) == 24, "tagZR_FaceSDInfo size");
+KX_STATIC_ASSERT(offsetof(tagZR_FaceSDInfo, used) == 8, "tagZR_FaceSDInfo.used");
+
+/* Points in per-mille of the image (0..1000) on the caller's side. */
+typedef struct tagZR_FacePoint {
+    uint16_t x;
+    uint16_t y;
+} tagZR_FacePoint;
+
+typedef struct tagZR_FacePolygon {
+    uint8_t id;
+    uint8_t enable;    /* 1 on, 0 off */
+    uint8_t point_num; /* 1..10 */
+    tagZR_FacePoint point[10];
+} tagZR_FacePolygon;
+
+typedef struct tagZR_FaceShieldArea {
+    uint8_t polygon_num;
+    tagZR_FacePolygon polygon[4];
+} tagZR_FaceShieldArea;
+
+typedef struct tagZR_FaceRuleArea {
+    uint8_t polygon_num;
+    tagZR_FacePolygon polygon[1];
+} tagZR_FaceRuleArea;
+
+typedef struct tagZR_FaceFlowStatistic {
+    uint8_t is_open;
+    uint8_t is_area1;
+    uint8_t is_area2;
+    uint8_t point_num; /* 0..8 */
+    tagZR_FacePoint point[8];
+} tagZR_FaceFlowStatistic;
+KX_STATIC_ASSERT(sizeof(tagZR_FacePolygon) == 44, "tagZR_FacePolygon size");
+KX_STATIC_ASSERT(offsetof(tagZR_FacePolygon, point) == 4, "tagZR_FacePolygon.point");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceShieldArea) == 178, "tagZR_FaceShieldArea size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceRuleArea) == 46, "tagZR_FaceRuleArea size");
+KX_STATIC_ASSERT(sizeof(tagZR_FaceFlowStatistic) == 36, "tagZR_FaceFlowStatistic size");
+
+typedef void (*FaceResultCallBack)(long handle, tagZR_FaceResult* result, void* user);
+typedef void (*FaceCountStatCallBack)(long handle, int area1_count, int area2_count, void* user);
+typedef void (*FaceAreaCountCallBack)(long handle, ZR_AreaCountResult* result, void* user);
+/* Runs on the library's network thread: it must return quickly. */
+typedef void (*GuideDataCallBack)(long handle, tagZR_FaceGuideData* data, void* user);
+
+KX_API int KxLPRClient_SetFaceResultCallBack(long handle, FaceResultCallBack callback, void* user);
+KX_API int KxLPRClient_SetFaceCountStatCallBack(long handle, FaceCountStatCallBack callback,
+                                                void* user);
+KX_API int KxLPRClient_SetFaceAreaCountCallBack(long handle, FaceAreaCountCallBack callback,
+                                                void* user);
+KX_API int KxLPRClient_SetGuideDataCallBack(long handle, GuideDataCallBack callback, void* user);
+/* Area setters send device units and leave the caller's record as it was. */
+KX_API int KxLPRClient_GetFaceRuleArea(long handle, tagZR_FaceRuleArea* area);
+KX_API int KxLPRClient_SetFaceRuleArea(long handle, tagZR_FaceRuleArea* area);
+KX_API int KxLPRClient_GetFaceShieldArea(long handle, tagZR_FaceShieldArea* area);
+KX_API int KxLPRClient_SetFaceShieldArea(long handle, tagZR_FaceShieldArea* area);
+KX_API int KxLPRClient_SetFaceIrcutParams(long handle, int ircut);
+KX_API int KxLPRClient_GetFaceIrcutParams(long handle, int* ircut);
+KX_API int KxLPRClient_FaceResetCounter(long handle);
+
+/* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 
 /* KX_DATE_TIME_INFO: see the camera configuration block. */
@@ -1324,11 +1495,439 @@ KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
 
 /* ==== End of parking-guidance devices ======================================= */
 
+/* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
+
+/* Encoding parameters of one stream. */
+struct KX_LPRC_R_ENCODE_PARAM {
+    int32_t default_stream; /* read only */
+    int32_t reserved;
+    int32_t resolution;
+    int32_t frame_rate;
+    int32_t encode_type;
+    int32_t rate_type;
+    int32_t data_rate;
+    int32_t video_quality;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM) == 32, "KX_LPRC_R_ENCODE_PARAM size");
+
+/* One choice of a property list; content at most 30 characters. */
+typedef struct KX_LPRC_PROP_CHOICE {
+    int32_t type;
+    char content[32];
+} KX_LPRC_PROP_CHOICE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_PROP_CHOICE) == 36, "KX_LPRC_PROP_CHOICE size");
+
+struct KX_LPRC_R_ENCODE_PARAM_PROPERTY {
+    int32_t reserved1;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution_types[12]; /* texts in the camera's UTF-8 */
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    uint8_t reserved2[184];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM_PROPERTY) == 648,
+                 "KX_LPRC_R_ENCODE_PARAM_PROPERTY size");
+
+/* Picture parameters. */
+struct KX_LPRC_R_VIDEO_PARAM {
+    int32_t brightness;
+    int32_t contrast;
+    int32_t saturation;
+    int32_t sharpness;
+    int32_t hue;
+    int32_t exposure;
+    int32_t max_exposure;
+    int32_t gain;
+    int32_t max_gain;
+    int32_t denoise;
+    int32_t flip;
+    int32_t frequency;
+    int32_t night_mode;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_VIDEO_PARAM) == 52, "KX_LPRC_R_VIDEO_PARAM size");
+
+/* One LED time window; the times are the camera's texts. */
+typedef struct KX_LPRC_TIME_CTRL {
+    int32_t id;
+    char time_begin[16];
+    char time_end[16];
+    int32_t led_level;
+    int32_t timectrl_enable; /* 1 enabled */
+} KX_LPRC_TIME_CTRL;
+
+struct KX_LPRC_CTRL_PARAM {
+    int32_t led_mode;
+    int32_t led_level;
+    KX_LPRC_TIME_CTRL time_ctrl[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_CTRL_PARAM) == 140, "KX_LPRC_CTRL_PARAM size");
+
+/* The camera's live display values. */
+struct KX_LPRC_REALTIME_SHOW_PARAM {
+    int32_t realtime_result;
+    int32_t virtualloop_area;
+    int32_t plate_pos;
+    int32_t distance;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_REALTIME_SHOW_PARAM) == 16,
+                 "KX_LPRC_REALTIME_SHOW_PARAM size");
+
+/* One user OSD line; the text travels unconverted. */
+typedef struct KX_LPRC_USER_OSD_LINE {
+    uint8_t id;
+    uint8_t display;
+    uint8_t color;
+    uint8_t front_size;
+    char text[64];
+} KX_LPRC_USER_OSD_LINE;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_USER_OSD_LINE) == 68, "KX_LPRC_USER_OSD_LINE size");
+
+struct KX_LPRC_USER_OSD_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[3];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_PARAM) == 212, "KX_LPRC_USER_OSD_PARAM size");
+
+struct KX_LPRC_USER_OSD_EX_PARAM {
+    int32_t x_pos;
+    int32_t y_pos;
+    KX_LPRC_USER_OSD_LINE lines[4];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_EX_PARAM) == 280, "KX_LPRC_USER_OSD_EX_PARAM size");
+
+/* One manual plate result; texts in GB2312. type and color -1: not given. */
+typedef struct KX_LPRC_MANU_PLATE_ITEM {
+    char src[16];
+    char dst[16];
+    char time[20];
+    int8_t type;
+    int8_t color;
+} KX_LPRC_MANU_PLATE_ITEM;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_MANU_PLATE_ITEM) == 54, "KX_LPRC_MANU_PLATE_ITEM size");
+
+struct tagKX_LPRC_MANU_PLATE_RESULT {
+    uint16_t manu_enable; /* 1 enables */
+    uint16_t count;       /* 1 to 50 valid entries */
+    KX_LPRC_MANU_PLATE_ITEM results[50];
+};
+KX_STATIC_ASSERT(sizeof(struct tagKX_LPRC_MANU_PLATE_RESULT) == 2704,
+                 "tagKX_LPRC_MANU_PLATE_RESULT size");
+
+typedef struct KX_LPRC_STREAM_ENCODE_PROP {
+    int32_t stream_id;
+    int32_t resolution_default;
+    KX_LPRC_PROP_CHOICE resolution[12];
+    int32_t frame_rate_default;
+    int32_t frame_rate_min;
+    int32_t frame_rate_max;
+    int32_t rate_type_default;
+    KX_LPRC_PROP_CHOICE rate_type[5];
+    int32_t data_rate_default;
+    int32_t data_rate_min;
+    int32_t data_rate_max;
+    int32_t video_quality_default;
+    KX_LPRC_PROP_CHOICE video_quality[12];
+    int32_t encode_type_default;
+    KX_LPRC_PROP_CHOICE encode_type[5];
+} KX_LPRC_STREAM_ENCODE_PROP;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_STREAM_ENCODE_PROP) == 1268, "KX_LPRC_STREAM_ENCODE_PROP size");
+
+struct KX_LPRC_ENCODE_PROP {
+    int32_t encode_stream_default;
+    KX_LPRC_PROP_CHOICE encode_stream[5];
+    KX_LPRC_STREAM_ENCODE_PROP streams[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_ENCODE_PROP) == 6524, "KX_LPRC_ENCODE_PROP size");
+
+struct KX_LPRC_LED_PROP {
+    KX_LPRC_PROP_CHOICE led_level[10];
+    KX_LPRC_PROP_CHOICE led_mode[5];
+};
+KX_STATIC_ASSERT(sizeof(struct KX_LPRC_LED_PROP) == 540, "KX_LPRC_LED_PROP size");
+
+struct KX_DEVICE_CAPACITY {
+    int32_t e4g_num;
+    int32_t fan_num;
+    int32_t img_reset_num;
+    int32_t io_in_num;
+    int32_t io_out_num;
+    int32_t key_reset_num;
+    int32_t led_num;
+    int32_t moto_num;
+    int32_t ttl_num;
+    int32_t tty_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_DEVICE_CAPACITY) == 40, "KX_DEVICE_CAPACITY size");
+
+struct KX_FACE_DEVICE_CAPACITY {
+    int32_t cam_sup_drawrect;
+    int32_t wifi;
+    int32_t e4g;
+    int32_t yelt;
+    int32_t io_alarm;
+    int32_t move_detect;
+    int32_t io_out_num;
+    int32_t io_in_num;
+    int32_t ttl_num;
+    int32_t rs485_num;
+    int32_t rs232_num;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_FACE_DEVICE_CAPACITY) == 44, "KX_FACE_DEVICE_CAPACITY size");
+
+struct KX_CHECK_CLEAN_PARAM {
+    int32_t enable; /* 0 off, anything else on */
+    int32_t clean_time;
+    int32_t clean_timeout;
+};
+KX_STATIC_ASSERT(sizeof(struct KX_CHECK_CLEAN_PARAM) == 12, "KX_CHECK_CLEAN_PARAM size");
+
+/* Code 1005: the language file of a language into the caller's text buffer. */
+typedef struct KX_LANGUAGE_CONTENT_PARAM {
+    char language[32];
+    char* buffer;
+    int32_t length;
+} KX_LANGUAGE_CONTENT_PARAM;
+
+KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
+KX_API int KxLPRClient_RGet_Encode_Param_Property(long handle,
+                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property);
+KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param);
+KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status);
+KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request);
+KX_API int KxLPRClient_XSet_ModelCheckStatus(long handle, int distance, float deltax,
+                                             float error_ratio);
+KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status);
+KX_API int KxLPRClient_XSet_ImgModePrm(long handle, int image_mode, int small_image,
+                                       int deep_image);
+KX_API int KxLPRClient_XGet_ImgModePrm(long handle, int* image_mode, int* small_image,
+                                       int* deep_image);
+KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis);
+KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis);
+KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param);
+KX_API int KxLPRClient_XSet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_XGet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show);
+KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param);
+KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param);
+/* Configuration blocks by code: the buffer holds the code's record and size is
+ * its exact size (code 1004: at least 6 bytes; 3010: at least 4). */
+KX_API int KxLPRClient_GetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, void* buffer,
+                                       int size);
+
+/* ==== End of camera configuration over JSON ================================ */
+
+/* ==== RS-485 push configuration and parameter export ======================= */
+
+/* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
+ * and its value. */
+typedef struct KX_RS485_Item {
+    int32_t key;
+    int32_t value;
+} KX_RS485_Item;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Item) == 8, "KX_RS485_Item size");
+
+/* One voice entry: type 1 "in", 2 "out", 3 "na", 4 "iw"; 0 is not written.
+ * Prefix and suffix may not hold '"', '\\', '&' or control bytes. */
+typedef struct KX_RS485_Voice {
+    int32_t type;
+    int32_t remain;
+    uint8_t inc_license;
+    char prefix[36];
+    char suffix[39];
+} KX_RS485_Voice;
+KX_STATIC_ASSERT(sizeof(KX_RS485_Voice) == 84, "KX_RS485_Voice size");
+
+/* header and end are hexadecimal texts, NUL-terminated when shorter than 64. */
+struct KX_RS485_Config {
+    KX_RS485_Item items[22];
+    KX_RS485_Voice voice[4];
+    char header[64];
+    char end[64];
+    uint8_t has_voice;
+};
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, voice) == 176, "KX_RS485_Config.voice");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, header) == 512, "KX_RS485_Config.header");
+KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, has_voice) == 640, "KX_RS485_Config.has_voice");
+
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
+/* The exported parameters arrive later, chunk by chunk, at the export callback,
+ * which runs on the library's network thread: it must not block, and a
+ * blocking library call made from it fails at once. */
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password);
+/* parameters: exactly one JSON value. */
+KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
+                                  const char* parameters, int length);
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user);
+
+/* ==== End of RS-485 push configuration and parameter export ================ */
+/* ==== Maintenance and storage ============================================== */
+
+/* The two halves of the device serial number. */
+struct KX_DEV_SERIAL_NUM {
+    uint32_t serialHigh;
+    uint32_t serialLow;
+};
+KX_STATIC_ASSERT(sizeof(KX_DEV_SERIAL_NUM) == 8, "KX_DEV_SERIAL_NUM size");
+
+/* Centre-server settings. Texts travel as bytes and cannot hold ':'. */
+struct KX_LPRC_CENTER_SERVER_NET {
+    char host[200];
+    uint16_t port;
+    uint8_t flag;
+    uint16_t param1;
+    uint16_t param2;
+};
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_NET) == 208, "KX_LPRC_CENTER_SERVER_NET size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, port) == 200, "center server port");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, flag) == 202, "center server flag");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param1) == 204, "center server param1");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param2) == 206, "center server param2");
+
+struct KX_LPRC_CENTER_SERVER_PLATE {
+    char text[1000];
+    uint8_t flag;
+    uint8_t param;
+    uint8_t flag2;
+    uint8_t flag3;
+};
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_PLATE) == 1004, "KX_LPRC_CENTER_SERVER_PLATE size");
+
+/* A switch and one word (no blanks). */
+#define KX_LPRC_CENTER_SERVER_WORD 127
+struct KX_LPRC_CENTER_SERVER_DEVICE_REG {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+struct KX_LPRC_CENTER_SERVER_GIONIN {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+struct KX_LPRC_CENTER_SERVER_SERIAL {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_DEVICE_REG, text) == 1, "device reg text");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_GIONIN, text) == 1, "gioin text");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_SERIAL, text) == 1, "serial text");
+
+/* The camera's storage devices with their partitions. */
+typedef struct KX_STORAGE_PARTITION_INFO {
+    int32_t info[5];
+} KX_STORAGE_PARTITION_INFO;
+
+typedef struct KX_STORAGE_DEVICE_INFO {
+    char name[32];
+    int32_t info1;
+    int32_t info2;
+    int32_t part_num;
+    KX_STORAGE_PARTITION_INFO part[4];
+} KX_STORAGE_DEVICE_INFO;
+
+struct KX_STORAGE_DEVICES_INFO {
+    int32_t dev_num;
+    KX_STORAGE_DEVICE_INFO dev[4];
+};
+KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICE_INFO) == 124, "KX_STORAGE_DEVICE_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICE_INFO, part_num) == 40, "storage part_num offset");
+KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICES_INFO) == 500, "KX_STORAGE_DEVICES_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICES_INFO, dev) == 4, "storage first device offset");
+
+/* Identity, versions, clock. 0, or -1. */
+KX_API int KxLPRClient_GetDateTime(long handle, KX_DATE_TIME_INFO* time);
+KX_API int KxLPRClient_SetDateTime(long handle, KX_DATE_TIME_INFO* time);
+KX_API int KxLPRClient_GetRemoteSoftWareVersion(long handle, int* part1, int* part2, int* part3,
+                                                int* part4);
+/* mac and serial hold at least 18 bytes each. */
+KX_API int KxLPRClient_GetHwInfo(long handle, int* state, char* mac, char* serial, int* value,
+                                 _KX_FS_INFO_EX* info);
+/* identity: at least 8 bytes (7 binary bytes are written); model: at least 32. */
+KX_API int KxLPRClient_GetOEMInfo(long handle, char* identity, int identity_size, char* model,
+                                  int model_size);
+KX_API int KxLPRClient_GetHwBoardVersion(long handle, int* version, long long* extra_size);
+KX_API int KxLPRClient_GetSystemVersion(long handle, char* buffer, unsigned int size);
+KX_API int KxLPRClient_GetHwBoardType(long handle, int* type);
+KX_API int KxLPRClient_GetSerialNumber(long handle, KX_DEV_SERIAL_NUM* serial);
+
+/* Reboot, network, defaults, log. RebootDVR works on a session whose link is down. */
+KX_API int KxLPRClient_RebootDVR(long handle);
+KX_API int KxLPRClient_GetNetConfig(long handle, KX_LPRC_NETCFG* config);
+KX_API int KxLPRClient_SetNetConfig(long handle, KX_LPRC_NETCFG* config);
+KX_API int KxLPRClient_RestoreConfig(long handle);
+KX_API int KxLPRClient_RestoreConfigPartly(long handle);
+KX_API int KxLPRClient_SetUserDefaultCfg(long handle);
+/* type 0 only; *size: in the buffer's size, out the bytes copied (no NUL). */
+KX_API int KxLPRClient_GetLog(long handle, int type, char* buffer, unsigned int* size);
+
+/* Firmware upload; these four work on a session whose link is down. GetUpdateState:
+ * 0 none, 1 accepted, 2 uploading, 3 sent and awaiting the answer, 4 transfer
+ * failed, -1 refused or stopped. GetUpdateProgress: 0 to 100. */
+KX_API int KxLPRClient_Update(long handle, char* file);
+KX_API int KxLPRClient_GetUpdateState(long handle);
+KX_API int KxLPRClient_StopUpdate(long handle);
+KX_API int KxLPRClient_GetUpdateProgress(long handle);
+
+/* White-list matching options of the camera, the offline check. */
+KX_API int KxLPRClient_SetWLCheckMethod(long handle, int method);
+KX_API int KxLPRClient_GetWLCheckMethod(long handle, int* method);
+KX_API int KxLPRClient_SetWLFuzzy(long handle, int type, int length, bool ignore_cc);
+KX_API int KxLPRClient_GetWLFuzzy(long handle, int* type, int* length, bool* ignore_cc);
+KX_API int KxLPRClient_SetOfflineCheck(long handle);
+KX_API int KxLPRClient_CancelOfflineCheck(long handle);
+
+/* Centre-server settings; backup hosts are separated by ';'. */
+KX_API int KxLPRClient_SetCenterServerNet(long handle, KX_LPRC_CENTER_SERVER_NET* param);
+KX_API int KxLPRClient_GetCenterServerNet(long handle, KX_LPRC_CENTER_SERVER_NET* param);
+KX_API int KxLPRClient_SetCenterServerDeviceReg(long handle,
+                                                KX_LPRC_CENTER_SERVER_DEVICE_REG* param);
+KX_API int KxLPRClient_GetCenterServerDeviceReg(long handle,
+                                                KX_LPRC_CENTER_SERVER_DEVICE_REG* param);
+KX_API int KxLPRClient_SetCenterServerPlate(long handle, KX_LPRC_CENTER_SERVER_PLATE* param);
+KX_API int KxLPRClient_GetCenterServerPlate(long handle, KX_LPRC_CENTER_SERVER_PLATE* param);
+KX_API int KxLPRClient_SetCenterServerGionin(long handle, KX_LPRC_CENTER_SERVER_GIONIN* param);
+KX_API int KxLPRClient_GetCenterServerGionin(long handle, KX_LPRC_CENTER_SERVER_GIONIN* param);
+KX_API int KxLPRClient_SetCenterServerSerial(long handle, KX_LPRC_CENTER_SERVER_SERIAL* param);
+KX_API int KxLPRClient_GetCenterServerSerial(long handle, KX_LPRC_CENTER_SERVER_SERIAL* param);
+KX_API int KxLPRClient_SetCenterServerHostBak(long handle, char* hosts);
+/* hosts must hold 256 bytes. */
+KX_API int KxLPRClient_GetCenterServerHostBak(long handle, char* hosts);
+
+/* Storage devices, user-defined text, user data (1 to 128 bytes). */
+KX_API int KxLPRClient_GetStorageDeviceInfo(long handle, KX_STORAGE_DEVICES_INFO* info);
+/* Formats the first storage device listed. */
+KX_API int KxLPRClient_SDFormat(long handle);
+KX_API int KxLPRClient_GetUserDefinedConfig(long handle, char* buffer, int size);
+KX_API int KxLPRClient_SetUserDefinedConfig(long handle, char* text);
+KX_API int KxLPRClient_WriteUserData(long handle, const unsigned char* data, unsigned int length);
+/* The number of bytes read (up to the first zero byte), or -1; size >= 128. */
+KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned int size);
+
+/* ==== End of maintenance and storage ======================================= */
+
 #ifdef __cplusplus
 }
 
 /* The notify setter under its C++ name as well. */
 KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
+
+/* Face-camera SD card and video parameters (C++ names). */
+KX_API int KxLPRClient_FaceFormatSd(long handle);
+KX_API int KxLPRClient_GetFaceSDInfo(long handle, tagZR_FaceSDInfo* info);
+KX_API int KxLPRClient_SetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
+KX_API int KxLPRClient_GetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
 #endif
 
 #endif /* KXLPRSDK_H */

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
+#include "common/exception_guard.h"
 #include "core/forward.h"
 #include "core/root_uploads.h"
 #include "session/parking_device/parking_business_module.h"
@@ -23,15 +24,15 @@ constexpr char kUploadPath[] = "/upload";
 
 }  // namespace
 
-int KxPGS_Sdk_SetUp(void) {
-    return KxLPRClient_Setup();
+int KxPGS_Sdk_SetUp(void) try { return KxLPRClient_Setup(); } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-void KxPGS_Sdk_CleanUp(void) {
-    KxLPRClient_Cleanup();
+void KxPGS_Sdk_CleanUp(void) try { KxLPRClient_Cleanup(); } catch (...) {
+    common::Escaped(__func__);
 }
 
-long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* password) {
+long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* password) try {
     const long handle = KxLPRClient_Open(ip, static_cast<unsigned short>(port), user, password);
     if (handle == 0)
         return 0;
@@ -41,23 +42,27 @@ long KxPGS_Sdk_Open(const char* ip, int port, const char* user, const char* pass
         return 0;
     });
     return handle;
+} catch (...) {
+    return common::Escaped(__func__, 0);
 }
 
-int KxPGS_Sdk_Close(long handle) {
-    return KxLPRClient_Close(handle);
+int KxPGS_Sdk_Close(long handle) try { return KxLPRClient_Close(handle); } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetLastError(void) {
-    return 0;
+int KxPGS_Sdk_GetLastError(void) try { return 0; } catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 void KxPGS_Sdk_SetLastError(void) {}
 
-int KxPGS_Sdk_ForceTrigger(long handle) {
+int KxPGS_Sdk_ForceTrigger(long handle) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::ForceTrigger);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* length) {
+int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* length) try {
     return WithModule(handle, kBusiness, [&](ParkingBusinessModule& business) {
         std::string name;
         business.GetSnapImagePath(name);
@@ -65,27 +70,40 @@ int KxPGS_Sdk_GetSnapImage(long handle, char* buffer, int size, unsigned int* le
             return -1;
         return business.GetSnapImageData(name, buffer, static_cast<unsigned int>(size), length);
     });
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_Reboot(long handle) {
+int KxPGS_Sdk_Reboot(long handle) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::RebootDevice);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_RootUpdate(const char* ip, const char* file) {
+int KxPGS_Sdk_RootUpdate(const char* ip, const char* file) try {
     if (ip == nullptr || file == nullptr)
         return -1;
     return kxsdk::core::StartRootUpload(ip, kUploadPort, kUploadPath, file) ? 0 : -1;
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 int KxPGS_Sdk_SetParkingAreaCfg(long handle, const KX_PARKING_AREA_CFG* frames,
-                                unsigned short count) {
+                                unsigned short count) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::SetParkingAreaCfg, frames, count);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames, unsigned short* count) {
+int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
+                                unsigned short* count) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetParkingAreaCfg, frames, count);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-int KxPGS_Sdk_GetParkingNum(long handle, int* num) {
+int KxPGS_Sdk_GetParkingNum(long handle, int* num) try {
     return Forward(handle, kBusiness, &ParkingBusinessModule::GetParkingNum, num);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }

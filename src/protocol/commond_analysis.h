@@ -197,4 +197,28 @@ class CommondAnalysis {
     static std::string GetOkxidRequest();
     static std::string EnableDevicegroupRequest();
     static bool PraseGetOkxidRespond(std::string& reply);
+
+    // Face cameras. Builders give styled text (empty for a null record);
+    // readers succeed when the reply parses, set only members present with
+    // their type, and never look at "cmd" or "state_code". Points are sent as
+    // they stand in the record (device units).
+    static void ParseFaceResultResponse(std::string& text, tagZR_FaceResult& record);
+    static std::string GeneratSetIrcutParamsCmd(int ircut);
+    static bool ParseGetIrcutParamsCmd(std::string& reply, int& ircut);
+    static std::string GeneratFaceVideoDaynightCmd(const tagZR_FaceVideoDaynightParam* param);
+    static bool ParseFaceVideoDaynightResponse(std::string& reply,
+                                               tagZR_FaceVideoDaynightParam& param);
+    static std::string GeneratFaceFormatSD(const char* dev_name);
+    static std::string GeneratFaceGetSDInfo(const char* dev_name);
+    static bool ParseFaceSDInfoResponse(std::string& reply, tagZR_FaceSDInfo& info);
+    static std::string GeneratSetFaceShieldAreaCmd(const tagZR_FaceShieldArea& area);
+    // points_read[i]: the points of polygon i taken from the reply (0 when none).
+    static bool ParseFaceShieldAreaResponse(std::string& reply, tagZR_FaceShieldArea& area,
+                                            int* points_read = nullptr);
+    static std::string GeneratSetFaceRuleAreaCmd(const tagZR_FaceRuleArea& area);
+    static bool ParseFaceRuleAreaResponse(std::string& reply, tagZR_FaceRuleArea& area,
+                                          int* points_read = nullptr);
+    static std::string GeneratSetFaceFlowParamsCmd(const tagZR_FaceFlowStatistic* flow);
+    static bool ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFlowStatistic* flow,
+                                          int* points_read = nullptr);
 };

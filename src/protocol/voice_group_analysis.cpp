@@ -1,7 +1,6 @@
 // Commands of the LPR camera's voice, talk and device-group features.
 #include <jsoncpp/json/json.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,24 +21,6 @@ constexpr unsigned int kMaxVolume = 100;
 bool VoiceParamsValid(int interval, int volume, int male) {
     return static_cast<unsigned int>(interval) <= kMaxInterval &&
            static_cast<unsigned int>(volume) <= kMaxVolume && static_cast<unsigned int>(male) <= 1;
-}
-
-// "state_code" as a number, or the leading decimal number of a text.
-bool StateCode(const Json::Value& root, long long& code) {
-    const Json::Value* member = common::JsonMember(root, "state_code");
-    if (member == nullptr)
-        return false;
-    int number = 0;
-    if (common::JsonAsInt(*member, number)) {
-        code = number;
-        return true;
-    }
-    std::string text;
-    if (!common::JsonAsString(*member, text))
-        return false;
-    errno = 0;
-    code = strtoll(text.c_str(), nullptr, 10);
-    return errno != ERANGE;
 }
 
 }  // namespace
@@ -85,9 +66,8 @@ std::string CommondAnalysis::StartTalkRequest(int window_size) {
 bool CommondAnalysis::PraseStartTalkRepond(std::string& reply, int* status, int* encode_type,
                                            int* port, int* window_size) {
     Json::Value root;
-    long long code = 0;
     if (!common::JsonParse(reply, root) || common::JsonMember(root, "cmd") == nullptr ||
-        !StateCode(root, code) || code != 200)
+        !kxsdk::protocol::IsStateCode200(common::JsonMember(root, "state_code")))
         return false;
     const Json::Value* body = common::JsonMember(root, "body");
     const Json::Value none;

@@ -9,6 +9,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "session/base_gpio_module.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
@@ -66,6 +67,8 @@ class IoExportsTest : public ExportTest {
         ExportTest::SetUp();
         if (HasFatalFailure())
             return;
+        // Requests wait 1 s: a loaded machine's late answer stays within its own request.
+        common::test_hook::mutable_timings().request_second_ms = 250;
         camera_ = Camera(kAddress);
         ASSERT_TRUE(camera_);
         kxtest::InstallCommands(camera_->framed(), kxtest::IoCommandTable());

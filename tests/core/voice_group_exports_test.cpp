@@ -9,6 +9,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "crypto/help_methos.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
@@ -35,6 +36,8 @@ class VoiceGroupExportsTest : public ExportTest {
         ExportTest::SetUp();
         if (HasFatalFailure())
             return;
+        // Requests wait 1 s: a loaded machine's late answer stays within its own request.
+        common::test_hook::mutable_timings().request_second_ms = 250;
         camera_ = Camera(kAddress);
         ASSERT_TRUE(camera_);
         kxtest::InstallCommands(camera_->framed(), kxtest::VoiceGroupCommandTable());
@@ -129,6 +132,8 @@ TEST_F(VoiceGroupExportsTest, TalkCallbackMayCloseItsOwnSession) {
     ASSERT_TRUE(second_camera);
     const long second = Open(*second_camera);
     ASSERT_NE(second, 0);
+    ASSERT_TRUE(camera_->framed().WaitForAccepted(1, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(second_camera->framed().WaitForAccepted(1, std::chrono::milliseconds(3000)));
     Counter counter;
     ASSERT_EQ(KxLPRClient_SetRequestTalkCallBack(second, Counter::Callback, &counter), 0);
 

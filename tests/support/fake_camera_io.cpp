@@ -37,6 +37,20 @@ std::vector<ScriptedCommand> VoiceGroupCommandTable() {
     };
 }
 
+std::vector<ScriptedCommand> FaceCommandTable(
+    const std::vector<std::pair<std::string, std::string>>& read_bodies) {
+    std::vector<ScriptedCommand> table;
+    for (const char* cmd :
+         {"reset_counter", "set_ircut_params", "set_video_params", "ctrl_format_sd",
+          "set_shield_area", "set_rule_area", "set_area_flow_statistic"})
+        table.push_back({cmd, Answer::Reply(StateReply(cmd))});
+    for (const auto& read : read_bodies)
+        table.push_back(
+            {read.first, Answer::Reply("{\"cmd\":\"" + read.first +
+                                       "\",\"state_code\":200,\"body\":" + read.second + "}")});
+    return table;
+}
+
 void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table) {
     for (const auto& entry : table)
         framed.SetAnswer(entry.cmd, entry.answer);
@@ -72,6 +86,10 @@ std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& c
 }  // namespace kxtest
 
 namespace kxtest {
+
+std::string FaceSnapshotBody(const std::string& json, const std::string& images) {
+    return json + std::string(1, '\0') + images;
+}
 
 std::string GroupPlatePush(const std::string& record_type, const std::string& input_record,
                            const std::string& output_record) {

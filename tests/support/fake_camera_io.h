@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_framed_device.h"
@@ -25,6 +26,10 @@ std::vector<ScriptedCommand> IoCommandTable();
 // window 640), "enable_dg_result" and "dg_json_request" (the full image "FULL"
 // for any id), answered as the camera does on success.
 std::vector<ScriptedCommand> VoiceGroupCommandTable();
+// The face camera's settings: every write answered with state 200; reads
+// answered with the given bodies ("body" objects as JSON text), by command.
+std::vector<ScriptedCommand> FaceCommandTable(
+    const std::vector<std::pair<std::string, std::string>>& read_bodies = {});
 void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand>& table);
 
 // {"cmd": cmd, "state_code": code} as the camera writes it.
@@ -38,6 +43,9 @@ std::string PushChannelMessage(const std::string& body_json);
 // (an empty text leaves the record out).
 std::string GroupPlatePush(const std::string& record_type, const std::string& input_record,
                            const std::string& output_record);
+
+// A "face_snapshot" body: JSON text, NUL, then the image bytes.
+std::string FaceSnapshotBody(const std::string& json, const std::string& images);
 
 // The bodies the camera received for one command, in order.
 std::vector<std::string> BodiesOf(FakeFramedDevice& framed, const std::string& cmd);

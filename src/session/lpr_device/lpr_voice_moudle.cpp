@@ -14,6 +14,7 @@
 #include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/runitem/session_release_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -22,23 +23,6 @@ namespace {
 
 constexpr int kRequestSeconds = 4;
 constexpr char kPlayCmd[] = "playserver_json_request";
-
-// Drops a session reference on a worker: a talk callback may close its own
-// session, and the session must not be destroyed inside its channel's read.
-class SessionReleaseRunItem : public CBaseRunItem {
-  public:
-    explicit SessionReleaseRunItem(std::shared_ptr<lpr_device> session)
-        : session_(std::move(session)) {}
-    void operator()() override { session_.reset(); }
-
-  private:
-    std::shared_ptr<lpr_device> session_;
-};
-
-void ReleaseOnWorker(std::shared_ptr<lpr_device> session) {
-    CMultiDispatch::GetInstance()->BindRunItem(
-        std::make_unique<SessionReleaseRunItem>(std::move(session)), 0, kNoticeWorker);
-}
 
 // "state_code" of a talk request: a number, the leading decimal number of a
 // text (0 without digits), else -1.

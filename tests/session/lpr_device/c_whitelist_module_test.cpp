@@ -23,6 +23,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
 #include "support/fake_camera_wlist.h"
+#include "support/fast_timings.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -94,17 +95,23 @@ Json::Value Entry(const std::string& plate) {
     return e;
 }
 
-class CWhiteListTest : public ::testing::Test {
+kxtest::FastTimings WhiteListTimings() {
+    kxtest::FastTimings t;
+    t.keepalive_period_ms = 600000;
+    t.http_timeout_ms = 2000;
+    t.heartbeat_period_ms = 200;
+    t.connect_wait_ms = 1000;
+    t.request_second_ms = 50;  // a 10-second request waits 500 ms
+    return t;
+}
+
+class CWhiteListTest : public kxtest::FastTimingsTest {
   protected:
+    CWhiteListTest() : FastTimingsTest(WhiteListTimings()) {}
     void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.keepalive_period_ms = 600000;
-        t.http_timeout_ms = 2000;
-        t.heartbeat_period_ms = 200;
-        t.connect_wait_ms = 1000;
-        t.request_second_ms = 50;  // a 10-second request waits 500 ms
-        t.dispatch_delay_second_ms = 60;
-        t.lost_fetch_period_ms = 600000;  // tests that fetch set their own
+        FastTimingsTest::SetUp();
+        common::test_hook::mutable_timings().lost_fetch_period_ms =
+            600000;  // tests that fetch set their own
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
         FakeCameraOptions options;
@@ -144,7 +151,7 @@ class CWhiteListTest : public ::testing::Test {
         camera_.reset();
         results_.reset();
         wlist_.reset();
-        common::test_hook::reset_timings();
+        FastTimingsTest::TearDown();
     }
 
     size_t Sent(const std::string& form) { return wlist_->RequestTexts(form).size(); }

@@ -20,6 +20,9 @@ class IoFixture : public ResultsFixture {
         StartCamera(address);
         if (::testing::Test::HasFatalFailure())
             return;
+        // A 4-second request waits 1 s: long enough that a loaded machine does
+        // not answer one request into the next one's wait.
+        common::test_hook::mutable_timings().request_second_ms = 250;
         InstallCommands(camera_->framed(), IoCommandTable());
     }
 

@@ -1,0 +1,352 @@
+// Commands and pushes of face-capture and people-counting cameras.
+#include <jsoncpp/json/json.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/json_util.h"
+#include "protocol/command_names.h"
+#include "protocol/commond_analysis.h"
+
+namespace {
+
+using kxsdk::protocol::kRequestId;
+
+constexpr int kFaceEntries = 108;  // arrays of this size or more are not read
+constexpr int kMaxPolygonPoints = 10;
+constexpr int kMaxFlowPoints = 8;
+constexpr int kShieldPolygons = 4;
+
+// Copies at most size - 1 bytes and a NUL.
+void CopyText(char* field, size_t size, const std::string& text) {
+    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+template <typename T>
+void GetLow(const Json::Value& object, const char* name, T& field) {
+    int value = 0;
+    if (common::JsonGetInt(object, name, value))
+        field = static_cast<T>(value);
+}
+
+template <typename T>
+void GetUnsigned(const Json::Value& object, const char* name, T& field) {
+    uint32_t value = 0;
+    if (common::JsonGetUInt32(object, name, value))
+        field = static_cast<T>(value);
+}
+
+void GetText(const Json::Value& object, const char* name, char* field, size_t size) {
+    std::string text;
+    if (common::JsonGetString(object, name, text))
+        CopyText(field, size, text);
+}
+
+const Json::Value* Path(const Json::Value& root, const char* a, const char* b = nullptr) {
+    const Json::Value* v = common::JsonGetObject(root, a);
+    if (v != nullptr && b != nullptr)
+        v = common::JsonGetObject(*v, b);
+    return v;
+}
+
+const Json::Value kNone;
+
+Json::Value Points(const tagZR_FacePoint* points, int count, int max) {
+    if (count < 1 || count > max)
+        return Json::Value();
+    Json::Value list(Json::arrayValue);
+    for (int i = 0; i < count; ++i) {
+        Json::Value p(Json::objectValue);
+        p["x"] = points[i].x;
+        p["y"] = points[i].y;
+        list.append(p);
+    }
+    return list;
+}
+
+Json::Value Polygon(const tagZR_FacePolygon& polygon) {
+    Json::Value v(Json::objectValue);
+    v["id"] = polygon.id;
+    v["enable"] = polygon.enable == 1;
+    v["point_num"] = polygon.point_num;
+    v["point"] = Points(polygon.point, polygon.point_num, kMaxPolygonPoints);
+    return v;
+}
+
+Json::Value Area(const tagZR_FacePolygon* polygons, int polygon_num, int capacity) {
+    Json::Value area(Json::objectValue);
+    area["polygon_num"] = polygon_num;
+    for (int i = 0; i < polygon_num && i < capacity; ++i)
+        area["polygon"].append(Polygon(polygons[i]));
+    return area;
+}
+
+// Reads up to max points of a "point" array of 1..max entries; the number read.
+int ReadPoints(const Json::Value& object, tagZR_FacePoint* points, int max, bool allow_empty) {
+    const Json::Value* list = common::JsonGetArray(object, "point");
+    if (list == nullptr || static_cast<int>(list->size()) > max || (list->empty() && !allow_empty))
+        return -1;
+    for (Json::ArrayIndex j = 0; j < list->size(); ++j) {
+        GetLow((*list)[j], "x", points[j].x);
+        GetLow((*list)[j], "y", points[j].y);
+    }
+    return static_cast<int>(list->size());
+}
+
+// Reads an area's polygons when "polygon" has min_size..max_size entries.
+void ReadArea(const Json::Value& area, uint8_t& polygon_num, tagZR_FacePolygon* polygons,
+              unsigned int min_size, unsigned int max_size, int* points_read) {
+    GetLow(area, "polygon_num", polygon_num);
+    const Json::Value* list = common::JsonGetArray(area, "polygon");
+    if (list == nullptr || list->size() < min_size || list->size() > max_size)
+        return;
+    for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+        const Json::Value& entry = (*list)[i];
+        tagZR_FacePolygon& polygon = polygons[i];
+        GetLow(entry, "id", polygon.id);
+        bool enable = false;
+        if (common::JsonGetBool(entry, "enable", enable))
+            polygon.enable = enable ? 1 : 0;
+        GetLow(entry, "point_num", polygon.point_num);
+        const int n = ReadPoints(entry, polygon.point, kMaxPolygonPoints, false);
+        if (points_read != nullptr && n > 0)
+            points_read[i] = n;
+    }
+}
+
+std::string WriteForm(const char* name, const Json::Value& body) {
+    Json::Value root(Json::objectValue);
+    root["cmd"] = name;
+    root["id"] = kRequestId;
+    root["body"] = body;
+    return common::JsonWriteStyled(root);
+}
+
+}  // namespace
+
+void CommondAnalysis::ParseFaceResultResponse(std::string& text, tagZR_FaceResult& record) {
+    Json::Value root;
+    if (!common::JsonParse(text, root))
+        return;
+    const Json::Value& body = Path(root, "body") != nullptr ? *Path(root, "body") : kNone;
+    GetUnsigned(body, "trigger", record.trigger);
+    if (const Json::Value* stamp = Path(body, "timestamp")) {
+        GetText(*stamp, "datetime", record.datetime, sizeof(record.datetime));
+        GetUnsigned(*stamp, "msec", record.msec);
+    }
+    int num = 0;
+    if (common::JsonGetInt(body, "num", num))
+        record.num = static_cast<uint8_t>(num);
+    const Json::Value* faces = common::JsonGetArray(body, "face");
+    if (num > 0 && faces != nullptr) {
+        if (!faces->empty() && faces->size() < kFaceEntries) {
+            for (Json::ArrayIndex i = 0; i < faces->size(); ++i) {
+                const Json::Value& f = (*faces)[i];
+                tagZR_FaceItem& item = record.face[i];
+                GetUnsigned(f, "face_id", item.face_id);
+                GetLow(f, "confidence", item.confidence);
+                GetLow(f, "eye_dist", item.eye_dist);
+                GetLow(f, "yaw", item.yaw);
+                GetLow(f, "pitch", item.pitch);
+                GetLow(f, "roll", item.roll);
+                GetLow(f, "data_type", item.data_type);
+                if (const Json::Value* rect = Path(f, "rect")) {
+                    GetLow(*rect, "left", item.rect.left);
+                    GetLow(*rect, "top", item.rect.top);
+                    GetLow(*rect, "right", item.rect.right);
+                    GetLow(*rect, "bottom", item.rect.bottom);
+                }
+            }
+        }
+        const Json::Value* pictures = common::JsonGetArray(body, "picture");
+        if (pictures != nullptr && !pictures->empty() && pictures->size() < kFaceEntries) {
+            for (Json::ArrayIndex i = 0; i < pictures->size(); ++i) {
+                GetText((*pictures)[i], "type", record.picture[i].type, 12);
+                GetUnsigned((*pictures)[i], "length", record.picture[i].length);
+            }
+        }
+    }
+    if (const Json::Value* snapshot = Path(body, "snapshot")) {
+        GetText(*snapshot, "type", record.snapshot.type, 12);
+        GetUnsigned(*snapshot, "length", record.snapshot.length);
+    }
+    GetText(body, "serialno", record.serialno, sizeof(record.serialno));
+    GetLow(root, "person_num", record.person_num);
+    if (record.trigger == 1) {
+        GetLow(body, "sex", record.sex);
+        GetLow(body, "age", record.age);
+        GetLow(body, "have_hat", record.have_hat);
+        GetLow(body, "have_glasses", record.have_glasses);
+        GetLow(body, "have_mask", record.have_mask);
+    }
+}
+
+std::string CommondAnalysis::GeneratSetIrcutParamsCmd(int ircut) {
+    Json::Value body(Json::objectValue);
+    body["ircut"] = ircut;
+    return WriteForm("set_ircut_params", body);
+}
+
+bool CommondAnalysis::ParseGetIrcutParamsCmd(std::string& reply, int& ircut) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body"))
+        common::JsonGetInt(*body, "ircut", ircut);
+    return true;
+}
+
+std::string CommondAnalysis::GeneratFaceVideoDaynightCmd(const tagZR_FaceVideoDaynightParam* p) {
+    if (p == nullptr)
+        return std::string();
+    Json::Value body(Json::objectValue);
+    Json::Value& video = body["video_param"];
+    video["brightness"] = p->brightness;
+    video["contrast"] = p->contrast;
+    video["saturation"] = p->saturation;
+    video["sharpness"] = p->sharpness;
+    video["max_gain"] = p->max_gain;
+    video["max_exposure"] = p->max_exposure;
+    video["flip"] = p->flip;
+    Json::Value& daynight = body["daynight_param"];
+    daynight["daynight_type"] = p->daynight_type;
+    daynight["distance_level"] = p->distance_level;
+    daynight["auto"]["sensitivity"] = p->sensitivity;
+    daynight["auto"]["filter_time"] = p->filter_time;
+    daynight["timing"]["begin_time"] = std::string(p->begin_time, strnlen(p->begin_time, 16));
+    daynight["timing"]["end_time"] = std::string(p->end_time, strnlen(p->end_time, 16));
+    daynight["alarm"]["status"] = p->alarm_status;
+    return WriteForm("set_video_params", body);
+}
+
+bool CommondAnalysis::ParseFaceVideoDaynightResponse(std::string& reply,
+                                                     tagZR_FaceVideoDaynightParam& p) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* video = Path(root, "body", "video_param")) {
+        GetLow(*video, "brightness", p.brightness);
+        GetLow(*video, "contrast", p.contrast);
+        GetLow(*video, "saturation", p.saturation);
+        GetLow(*video, "sharpness", p.sharpness);
+        GetLow(*video, "max_gain", p.max_gain);
+        GetLow(*video, "max_exposure", p.max_exposure);
+        GetLow(*video, "flip", p.flip);
+    }
+    if (const Json::Value* daynight = Path(root, "body", "daynight_param")) {
+        GetLow(*daynight, "daynight_type", p.daynight_type);
+        GetLow(*daynight, "distance_level", p.distance_level);
+        if (const Json::Value* automatic = Path(*daynight, "auto")) {
+            GetLow(*automatic, "sensitivity", p.sensitivity);
+            GetLow(*automatic, "filter_time", p.filter_time);
+        }
+        if (const Json::Value* timing = Path(*daynight, "timing")) {
+            std::string text;
+            if (common::JsonGetString(*timing, "begin_time", text) && text.size() < 16)
+                CopyText(p.begin_time, sizeof(p.begin_time), text);
+            if (common::JsonGetString(*timing, "end_time", text) && text.size() < 16)
+                CopyText(p.end_time, sizeof(p.end_time), text);
+        }
+        if (const Json::Value* alarm = Path(*daynight, "alarm"))
+            GetLow(*alarm, "status", p.alarm_status);
+    }
+    return true;
+}
+
+std::string CommondAnalysis::GeneratFaceFormatSD(const char* dev_name) {
+    Json::Value body(Json::objectValue);
+    body["dev_name"] = dev_name != nullptr ? dev_name : "";
+    return WriteForm("ctrl_format_sd", body);
+}
+
+std::string CommondAnalysis::GeneratFaceGetSDInfo(const char* dev_name) {
+    Json::Value body(Json::objectValue);
+    body["dev_name"] = dev_name != nullptr ? dev_name : "";
+    return WriteForm("get_sd_info", body);
+}
+
+bool CommondAnalysis::ParseFaceSDInfoResponse(std::string& reply, tagZR_FaceSDInfo& info) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body")) {
+        for (auto field :
+             {std::make_pair("used", &info.used), std::make_pair("total_size", &info.total_size)}) {
+            const Json::Value* v = common::JsonMember(*body, field.first);
+            if (v != nullptr && v->isInt64())
+                *field.second = v->asInt64();
+        }
+        common::JsonGetInt(*body, "state", info.state);
+    }
+    return true;
+}
+
+std::string CommondAnalysis::GeneratSetFaceShieldAreaCmd(const tagZR_FaceShieldArea& area) {
+    Json::Value body(Json::objectValue);
+    body["shield_area"] = Area(area.polygon, area.polygon_num, kShieldPolygons);
+    return WriteForm("set_shield_area", body);
+}
+
+bool CommondAnalysis::ParseFaceShieldAreaResponse(std::string& reply, tagZR_FaceShieldArea& area,
+                                                  int* points_read) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* shield = Path(root, "body", "shield_area"))
+        ReadArea(*shield, area.polygon_num, area.polygon, 1, kShieldPolygons, points_read);
+    return true;
+}
+
+std::string CommondAnalysis::GeneratSetFaceRuleAreaCmd(const tagZR_FaceRuleArea& area) {
+    Json::Value body(Json::objectValue);
+    body["rule_area"] = Area(area.polygon, area.polygon_num, 1);
+    return WriteForm("set_rule_area", body);
+}
+
+bool CommondAnalysis::ParseFaceRuleAreaResponse(std::string& reply, tagZR_FaceRuleArea& area,
+                                                int* points_read) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* rule = Path(root, "body", "rule_area"))
+        ReadArea(*rule, area.polygon_num, area.polygon, 1, 1, points_read);
+    return true;
+}
+
+std::string CommondAnalysis::GeneratSetFaceFlowParamsCmd(const tagZR_FaceFlowStatistic* flow) {
+    if (flow == nullptr)
+        return std::string();
+    Json::Value body(Json::objectValue);
+    body["is_open"] = flow->is_open == 1;
+    body["is_area1"] = flow->is_area1 == 1;
+    body["is_area2"] = flow->is_area2 == 1;
+    body["point_num"] = flow->point_num;
+    body["point"] = Points(flow->point, flow->point_num, kMaxFlowPoints);
+    return WriteForm("set_area_flow_statistic", body);
+}
+
+bool CommondAnalysis::ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFlowStatistic* flow,
+                                                int* points_read) {
+    Json::Value root;
+    if (flow == nullptr || !common::JsonParse(reply, root))
+        return false;
+    const Json::Value* body = Path(root, "body");
+    if (body == nullptr)
+        return true;
+    for (auto field :
+         {std::make_pair("is_open", &flow->is_open), std::make_pair("is_area1", &flow->is_area1),
+          std::make_pair("is_area2", &flow->is_area2)}) {
+        bool on = false;
+        if (common::JsonGetBool(*body, field.first, on))
+            *field.second = on ? 1 : 0;
+    }
+    const int n = ReadPoints(*body, flow->point, kMaxFlowPoints, true);
+    if (n >= 0) {
+        flow->point_num = static_cast<uint8_t>(n);
+        if (points_read != nullptr)
+            *points_read = n;
+    }
+    return true;
+}

@@ -1,0 +1,447 @@
+#include "session/lpr_device/lpr_face_module.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/json_util.h"
+#include "common/multi_dispatch.h"
+#include "common/pool_buffer.h"
+#include "crypto/base64.h"
+#include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/runitem/face_run_items.h"
+#include "session/lpr_device/runitem/session_release_run_item.h"
+
+namespace kxsdk {
+namespace session {
+
+namespace {
+
+constexpr int kRequestSeconds = 4;
+constexpr char kReadId[] = "12345";
+constexpr char kSdDevice[] = "/dev/mmcblk0";
+constexpr int kFaceEntries = 108;
+constexpr int kShieldPolygons = 4;
+constexpr int kMaxPolygonPoints = 10;
+constexpr int kMaxFlowPoints = 8;
+
+// Per-mille of the image on the caller's side, 0..16384 on the wire.
+uint16_t ToDevice(uint16_t c) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(c) * 16384u / 1000u);
+}
+uint16_t ToPerMille(uint16_t d) {
+    return static_cast<uint16_t>((static_cast<uint32_t>(d) * 1000u + 8192u) / 16384u);
+}
+
+void PointsToDevice(tagZR_FacePoint* points, int count) {
+    for (int i = 0; i < count; ++i) {
+        points[i].x = ToDevice(points[i].x);
+        points[i].y = ToDevice(points[i].y);
+    }
+}
+
+void PointsToPerMille(tagZR_FacePoint* points, int count) {
+    for (int i = 0; i < count; ++i) {
+        points[i].x = ToPerMille(points[i].x);
+        points[i].y = ToPerMille(points[i].y);
+    }
+}
+
+bool PolygonPointsInRange(const tagZR_FacePolygon& polygon) {
+    return polygon.point_num >= 1 && polygon.point_num <= kMaxPolygonPoints;
+}
+
+// The JSON text of a push (up to its first NUL) parsed, and its "cmd", when
+// present as a text, equal to name.
+bool ReadPush(const char* data, unsigned int length, const char* name, Json::Value& root,
+              size_t* text_length = nullptr) {
+    const size_t n = strnlen(data, length);
+    if (text_length != nullptr)
+        *text_length = n;
+    return common::JsonParse(data, n, root) && protocol::CmdIs(root, name);
+}
+
+const Json::Value& Body(const Json::Value& root) {
+    static const Json::Value none;
+    const Json::Value* body = common::JsonGetObject(root, "body");
+    return body != nullptr ? *body : none;
+}
+
+template <typename T>
+void GetLow(const Json::Value& object, const char* name, T& field) {
+    int value = 0;
+    if (common::JsonGetInt(object, name, value))
+        field = static_cast<T>(value);
+}
+
+}  // namespace
+
+void LprFaceResultObserver::Handle(LprFaceModule& module, const char* body, uint32_t length) {
+    module.ParseFaceResult(body, length);
+}
+
+void LprFaceCountObserver::Handle(LprFaceModule& module, const char* body, uint32_t length) {
+    module.ParseFaceCount(body, length);
+}
+
+void LprAreaCountObserver::Handle(LprFaceModule& module, const char* body, uint32_t length) {
+    module.ParseAreaCount(body, length);
+}
+
+void LprGuideDataPushObserver::on_data(const char* text, uint32_t length, void* /*context*/) {
+    common::MutexGuard guard(mutex_);
+    if (module_ != nullptr)
+        module_->ParseGuideData(text, length);
+}
+
+void LprGuideDataPushObserver::Detach() {
+    common::MutexGuard guard(mutex_);
+    module_ = nullptr;
+}
+
+LprFaceModule::LprFaceModule(std::shared_ptr<lpr_device> session)
+    : session_(session),
+      result_observer_(std::make_shared<LprFaceResultObserver>("face_snapshot", this)),
+      count_observer_(std::make_shared<LprFaceCountObserver>("area_flow_statistic_push", this)),
+      area_observer_(std::make_shared<LprAreaCountObserver>("area_people_count_push", this)),
+      guide_observer_(std::make_shared<LprGuideDataPushObserver>("guide_data_push", this)) {
+    if (session) {
+        session->RegsiterObserver(result_observer_);
+        session->RegsiterObserver(count_observer_);
+        session->RegsiterObserver(area_observer_);
+        session->RegsiterObserver(guide_observer_);
+    }
+}
+
+LprFaceModule::~LprFaceModule() {
+    result_observer_->Detach();
+    count_observer_->Detach();
+    area_observer_->Detach();
+    guide_observer_->Detach();
+    if (auto session = session_.lock()) {
+        session->UnregsiterObserver(result_observer_);
+        session->UnregsiterObserver(count_observer_);
+        session->UnregsiterObserver(area_observer_);
+        session->UnregsiterObserver(guide_observer_);
+    }
+}
+
+void LprFaceModule::SetFaceResultCallBack(FaceResultCallBack callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    result_callback_ = callback;
+    result_user_ = user;
+}
+
+void LprFaceModule::SetFaceCountStatCallBack(FaceCountStatCallBack callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    count_callback_ = callback;
+    count_user_ = user;
+}
+
+void LprFaceModule::SetFaceAreaCountCallBack(FaceAreaCountCallBack callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    area_callback_ = callback;
+    area_user_ = user;
+}
+
+void LprFaceModule::SetGuideDataCallBack(GuideDataCallBack callback, void* user) {
+    common::MutexGuard guard(callback_mutex_);
+    guide_callback_ = callback;
+    guide_user_ = user;
+}
+
+// ---- pushes ------------------------------------------------------------------
+
+bool LprFaceModule::ParseFaceResult(const char* data, unsigned int length) {
+    if (data == nullptr)
+        return false;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return false;
+    FaceResultCallBack callback;
+    void* user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = result_callback_;
+        user = result_user_;
+    }
+    Json::Value root;
+    size_t text_length = 0;
+    if (callback == nullptr || !ReadPush(data, length, "face_snapshot", root, &text_length))
+        return false;
+
+    tagZR_FaceResult record;
+    std::memset(&record, 0, sizeof(record));
+    std::string text(data, text_length);
+    CommondAnalysis::ParseFaceResultResponse(text, record);
+    if (static_cast<int32_t>(record.snapshot.length) <= 0)
+        return true;
+
+    const int pictures = record.num < kFaceEntries ? record.num : kFaceEntries;
+    uint64_t block = record.snapshot.length;
+    for (int i = 0; i < pictures; ++i)
+        block += record.picture[i].length;
+    // JSON text, its NUL, then the images; a body too short for them gives none.
+    PoolBuffer images;
+    if (static_cast<uint64_t>(text_length) + 1 + block <= length) {
+        images = PoolBuffer::CopyOf(data + text_length + 1, static_cast<size_t>(block));
+        if (!images.empty()) {
+            const uint8_t* at = images.data();
+            record.snapshot.data = at;
+            at += record.snapshot.length;
+            for (int i = 0; i < pictures; ++i) {
+                record.picture[i].data = at;
+                at += record.picture[i].length;
+            }
+        }
+    }
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<FaceResultRunItem>(
+            callback, session->GetHandle(),
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(images),
+            user),
+        0, kResultWorker);
+    return true;
+}
+
+bool LprFaceModule::ParseFaceCount(const char* data, unsigned int length) {
+    if (data == nullptr)
+        return false;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return false;
+    FaceCountStatCallBack callback;
+    void* user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = count_callback_;
+        user = count_user_;
+    }
+    Json::Value root;
+    if (callback == nullptr || !ReadPush(data, length, "area_flow_statistic_push", root))
+        return false;
+    const Json::Value& body = Body(root);
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<FaceCountRunItem>(callback, session->GetHandle(),
+                                           common::JsonIntOr(body, "area1_num", 0),
+                                           common::JsonIntOr(body, "area2_num", 0), user),
+        0, kNoticeWorker);
+    return true;
+}
+
+bool LprFaceModule::ParseAreaCount(const char* data, unsigned int length) {
+    if (data == nullptr)
+        return false;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return false;
+    FaceAreaCountCallBack callback;
+    void* user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = area_callback_;
+        user = area_user_;
+    }
+    Json::Value root;
+    if (callback == nullptr || !ReadPush(data, length, "area_people_count_push", root))
+        return false;
+    const Json::Value& body = Body(root);
+    ZR_AreaCountResult record;
+    std::memset(&record, 0, sizeof(record));
+    common::JsonGetInt(body, "people_num", record.people_num);
+    std::string time;
+    if (common::JsonGetString(body, "time", time))
+        std::memcpy(record.time, time.data(),
+                    time.size() < sizeof(record.time) ? time.size() : sizeof(record.time));
+    std::string content;
+    if (!common::JsonGetString(body, "content", content))
+        return false;
+    int decoded_length = 0;
+    char* decoded = kx_encrypt::base64_decode(content.c_str(), &decoded_length);
+    if (decoded == nullptr || decoded_length <= 0) {
+        free(decoded);
+        return true;
+    }
+    PoolBuffer image = PoolBuffer::CopyOf(decoded, static_cast<size_t>(decoded_length));
+    free(decoded);
+    if (image.empty())
+        return true;
+    record.image = image.data();
+    record.image_len = image.size();
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<FaceAreaCountRunItem>(
+            callback, session->GetHandle(),
+            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(image),
+            user),
+        0, kNoticeWorker);
+    return true;
+}
+
+bool LprFaceModule::ParseGuideData(const char* data, unsigned int length) {
+    if (data == nullptr)
+        return false;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return false;
+    GuideDataCallBack callback;
+    void* user;
+    {
+        common::MutexGuard guard(callback_mutex_);
+        callback = guide_callback_;
+        user = guide_user_;
+    }
+    Json::Value root;
+    if (callback == nullptr || !ReadPush(data, length, "guide_data_push", root))
+        return false;
+    const Json::Value* faces = common::JsonGetArray(Body(root), "face_info");
+    if (faces == nullptr)
+        return false;
+    tagZR_FaceGuideData guide;
+    std::memset(&guide, 0, sizeof(guide));
+    guide.face_num = static_cast<int32_t>(faces->size());
+    if (!faces->empty()) {
+        const Json::Value& first = (*faces)[0];
+        GetLow(first, "confidence", guide.confidence);
+        GetLow(first, "definition", guide.definition);
+        if (const Json::Value* rect = common::JsonGetObject(first, "rect")) {
+            GetLow(*rect, "left", guide.rect.left);
+            GetLow(*rect, "top", guide.rect.top);
+            GetLow(*rect, "right", guide.rect.right);
+            GetLow(*rect, "bottom", guide.rect.bottom);
+        }
+    }
+    callback(static_cast<long>(session->GetHandle()), &guide, user);
+    ReleaseOnWorker(std::move(session));
+    return true;
+}
+
+// ---- settings ----------------------------------------------------------------
+
+std::shared_ptr<rpc::Request::Reply> LprFaceModule::Ask(const char* name, const std::string& text) {
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session || text.empty())
+        return nullptr;
+    auto request = std::make_shared<rpc::Request>(name, text);
+    std::shared_ptr<rpc::Request::Reply> reply = session->Call(request, kRequestSeconds);
+    if (!reply || !reply->has_reply)
+        return nullptr;
+    return reply;
+}
+
+int LprFaceModule::Accepted(const char* name, const std::string& text) {
+    std::shared_ptr<rpc::Request::Reply> reply = Ask(name, text);
+    return reply && CommondAnalysis::PraseCommomRespond(reply->text, name) ? 0 : -1;
+}
+
+int LprFaceModule::ResetCounter() {
+    return Accepted("reset_counter", CommondAnalysis::GeneratCommonCmd("reset_counter", kReadId));
+}
+
+int LprFaceModule::GetIrcutParams(int* ircut) {
+    if (ircut == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_ircut_params", CommondAnalysis::GeneratCommonCmd("get_ircut_params", kReadId));
+    return reply && CommondAnalysis::ParseGetIrcutParamsCmd(reply->text, *ircut) ? 0 : -1;
+}
+
+int LprFaceModule::SetIrcutParams(int ircut) {
+    return Accepted("set_ircut_params", CommondAnalysis::GeneratSetIrcutParamsCmd(ircut));
+}
+
+int LprFaceModule::GetVideoParam(tagZR_FaceVideoDaynightParam* param) {
+    if (param == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_video_params", CommondAnalysis::GeneratCommonCmd("get_video_params", kReadId));
+    return reply && CommondAnalysis::ParseFaceVideoDaynightResponse(reply->text, *param) ? 0 : -1;
+}
+
+int LprFaceModule::SetVideoParam(tagZR_FaceVideoDaynightParam* param) {
+    if (param == nullptr)
+        return -1;
+    return Accepted("set_video_params", CommondAnalysis::GeneratFaceVideoDaynightCmd(param));
+}
+
+int LprFaceModule::FormatSd() {
+    return Accepted("ctrl_format_sd", CommondAnalysis::GeneratFaceFormatSD(kSdDevice));
+}
+
+int LprFaceModule::GetSDInfo(tagZR_FaceSDInfo* info) {
+    if (info == nullptr)
+        return -1;
+    auto reply = Ask("get_sd_info", CommondAnalysis::GeneratFaceGetSDInfo(kSdDevice));
+    return reply && CommondAnalysis::ParseFaceSDInfoResponse(reply->text, *info) ? 0 : -1;
+}
+
+int LprFaceModule::SetShieldArea(tagZR_FaceShieldArea* area) {
+    if (area == nullptr)
+        return -1;
+    tagZR_FaceShieldArea wire = *area;
+    for (int i = 0; i < wire.polygon_num && i < kShieldPolygons; ++i) {
+        if (PolygonPointsInRange(wire.polygon[i]))
+            PointsToDevice(wire.polygon[i].point, wire.polygon[i].point_num);
+        wire.polygon[i].id = static_cast<uint8_t>(i);
+    }
+    return Accepted("set_shield_area", CommondAnalysis::GeneratSetFaceShieldAreaCmd(wire));
+}
+
+int LprFaceModule::GetShieldArea(tagZR_FaceShieldArea* area) {
+    if (area == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_shield_area", CommondAnalysis::GeneratCommonCmd("get_shield_area", kReadId));
+    int read[kShieldPolygons] = {0, 0, 0, 0};
+    if (!reply || !CommondAnalysis::ParseFaceShieldAreaResponse(reply->text, *area, read))
+        return -1;
+    for (int i = 0; i < kShieldPolygons; ++i)
+        PointsToPerMille(area->polygon[i].point, read[i]);
+    return 0;
+}
+
+int LprFaceModule::SetRuleArea(tagZR_FaceRuleArea* area) {
+    if (area == nullptr)
+        return -1;
+    tagZR_FaceRuleArea wire = *area;
+    if (PolygonPointsInRange(wire.polygon[0]))
+        PointsToDevice(wire.polygon[0].point, wire.polygon[0].point_num);
+    return Accepted("set_rule_area", CommondAnalysis::GeneratSetFaceRuleAreaCmd(wire));
+}
+
+int LprFaceModule::GetRuleArea(tagZR_FaceRuleArea* area) {
+    if (area == nullptr)
+        return -1;
+    auto reply = Ask("get_rule_area", CommondAnalysis::GeneratCommonCmd("get_rule_area", kReadId));
+    int read[1] = {0};
+    if (!reply || !CommondAnalysis::ParseFaceRuleAreaResponse(reply->text, *area, read))
+        return -1;
+    PointsToPerMille(area->polygon[0].point, read[0]);
+    return 0;
+}
+
+int LprFaceModule::SetFlowParams(tagZR_FaceFlowStatistic* flow) {
+    if (flow == nullptr)
+        return -1;
+    tagZR_FaceFlowStatistic wire = *flow;
+    PointsToDevice(wire.point, wire.point_num < kMaxFlowPoints ? wire.point_num : kMaxFlowPoints);
+    return Accepted("set_area_flow_statistic", CommondAnalysis::GeneratSetFaceFlowParamsCmd(&wire));
+}
+
+int LprFaceModule::GetFlowParams(tagZR_FaceFlowStatistic* flow) {
+    if (flow == nullptr)
+        return -1;
+    auto reply = Ask("get_area_flow_statistic",
+                     CommondAnalysis::GeneratCommonCmd("get_area_flow_statistic", kReadId));
+    int read = 0;
+    if (!reply || !CommondAnalysis::ParseGetFaceFlowParamsCmd(reply->text, flow, &read))
+        return -1;
+    PointsToPerMille(flow->point, read);
+    return 0;
+}
+
+}  // namespace session
+}  // namespace kxsdk

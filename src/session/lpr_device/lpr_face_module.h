@@ -1,0 +1,118 @@
+// Face-capture and people-counting cameras: their pushed snapshots, flow and
+// area counts and guide data, and their settings. A plain class: the exported
+// functions reach it through BaseDevice::GetLprFaceModule.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "KxLPRSDK.h"
+#include "common/mutex.h"
+#include "rpc/observer.h"
+#include "rpc/request.h"
+#include "session/lpr_device/module_observer.h"
+
+namespace kxsdk {
+namespace session {
+
+class lpr_device;
+class LprFaceModule;
+
+class LprFaceResultObserver : public ModuleObserver<LprFaceModule> {
+  public:
+    using ModuleObserver::ModuleObserver;
+
+  protected:
+    void Handle(LprFaceModule& module, const char* body, uint32_t length) override;
+};
+
+class LprFaceCountObserver : public ModuleObserver<LprFaceModule> {
+  public:
+    using ModuleObserver::ModuleObserver;
+
+  protected:
+    void Handle(LprFaceModule& module, const char* body, uint32_t length) override;
+};
+
+class LprAreaCountObserver : public ModuleObserver<LprFaceModule> {
+  public:
+    using ModuleObserver::ModuleObserver;
+
+  protected:
+    void Handle(LprFaceModule& module, const char* body, uint32_t length) override;
+};
+
+// Guide data reaches its callback on the event-loop thread itself; the parser
+// keeps the session reference and hands it to a worker afterwards.
+class LprGuideDataPushObserver : public rpc::Observer {
+  public:
+    LprGuideDataPushObserver(const std::string& type, LprFaceModule* module)
+        : rpc::Observer(type), module_(module) {}
+    void on_data(const char* text, uint32_t length, void* context) override;
+    void on_event(rpc::RpcEvent) override {}
+    void Detach();
+
+  private:
+    common::Mutex mutex_;
+    LprFaceModule* module_;
+};
+
+class LprFaceModule {
+  public:
+    explicit LprFaceModule(std::shared_ptr<lpr_device> session);
+    ~LprFaceModule();
+    LprFaceModule(const LprFaceModule&) = delete;
+    LprFaceModule& operator=(const LprFaceModule&) = delete;
+
+    void SetFaceResultCallBack(FaceResultCallBack callback, void* user);
+    void SetFaceCountStatCallBack(FaceCountStatCallBack callback, void* user);
+    void SetFaceAreaCountCallBack(FaceAreaCountCallBack callback, void* user);
+    void SetGuideDataCallBack(GuideDataCallBack callback, void* user);
+
+    // Pushes, on the event-loop thread.
+    bool ParseFaceResult(const char* data, unsigned int length);
+    bool ParseFaceCount(const char* data, unsigned int length);
+    bool ParseAreaCount(const char* data, unsigned int length);
+    bool ParseGuideData(const char* data, unsigned int length);
+
+    // Settings. Points: per-mille on the caller's side; the setters convert a
+    // copy, so the caller's record is never changed by a setter.
+    int ResetCounter();
+    int GetIrcutParams(int* ircut);
+    int SetIrcutParams(int ircut);
+    int GetVideoParam(tagZR_FaceVideoDaynightParam* param);
+    int SetVideoParam(tagZR_FaceVideoDaynightParam* param);
+    int FormatSd();
+    int GetSDInfo(tagZR_FaceSDInfo* info);
+    int SetShieldArea(tagZR_FaceShieldArea* area);
+    int GetShieldArea(tagZR_FaceShieldArea* area);
+    int SetRuleArea(tagZR_FaceRuleArea* area);
+    int GetRuleArea(tagZR_FaceRuleArea* area);
+    int SetFlowParams(tagZR_FaceFlowStatistic* flow);
+    int GetFlowParams(tagZR_FaceFlowStatistic* flow);
+
+    std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
+
+  private:
+    // The reply to a face command, or empty.
+    std::shared_ptr<rpc::Request::Reply> Ask(const char* name, const std::string& text);
+    int Accepted(const char* name, const std::string& text);
+
+    std::weak_ptr<lpr_device> session_;
+    common::Mutex callback_mutex_;  // each callback with its user value
+    FaceResultCallBack result_callback_ = nullptr;
+    void* result_user_ = nullptr;
+    FaceCountStatCallBack count_callback_ = nullptr;
+    void* count_user_ = nullptr;
+    FaceAreaCountCallBack area_callback_ = nullptr;
+    void* area_user_ = nullptr;
+    GuideDataCallBack guide_callback_ = nullptr;
+    void* guide_user_ = nullptr;
+    std::shared_ptr<LprFaceResultObserver> result_observer_;
+    std::shared_ptr<LprFaceCountObserver> count_observer_;
+    std::shared_ptr<LprAreaCountObserver> area_observer_;
+    std::shared_ptr<LprGuideDataPushObserver> guide_observer_;
+};
+
+}  // namespace session
+}  // namespace kxsdk
