@@ -153,6 +153,7 @@ TEST_F(WhiteListExportsTest, CameraWhiteListThroughTheExports) {
     ASSERT_EQ(KxLPRClient_WhiteListClearCustomersAndVehicles(handle), 0);
     EXPECT_TRUE(wlist.Vehicles().empty());
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    camera->Stop();  // before the white-list side its answers use
 }
 
 TEST_F(WhiteListExportsTest, CameraRecordsThroughTheExports) {
@@ -180,6 +181,7 @@ TEST_F(WhiteListExportsTest, CameraRecordsThroughTheExports) {
     ASSERT_EQ(KxLPRClient_SetOfflinePlateInfoCallBack(handle, &Records::Callback, &records, 1), 0);
     EXPECT_EQ(wlist.Requests("get_max_rec_id").size(), 1u);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    camera->Stop();  // before the white-list side its answers use
 }
 
 TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
@@ -215,7 +217,7 @@ TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
 }
 
 TEST_F(WhiteListExportsTest, ServiceWhiteListThroughTheExports) {
-    common::test_hook::mutable_timings().sql_poll_ms = 50;
+    common::test_hook::mutable_timings().sql_poll_ms = 250;
     kxtest::FakeSqlService wlist_db(kAddress, 5566);
     kxtest::FakeSqlService records_db(kAddress, 5567);
     ASSERT_TRUE(wlist_db.Start());

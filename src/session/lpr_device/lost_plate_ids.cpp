@@ -5,7 +5,7 @@
 namespace kxsdk {
 namespace session {
 
-bool LostPlateIds::QueueGap(int up_to, bool through) {
+bool LostPlateIds::QueueGap(int up_to, bool through, const std::set<int>* skip) {
     common::MutexGuard guard(mutex_);
     if (last_ == -1 || up_to <= last_)
         return true;
@@ -16,7 +16,8 @@ bool LostPlateIds::QueueGap(int up_to, bool through) {
     if (gap > static_cast<long long>(kMaxIds - ids_.size()))
         return false;
     for (long long id = first; id <= stop; ++id)
-        ids_.push_back(static_cast<int>(id));
+        if (skip == nullptr || skip->count(static_cast<int>(id)) == 0)
+            ids_.push_back(static_cast<int>(id));
     return true;
 }
 

@@ -23,8 +23,8 @@ class LostPlateIds {
     // While the last id is unknown (-1) nothing is queued. Queues the ids
     // after the last one up to up_to (without it, or with it when through)
     // and makes up_to the last id when it is greater. False when the gap was
-    // too big to queue.
-    bool QueueGap(int up_to, bool through);
+    // too big to queue. Ids in skip (already handed over) are not queued.
+    bool QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
     // Only the id itself leaves the queue: another id is still missing.
     void Remove(int id);
     void RemoveAll(const std::set<int>& ids);

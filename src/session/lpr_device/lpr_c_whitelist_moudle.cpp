@@ -45,8 +45,9 @@ LprCWhiteListMoudle::LprCWhiteListMoudle(std::shared_ptr<lpr_device> session) : 
 LprCWhiteListMoudle::~LprCWhiteListMoudle() {
     // No tick may start once the module is going (a running one holds its own
     // reference and only finds the module gone).
-    if (lost_timer_id_ != -1)
-        CMultiDispatch::GetInstance()->UnbindTimerItem(lost_timer_id_);
+    const int timer = lost_timer_id_.load();
+    if (timer != -1)
+        CMultiDispatch::GetInstance()->UnbindTimerItem(timer);
     fetcher_.reset();
 }
 
@@ -92,12 +93,14 @@ int LprCWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback,
     if (callback == nullptr)
         return 0;
     UpdatePlateId();
-    common::MutexGuard guard(fetch_mutex_);
-    if (lost_timer_id_ == -1) {
+    // Bound once, outside every lock of ours: the timer thread calls into the
+    // module with its own lock held.
+    bool unbound = false;
+    if (timer_bound_.compare_exchange_strong(unbound, true)) {
         std::weak_ptr<LprCWhiteListMoudle> weak = weak_from_this();
-        lost_timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
+        lost_timer_id_.store(CMultiDispatch::GetInstance()->BindTimerItem(
             static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
-            [weak] { QueryLostPlateCallback(weak); });
+            [weak] { QueryLostPlateCallback(weak); }));
     }
     return 0;
 }

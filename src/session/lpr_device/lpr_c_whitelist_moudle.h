@@ -138,8 +138,9 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
 
     LostPlateIds lost_;
 
-    common::Mutex fetch_mutex_;  // the timer and the fetcher below
-    int lost_timer_id_ = -1;
+    common::Mutex fetch_mutex_;  // the fetcher below
+    std::atomic<bool> timer_bound_{false};
+    std::atomic<int> lost_timer_id_{-1};
     std::unique_ptr<LostPlateFetcher> fetcher_;
     std::atomic<bool> reload_requested_{false};
     std::atomic<bool> fetch_requested_{false};

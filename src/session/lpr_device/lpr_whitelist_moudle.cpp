@@ -34,8 +34,9 @@ LprWhiteListMoudle::LprWhiteListMoudle(std::shared_ptr<lpr_device> session)
       record_store_(std::make_shared<wlist::platerecord_interface>()) {}
 
 LprWhiteListMoudle::~LprWhiteListMoudle() {
-    if (timer_id_ != -1)
-        CMultiDispatch::GetInstance()->UnbindTimerItem(timer_id_);
+    const int timer = timer_id_.load();
+    if (timer != -1)
+        CMultiDispatch::GetInstance()->UnbindTimerItem(timer);
     fetcher_.reset();
 }
 
@@ -80,14 +81,15 @@ int LprWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback, 
     if (callback == nullptr)
         return 0;
     UpdatePlateId();
-    // The fetch timer is bound once, with the first offline callback: without
-    // one a tick does nothing.
-    common::MutexGuard guard(fetch_mutex_);
-    if (timer_id_ == -1) {
+    // The fetch timer is bound with the first offline callback (without one a
+    // tick does nothing), outside every lock of ours: the timer thread calls
+    // into the module with its own lock held.
+    bool unbound = false;
+    if (timer_bound_.compare_exchange_strong(unbound, true)) {
         std::weak_ptr<LprWhiteListMoudle> weak = weak_from_this();
-        timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
+        timer_id_.store(CMultiDispatch::GetInstance()->BindTimerItem(
             static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
-            [weak] { QueryLostPlateCallback(weak); });
+            [weak] { QueryLostPlateCallback(weak); }));
     }
     return 0;
 }
@@ -415,8 +417,8 @@ int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
 
 // ---- missed records ----------------------------------------------------------------------
 
-void LprWhiteListMoudle::QueueGap(int up_to, bool through) {
-    if (lost_.QueueGap(up_to, through))
+void LprWhiteListMoudle::QueueGap(int up_to, bool through, const std::set<int>* skip) {
+    if (lost_.QueueGap(up_to, through, skip))
         return;
     std::shared_ptr<lpr_device> session = session_.lock();
     KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
@@ -472,10 +474,11 @@ void LprWhiteListMoudle::ReloadLostPlates() {
     int max_id = 0;
     const bool known = record_store_->TryQueryMaxID(max_id);
     ClosePlateDb();
+    const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
+    lost_.RemoveAll(delivered);
     // What the camera made meanwhile and did not hand over now is fetched later.
     if (known)
-        QueueGap(max_id, true);
-    lost_.RemoveAll(std::set<int>(delivered_ids_.begin(), delivered_ids_.end()));
+        QueueGap(max_id, true, &delivered);
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {

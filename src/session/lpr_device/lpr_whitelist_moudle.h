@@ -8,6 +8,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     void ReloadLostPlates();
     LostPlateFetcher* Fetcher();
     // LostPlateIds::QueueGap, logging a gap too big to queue.
-    void QueueGap(int up_to, bool through);
+    void QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
 
     PlatePair QueryPair();
     PlatePair OfflinePair();
@@ -134,7 +135,8 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     LostPlateIds lost_;
 
     common::Mutex fetch_mutex_;
-    int timer_id_ = -1;
+    std::atomic<bool> timer_bound_{false};
+    std::atomic<int> timer_id_{-1};
     std::unique_ptr<LostPlateFetcher> fetcher_;
     std::atomic<bool> reload_requested_{false};
     std::atomic<bool> fetch_requested_{false};

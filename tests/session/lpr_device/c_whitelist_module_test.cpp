@@ -147,9 +147,10 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
         CMultiDispatch::GetInstance()->Stop();
         CMultiDispatch::ClearInstance();
         kxsdk::session::SessionManager::instance()->CleanUp();
+        // The camera's thread stops first: its answers call into the fakes below.
+        camera_.reset();
         results_.reset();
         wlist_.reset();
-        camera_.reset();
         FastTimingsTest::TearDown();
     }
 

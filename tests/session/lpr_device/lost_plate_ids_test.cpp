@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <vector>
 
 #include "session/lpr_device/lost_plate_ids.h"
@@ -21,6 +22,11 @@ TEST(LostPlateIds, GapsFollowTheLastId) {
     EXPECT_EQ(ids.Oldest(2), (std::vector<int>{101, 102}));
     EXPECT_EQ(ids.Oldest(100).size(), 7u);
 
+    const std::set<int> skip = {110, 112};
+    EXPECT_TRUE(ids.QueueGap(112, true, &skip));
+    EXPECT_EQ(ids.All().back(), 111);
+    EXPECT_EQ(ids.Last(), 112);
+    ids.RemoveAll({109, 111});
     ids.Remove(7);  // not queued: nothing leaves
     ids.Remove(103);
     ids.RemoveAll({101, 108, 999});

@@ -92,7 +92,7 @@ class SqlWhiteListTest : public ::testing::Test {
         t.connect_wait_ms = 1000;
         t.request_second_ms = 50;
         t.dispatch_delay_second_ms = 60;
-        t.sql_poll_ms = 50;
+        t.sql_poll_ms = 500;  // room for slow (sanitizer) builds; a silent service costs 2 s
         t.lost_fetch_period_ms = 600000;
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
@@ -130,9 +130,10 @@ class SqlWhiteListTest : public ::testing::Test {
         CMultiDispatch::GetInstance()->Stop();
         CMultiDispatch::ClearInstance();
         kxsdk::session::SessionManager::instance()->CleanUp();
+        // The camera's thread stops first: its answers call into the fakes below.
+        camera_.reset();
         images_.reset();
         results_.reset();
-        camera_.reset();
         wlist_db_.reset();
         records_db_.reset();
         common::test_hook::reset_timings();
@@ -404,6 +405,7 @@ TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
     module_->LoadLostPlate();
     ASSERT_TRUE(WaitUntil([&] { return module_->LastRecordId() == 6; }));
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }));
     EXPECT_EQ(module_->LostIds(), std::vector<int>{5});
     bool asked = false;
     for (const std::string& s : records_db_->Statements())
@@ -415,7 +417,7 @@ TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
 
 TEST_F(SqlWhiteListTest, PushesContinueWhileAFetchWaits) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
-    common::test_hook::mutable_timings().sql_poll_ms = 300;  // a held fetch waits 1.2 s
+    common::test_hook::mutable_timings().sql_poll_ms = 500;  // a held fetch waits 2 s
     AddRecord(1, "P1", 60);
     PlateRecorder offline;
     ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
@@ -432,6 +434,8 @@ TEST_F(SqlWhiteListTest, PushesContinueWhileAFetchWaits) {
     EXPECT_TRUE(module_->FetchBusy());
     EXPECT_EQ(module_->LostIds().size(), 2u + 4 + 4 + 4);  // 2-3, 6-9, 11-14, 16-19
     records_db_->Hold(false);
+    // The fetch ends before the session does: it must not be the one to end it.
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }, milliseconds(10000)));
 }
 
 TEST_F(SqlWhiteListTest, SessionMayGoWhileAFetchWaits) {

@@ -50,7 +50,7 @@ class WhiteListDbTest : public ::testing::Test {
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        common::test_hook::mutable_timings().sql_poll_ms = 50;
+        common::test_hook::mutable_timings().sql_poll_ms = 250;
         service_.reset(new FakeSqlService(kAddress, kPort));
         ASSERT_TRUE(service_->Start());
         ASSERT_TRUE(service_->Exec(kxtest::kWhiteListSchema));

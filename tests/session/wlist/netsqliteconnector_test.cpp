@@ -33,7 +33,7 @@ std::vector<char> Reply(const std::string& text) {
 class SqlClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::test_hook::mutable_timings().sql_poll_ms = 50;
+        common::test_hook::mutable_timings().sql_poll_ms = 500;
         service_.reset(new FakeSqlService(kAddress, kPort));
         ASSERT_TRUE(service_->Start());
         ASSERT_TRUE(
@@ -257,7 +257,7 @@ TEST_F(SqlClientTest, ASilentServiceTimesOutAndTheClientRecovers) {
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, kxsdk::wlist::kConnectionLost);
-    EXPECT_GE(took, milliseconds(190));  // four polls of 50 ms
+    EXPECT_GE(took, milliseconds(1990));  // four polls of 500 ms
     service_->Hold(false);
 
     // The stuck socket is replaced and logs in again before the next request.
@@ -274,10 +274,10 @@ TEST_F(SqlClientTest, ASilentServiceTimesOutAndTheClientRecovers) {
 
 TEST_F(SqlClientTest, AReplyDuringTheLastPollIsTaken) {
     ASSERT_TRUE(Open().ok);
-    service_->SetDelay(milliseconds(170));  // inside the fourth 50 ms poll
+    service_->SetDelay(milliseconds(1600));  // inside the fourth 500 ms poll
     ret_t r = db_.ExecuteNonQuery("delete from t where id = 1");
     EXPECT_TRUE(r.ok);
-    service_->SetDelay(milliseconds(400));
+    service_->SetDelay(milliseconds(3000));
     r = db_.ExecuteNonQuery("delete from t where id = 2");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, kxsdk::wlist::kConnectionLost);

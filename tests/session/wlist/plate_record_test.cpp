@@ -35,7 +35,7 @@ struct Rows {
 class PlateRecordTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        common::test_hook::mutable_timings().sql_poll_ms = 50;
+        common::test_hook::mutable_timings().sql_poll_ms = 250;
         service_.reset(new FakeSqlService(kAddress, kPort));
         ASSERT_TRUE(service_->Start());
         ASSERT_TRUE(service_->Exec(
