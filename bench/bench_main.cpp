@@ -2,7 +2,7 @@
 // the machine's figures to the results file.
 //
 //   kx_bench [--out bench/results.md] [--seconds 2] [--only roundtrip|delivery|scale]
-//            [--sizes 64,256,1024] [--idle 15]
+//            [--sizes 64,256,1024] [--idle 15] [--silent 256,26]
 #include <unistd.h>
 
 #include <csignal>
@@ -65,10 +65,15 @@ int main(int argc, char** argv) {
             options.idle_seconds = std::atof(argv[++i]);
         else if (a == "--sizes" && i + 1 < argc)
             options.scale_sizes = ParseSizes(argv[++i]);
-        else {
+        else if (a == "--silent" && i + 1 < argc) {  // sessions,silent cameras; 0 skips
+            const std::vector<int> v = ParseSizes(argv[++i]);
+            options.silent_sessions = v.empty() ? 0 : v[0];
+            options.silent_cameras = v.size() > 1 ? v[1] : 0;
+        } else {
             fprintf(
                 stderr,
-                "usage: %s [--out FILE] [--seconds S] [--only SECTION] [--sizes N,..] [--idle S]\n",
+                "usage: %s [--out FILE] [--seconds S] [--only SECTION] [--sizes N,..] [--idle S]"
+                " [--silent N,K]\n",
                 argv[0]);
             return 2;
         }

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -132,6 +136,46 @@ class FakeFleet {
         return fgets(line, sizeof line, in_) != nullptr && strncmp(line, "pushed", 6) == 0;
     }
 
+    // From now on these cameras accept web requests and never answer; the
+    // indices of those silenced.
+    std::vector<int> Silence(int count) {
+        fprintf(out_, "silence %d\n", count);
+        fflush(out_);
+        std::vector<int> silenced;
+        std::string line;
+        if (!ReadLine(line) || line.rfind("silenced", 0) != 0)
+            return silenced;
+        const char* p = line.c_str() + 8;
+        char* end = nullptr;
+        for (long v = strtol(p, &end, 10); end != p; v = strtol(p, &end, 10)) {
+            silenced.push_back(static_cast<int>(v));
+            p = end;
+        }
+        return silenced;
+    }
+
+    // Arrival times (monotonic ns) of every camera's keep-alive requests since since_ns.
+    std::vector<std::vector<int64_t>> KeepAliveTimes(int64_t since_ns) {
+        std::vector<std::vector<int64_t>> times(endpoints_.size());
+        fprintf(out_, "netip %lld\n", static_cast<long long>(since_ns));
+        fflush(out_);
+        std::string line;
+        while (ReadLine(line) && line.rfind("end", 0) != 0) {
+            const char* p = line.c_str() + 2;
+            char* end = nullptr;
+            const long index = strtol(p, &end, 10);
+            if (line.rfind("ka", 0) != 0 || end == p || index < 0 ||
+                index >= static_cast<long>(times.size()))
+                continue;
+            p = end;
+            for (long long t = strtoll(p, &end, 10); end != p; t = strtoll(p, &end, 10)) {
+                times[index].push_back(t);
+                p = end;
+            }
+        }
+        return times;
+    }
+
     void Quit() {
         if (out_) {
             fprintf(out_, "quit\n");
@@ -165,6 +209,17 @@ class FakeFleet {
     }
 
   private:
+    bool ReadLine(std::string& line) {
+        line.clear();
+        char chunk[4096];
+        while (fgets(chunk, sizeof chunk, in_) != nullptr) {
+            line += chunk;
+            if (!line.empty() && line.back() == '\n')
+                return true;
+        }
+        return !line.empty();
+    }
+
     int shm_fd_ = -1;
     size_t bytes_ = 0;
     int64_t* times_ = nullptr;
@@ -266,6 +321,10 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     const int64_t rss1 = ResidentBytes();
     const int64_t heap1 = HeapInUseBytes();
     const int threads1 = ThreadCount();
+    // The idle figure is what repeats: every session's first keep-alive (which
+    // opens its connection) has passed before it is measured.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(common::timings().keepalive_period_ms.load()));
     fprintf(stderr, "[scale] %s: idle for %.0f s\n", tag.c_str(), idle_seconds);
     const double cpu0 = ProcessCpuSeconds();
     const auto idle0 = Clock::now();
@@ -353,13 +412,113 @@ void RunOne(int wanted, double idle_seconds, Table& table) {
     table.Add("scale", "delivery latency max, 1/s per session, " + tag, "us", l.max, b.max);
 }
 
+// The common-notify codes each handle received.
+struct NoticeCounts {
+    std::mutex mutex;
+    std::map<long, std::vector<int>> codes;
+    static void Callback(long handle, void* user, KX_LPRC_COMMON_NOTIFY code, const char*) {
+        auto* self = static_cast<NoticeCounts*>(user);
+        std::lock_guard<std::mutex> g(self->mutex);
+        self->codes[handle].push_back(static_cast<int>(code));
+    }
+};
+
+// N sessions at production timings; k cameras then accept web requests and
+// never answer. How late the others' keep-alive requests come, and whether the
+// silent ones are reported disconnected.
+void RunSilentKeepAlive(int wanted, int silent_count, Table& table) {
+    const std::string tag =
+        "N=" + std::to_string(wanted) + ", " + std::to_string(silent_count) + " silent";
+    fprintf(stderr, "[scale] keep-alive %s: starting the fake cameras\n", tag.c_str());
+    FakeFleet fleet;
+    if (!fleet.Start(wanted) || static_cast<int>(fleet.endpoints().size()) < wanted) {
+        table.Note("scale keep-alive " + tag + ": the fake cameras would not start");
+        return;
+    }
+    NoticeCounts notices;
+    LibraryScope scope;
+    KXLPRClient_SetCommonNotifyCallBack(&NoticeCounts::Callback, &notices);
+    std::vector<Opened> sessions(wanted);
+    int opened = 0;
+    for (int i = 0; i < wanted; ++i) {
+        const Endpoint& e = fleet.endpoints()[i];
+        sessions[i] = OpenCamera(e.address, e.http_port, e.tcp_port);
+        opened += sessions[i] ? 1 : 0;
+    }
+    if (opened < wanted)
+        table.Note("scale keep-alive " + tag + ": " + std::to_string(wanted - opened) +
+                   " opens failed");
+    const std::vector<int> silent = fleet.Silence(silent_count);
+    std::vector<bool> is_silent(wanted, false);
+    for (int i : silent)
+        is_silent[i] = true;
+    const int64_t period_ms = common::timings().keepalive_period_ms.load();
+    const int64_t timeout_ms = common::timings().http_timeout_ms.load();
+    // Two periods: every healthy session asks at least twice, and every silent
+    // one has asked once and waited out its time-out.
+    const int64_t window_ms = std::max(2 * period_ms, period_ms + timeout_ms) + 3000;
+    fprintf(stderr, "[scale] keep-alive %s: watching for %.0f s\n", tag.c_str(),
+            static_cast<double>(window_ms) / 1000.0);
+    const int64_t since = NowNs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(window_ms));
+    const auto times = fleet.KeepAliveTimes(since);
+
+    std::vector<double> lateness_ms;
+    size_t healthy_asks = 0, silent_asks = 0;
+    int silent_reported = 0, silent_flagged = 0, healthy_noticed = 0;
+    for (int i = 0; i < wanted; ++i) {
+        if (!sessions[i])
+            continue;
+        const auto& t = times[i];
+        long handle = sessions[i].handle;
+        std::vector<int> codes;
+        {
+            std::lock_guard<std::mutex> g(notices.mutex);
+            codes = notices.codes[handle];
+        }
+        if (is_silent[i]) {
+            silent_asks += t.size();
+            silent_reported += (codes.size() == 1 && codes[0] == 4) ? 1 : 0;
+            silent_flagged += sessions[i].session->IsConnect() ? 0 : 1;
+            continue;
+        }
+        healthy_asks += t.size();
+        healthy_noticed += codes.empty() ? 0 : 1;
+        for (size_t k = 1; k < t.size(); ++k)
+            lateness_ms.push_back(static_cast<double>(t[k] - t[k - 1]) / 1e6 -
+                                  static_cast<double>(period_ms));
+    }
+    for (auto& s : sessions)
+        CloseCamera(s);
+
+    const Percentiles late = Summarize(lateness_ms);
+    const std::string counts = std::to_string(late.count) + " periods of " +
+                               std::to_string(opened - silent_count) + " healthy sessions, " +
+                               std::to_string(healthy_asks) + " requests";
+    table.Add("scale", "keep-alive lateness p50, " + tag, "ms", late.p50, NAN, counts);
+    table.Add(
+        "scale", "keep-alive lateness p99, " + tag, "ms", late.p99, NAN,
+        "request interval at the camera less the period (" + std::to_string(period_ms) + " ms)");
+    table.Add("scale", "keep-alive lateness max, " + tag, "ms", late.max, NAN);
+    table.Add("scale", "silent cameras reported disconnected, " + tag, "sessions", silent_reported,
+              static_cast<double>(silent.size()),
+              std::to_string(silent_flagged) + " marked disconnected; " +
+                  std::to_string(silent_asks) + " requests to them, " +
+                  std::to_string(healthy_noticed) +
+                  " healthy sessions notified; baseline: silent cameras");
+}
+
 }  // namespace
 
 void RunScale(const Options& options, Table& table) {
     const long files = RaiseFileLimit(1 << 20);
     fprintf(stderr, "[scale] open-file limit %ld\n", files);
-    for (int n : options.scale_sizes)
-        RunOne(n, options.idle_seconds, table);
+    for (int n : options.scale_sizes) {
+        if (n > 0)
+            RunOne(n, options.idle_seconds, table);
+    }
+    if (options.silent_sessions > 0)
+        RunSilentKeepAlive(options.silent_sessions, options.silent_cameras, table);
     if (!std::isnan(ScaleLatencyBaseline().p50))
         table.Note(
             "scale latency baseline: the raw reader of the delivery section at 100 results/s "
@@ -417,6 +576,33 @@ int RunFakeCameras(int count, int shm_fd) {
                 }
             }
             printf("pushed\n");
+            fflush(stdout);
+        } else if (sscanf(line, "silence %d", &seconds) == 1) {
+            // Spread over the cameras: every n/k-th one.
+            const int n = static_cast<int>(cameras.size());
+            const int k = std::min(seconds, n);
+            std::string out = "silenced";
+            for (int i = 0; i < k; ++i) {
+                const int index = static_cast<int>(static_cast<int64_t>(i) * n / k);
+                cameras[index]->SetSilent(true);
+                out += " " + std::to_string(index);
+            }
+            printf("%s\n", out.c_str());
+            fflush(stdout);
+        } else if (strncmp(line, "netip ", 6) == 0) {
+            const long long since = strtoll(line + 6, nullptr, 10);
+            for (size_t i = 0; i < cameras.size(); ++i) {
+                std::string out = "ka " + std::to_string(i);
+                for (const auto& r : cameras[i]->RequestsTo("/vb.htm")) {
+                    const int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           r.at.time_since_epoch())
+                                           .count();
+                    if (r.query == "getnetip" && at >= since)
+                        out += " " + std::to_string(at);
+                }
+                printf("%s\n", out.c_str());
+            }
+            printf("end\n");
             fflush(stdout);
         } else if (strncmp(line, "quit", 4) == 0) {
             break;

@@ -22,6 +22,9 @@ struct Options {
     double seconds = 2.0;  // length of each timed phase
     std::vector<int> scale_sizes{64, 256, 1024};
     double idle_seconds = 15.0;  // one heartbeat and keep-alive period at production timings
+    // Keep-alive with cameras that accept web requests and never answer: sessions, silent ones.
+    int silent_sessions = 256;
+    int silent_cameras = 26;
 };
 
 // The raw reader's latency at 100 results/s (delivery section), the reference

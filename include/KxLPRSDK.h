@@ -1774,6 +1774,148 @@ KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, cons
 KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user);
 
 /* ==== End of RS-485 push configuration and parameter export ================ */
+/* ==== Maintenance and storage ============================================== */
+
+/* The two halves of the device serial number. */
+struct KX_DEV_SERIAL_NUM {
+    uint32_t serialHigh;
+    uint32_t serialLow;
+};
+KX_STATIC_ASSERT(sizeof(KX_DEV_SERIAL_NUM) == 8, "KX_DEV_SERIAL_NUM size");
+
+/* Centre-server settings. Texts travel as bytes and cannot hold ':'. */
+struct KX_LPRC_CENTER_SERVER_NET {
+    char host[200];
+    uint16_t port;
+    uint8_t flag;
+    uint16_t param1;
+    uint16_t param2;
+};
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_NET) == 208, "KX_LPRC_CENTER_SERVER_NET size");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, port) == 200, "center server port");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, flag) == 202, "center server flag");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param1) == 204, "center server param1");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param2) == 206, "center server param2");
+
+struct KX_LPRC_CENTER_SERVER_PLATE {
+    char text[1000];
+    uint8_t flag;
+    uint8_t param;
+    uint8_t flag2;
+    uint8_t flag3;
+};
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_PLATE) == 1004, "KX_LPRC_CENTER_SERVER_PLATE size");
+
+/* A switch and one word (no blanks). */
+#define KX_LPRC_CENTER_SERVER_WORD 127
+struct KX_LPRC_CENTER_SERVER_DEVICE_REG {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+struct KX_LPRC_CENTER_SERVER_GIONIN {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+struct KX_LPRC_CENTER_SERVER_SERIAL {
+    uint8_t flag;
+    char text[KX_LPRC_CENTER_SERVER_WORD];
+};
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_DEVICE_REG, text) == 1, "device reg text");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_GIONIN, text) == 1, "gioin text");
+KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_SERIAL, text) == 1, "serial text");
+
+/* The camera's storage devices with their partitions. */
+typedef struct KX_STORAGE_PARTITION_INFO {
+    int32_t info[5];
+} KX_STORAGE_PARTITION_INFO;
+
+typedef struct KX_STORAGE_DEVICE_INFO {
+    char name[32];
+    int32_t info1;
+    int32_t info2;
+    int32_t part_num;
+    KX_STORAGE_PARTITION_INFO part[4];
+} KX_STORAGE_DEVICE_INFO;
+
+struct KX_STORAGE_DEVICES_INFO {
+    int32_t dev_num;
+    KX_STORAGE_DEVICE_INFO dev[4];
+};
+KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICE_INFO) == 124, "KX_STORAGE_DEVICE_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICE_INFO, part_num) == 40, "storage part_num offset");
+KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICES_INFO) == 500, "KX_STORAGE_DEVICES_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICES_INFO, dev) == 4, "storage first device offset");
+
+/* Identity, versions, clock. 0, or -1. */
+KX_API int KxLPRClient_GetDateTime(long handle, KX_DATE_TIME_INFO* time);
+KX_API int KxLPRClient_SetDateTime(long handle, KX_DATE_TIME_INFO* time);
+KX_API int KxLPRClient_GetRemoteSoftWareVersion(long handle, int* part1, int* part2, int* part3,
+                                                int* part4);
+/* mac and serial hold at least 18 bytes each. */
+KX_API int KxLPRClient_GetHwInfo(long handle, int* state, char* mac, char* serial, int* value,
+                                 _KX_FS_INFO_EX* info);
+/* identity: at least 8 bytes (7 binary bytes are written); model: at least 32. */
+KX_API int KxLPRClient_GetOEMInfo(long handle, char* identity, int identity_size, char* model,
+                                  int model_size);
+KX_API int KxLPRClient_GetHwBoardVersion(long handle, int* version, long long* extra_size);
+KX_API int KxLPRClient_GetSystemVersion(long handle, char* buffer, unsigned int size);
+KX_API int KxLPRClient_GetHwBoardType(long handle, int* type);
+KX_API int KxLPRClient_GetSerialNumber(long handle, KX_DEV_SERIAL_NUM* serial);
+
+/* Reboot, network, defaults, log. RebootDVR works on a session whose link is down. */
+KX_API int KxLPRClient_RebootDVR(long handle);
+KX_API int KxLPRClient_GetNetConfig(long handle, KX_LPRC_NETCFG* config);
+KX_API int KxLPRClient_SetNetConfig(long handle, KX_LPRC_NETCFG* config);
+KX_API int KxLPRClient_RestoreConfig(long handle);
+KX_API int KxLPRClient_RestoreConfigPartly(long handle);
+KX_API int KxLPRClient_SetUserDefaultCfg(long handle);
+/* type 0 only; *size: in the buffer's size, out the bytes copied (no NUL). */
+KX_API int KxLPRClient_GetLog(long handle, int type, char* buffer, unsigned int* size);
+
+/* Firmware upload; these four work on a session whose link is down. GetUpdateState:
+ * 0 none, 1 accepted, 2 uploading, 3 sent and awaiting the answer, 4 transfer
+ * failed, -1 refused or stopped. GetUpdateProgress: 0 to 100. */
+KX_API int KxLPRClient_Update(long handle, char* file);
+KX_API int KxLPRClient_GetUpdateState(long handle);
+KX_API int KxLPRClient_StopUpdate(long handle);
+KX_API int KxLPRClient_GetUpdateProgress(long handle);
+
+/* White-list matching options of the camera, the offline check. */
+KX_API int KxLPRClient_SetWLCheckMethod(long handle, int method);
+KX_API int KxLPRClient_GetWLCheckMethod(long handle, int* method);
+KX_API int KxLPRClient_SetWLFuzzy(long handle, int type, int length, bool ignore_cc);
+KX_API int KxLPRClient_GetWLFuzzy(long handle, int* type, int* length, bool* ignore_cc);
+KX_API int KxLPRClient_SetOfflineCheck(long handle);
+KX_API int KxLPRClient_CancelOfflineCheck(long handle);
+
+/* Centre-server settings; backup hosts are separated by ';'. */
+KX_API int KxLPRClient_SetCenterServerNet(long handle, KX_LPRC_CENTER_SERVER_NET* param);
+KX_API int KxLPRClient_GetCenterServerNet(long handle, KX_LPRC_CENTER_SERVER_NET* param);
+KX_API int KxLPRClient_SetCenterServerDeviceReg(long handle,
+                                                KX_LPRC_CENTER_SERVER_DEVICE_REG* param);
+KX_API int KxLPRClient_GetCenterServerDeviceReg(long handle,
+                                                KX_LPRC_CENTER_SERVER_DEVICE_REG* param);
+KX_API int KxLPRClient_SetCenterServerPlate(long handle, KX_LPRC_CENTER_SERVER_PLATE* param);
+KX_API int KxLPRClient_GetCenterServerPlate(long handle, KX_LPRC_CENTER_SERVER_PLATE* param);
+KX_API int KxLPRClient_SetCenterServerGionin(long handle, KX_LPRC_CENTER_SERVER_GIONIN* param);
+KX_API int KxLPRClient_GetCenterServerGionin(long handle, KX_LPRC_CENTER_SERVER_GIONIN* param);
+KX_API int KxLPRClient_SetCenterServerSerial(long handle, KX_LPRC_CENTER_SERVER_SERIAL* param);
+KX_API int KxLPRClient_GetCenterServerSerial(long handle, KX_LPRC_CENTER_SERVER_SERIAL* param);
+KX_API int KxLPRClient_SetCenterServerHostBak(long handle, char* hosts);
+/* hosts must hold 256 bytes. */
+KX_API int KxLPRClient_GetCenterServerHostBak(long handle, char* hosts);
+
+/* Storage devices, user-defined text, user data (1 to 128 bytes). */
+KX_API int KxLPRClient_GetStorageDeviceInfo(long handle, KX_STORAGE_DEVICES_INFO* info);
+/* Formats the first storage device listed. */
+KX_API int KxLPRClient_SDFormat(long handle);
+KX_API int KxLPRClient_GetUserDefinedConfig(long handle, char* buffer, int size);
+KX_API int KxLPRClient_SetUserDefinedConfig(long handle, char* text);
+KX_API int KxLPRClient_WriteUserData(long handle, const unsigned char* data, unsigned int length);
+/* The number of bytes read (up to the first zero byte), or -1; size >= 128. */
+KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned int size);
+
+/* ==== End of maintenance and storage ======================================= */
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include <event2/thread.h>
 
 #include <climits>
+#include <iterator>
 #include <mutex>
 
 #include "common/exception_guard.h"
@@ -105,14 +106,7 @@ int CTimerThread::NextId() {
     // Ids are never 0 or -1 and never reused while a timer holds them.
     for (;;) {
         last_id_ = (last_id_ >= INT_MAX) ? 1 : last_id_ + 1;
-        bool used = false;
-        for (const auto& it : items_) {
-            if (it->id == last_id_) {
-                used = true;
-                break;
-            }
-        }
-        if (!used)
+        if (by_id_.count(last_id_) == 0)
             return last_id_;
     }
 }
@@ -145,7 +139,9 @@ int CTimerThread::BindTimerItem(unsigned int period_ms, std::function<void()> ca
     item->create_time = time(nullptr);
     item->closed = false;
     items_.push_back(item);
+    by_id_[item->id] = std::prev(items_.end());
     if (event_add(ev, &tv) != 0) {
+        by_id_.erase(item->id);
         items_.pop_back();
         event_free(ev);
         delete ref;
@@ -163,19 +159,18 @@ void CTimerThread::OnTimer(int, short what, void* arg) {
 
 void CTimerThread::RunItem(int id) {
     common::ThreadMutexGuard g(mutex_);
-    for (const auto& it : items_) {
-        if (it->id == id) {
-            if (it->closed || !it->callback)
-                return;
-            std::shared_ptr<const std::function<void()>> callback = it->callback;
-            // Nothing may unwind through libevent: a tick that threw is dropped.
-            try {
-                (*callback)();
-            } catch (...) {
-                common::Escaped("timer callback");
-            }
-            return;
-        }
+    auto found = by_id_.find(id);
+    if (found == by_id_.end())
+        return;
+    const std::shared_ptr<CTimerItem>& it = *found->second;
+    if (it->closed || !it->callback)
+        return;
+    std::shared_ptr<const std::function<void()>> callback = it->callback;
+    // Nothing may unwind through libevent: a tick that threw is dropped.
+    try {
+        (*callback)();
+    } catch (...) {
+        common::Escaped("timer callback");
     }
 }
 
@@ -193,13 +188,13 @@ void CTimerThread::UnbindTimerItem(int id) {
     if (id == 0)
         return;
     common::ThreadMutexGuard g(mutex_);
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if ((*it)->id == id) {
-            CloseItem(**it);
-            items_.erase(it);
-            return;
-        }
-    }
+    auto found = by_id_.find(id);
+    if (found == by_id_.end())
+        return;
+    auto it = found->second;
+    by_id_.erase(found);
+    CloseItem(**it);
+    items_.erase(it);
 }
 
 void CTimerThread::CloseAllItem() {
@@ -207,6 +202,7 @@ void CTimerThread::CloseAllItem() {
     for (auto& it : items_)
         CloseItem(*it);
     items_.clear();
+    by_id_.clear();
 }
 
 std::shared_ptr<CTimerItem> CTimerThread::FindIdleItem() {

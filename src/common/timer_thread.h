@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 
 #include "common/basic_thread.h"
 #include "common/mutex.h"
@@ -68,6 +69,9 @@ class CTimerThread : public common::BasicThread {
     event_base* base_ = nullptr;
     event* break_ev_ = nullptr;
     std::list<std::shared_ptr<CTimerItem>> items_;
+    // The listed items by id: a tick finds its item without walking the list,
+    // which with a thousand cameras costs more than the tick itself.
+    std::unordered_map<int, std::list<std::shared_ptr<CTimerItem>>::iterator> by_id_;
     std::atomic<pthread_t> thread_id_{0};
     std::atomic<bool> loop_{false};
     int last_id_ = 0;  // under mutex_

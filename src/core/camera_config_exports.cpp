@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/exception_guard.h"
 #include "KxLPRSDK.h"
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
@@ -164,13 +165,17 @@ int Dispatch(const Row (&rows)[N], const Call& call) {
 extern "C" {
 
 KX_API int KxLPRClient_GetCameraConfig(long handle, int code, void* /*reserved*/, void* buffer,
-                                       int size) {
+                                       int size) try {
     return Dispatch(kGetRows, Call{handle, code, buffer, size});
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* /*reserved*/, void* buffer,
-                                       int size) {
+                                       int size) try {
     return Dispatch(kSetRows, Call{handle, code, buffer, size});
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 }  // extern "C"

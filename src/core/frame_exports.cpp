@@ -18,6 +18,7 @@
 #include "core/play_manage.h"
 #include "core/root_uploads.h"
 #include "common/file_sink.h"
+#include "http/http_runner.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 
@@ -118,6 +119,8 @@ void KxLPRClient_Cleanup(void) try {
     g_nInitCount = 0;
     CMultiDispatch::GetInstance()->Stop();
     CMultiDispatch::ClearInstance();
+    // After the timers: no keep-alive starts a request any more.
+    kxsdk::http::HttpRunner::Instance().Stop();
     SessionManager::instance()->CleanUp();
     kxsdk::core::StopRootUploads();
     FileSinkManage::GetInstance()->DestoryAllSink();

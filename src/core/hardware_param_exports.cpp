@@ -311,115 +311,171 @@ KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size) try {
     return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param) {
+KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream,
+                                         KX_LPRC_R_ENCODE_PARAM* param) try {
     return Forward(handle, kHw, &Hw::RGetEncodeParam, stream, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param) {
+KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream,
+                                         KX_LPRC_R_ENCODE_PARAM* param) try {
     return Forward(handle, kHw, &Hw::RSet_Encode_Param, stream, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_RGet_Encode_Param_Property(long handle,
-                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property) {
+                                                  KX_LPRC_R_ENCODE_PARAM_PROPERTY* property) try {
     return Forward(handle, kHw, &Hw::RGet_Encode_Param_Property, property);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) {
+KX_API int KxLPRClient_RGet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) try {
     return Forward(handle, kHw, &Hw::RGet_Video_Param, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) {
+KX_API int KxLPRClient_RSet_Video_Param(long handle, KX_LPRC_R_VIDEO_PARAM* param) try {
     return Forward(handle, kHw, &Hw::RSet_Video_Param, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status) {
+KX_API int KxLPRClient_XGet_RegistrationStatusParam(long handle, int* status) try {
     return Forward(handle, kHw, &Hw::XGet_RegistrationStatusParam, status);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request) {
+KX_API int KxLPRClient_XSet_RegistrationParam(long handle, int request) try {
     return Forward(handle, kHw, &Hw::XSet_RegistrationParam, request);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_XSet_ModelCheckStatus(long handle, int distance, float deltax,
-                                             float error_ratio) {
+                                             float error_ratio) try {
     return Forward(handle, kHw, &Hw::XSet_ModelCheckStatus, distance, deltax, error_ratio);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status) {
+KX_API int KxLPRClient_XGet_ModelCheckStatus(long handle, int* status) try {
     return Forward(handle, kHw, &Hw::XGet_ModelCheckStatus, status);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_XSet_ImgModePrm(long handle, int image_mode, int small_image,
-                                       int deep_image) {
+                                       int deep_image) try {
     return Forward(handle, kHw, &Hw::XSet_ImgModePrm, image_mode, small_image, deep_image);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_XGet_ImgModePrm(long handle, int* image_mode, int* small_image,
-                                       int* deep_image) {
+                                       int* deep_image) try {
     return Forward(handle, kHw, &Hw::XGet_ImgModePrm, image_mode, small_image, deep_image);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis) {
+KX_API int KxLPRClient_GetAlgResultParam(long handle, int* reco_dis) try {
     return Forward(handle, kHw, &Hw::GetAlgResultParam, reco_dis);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis) {
+KX_API int KxLPRClient_SetAlgResultParam(long handle, int reco_dis) try {
     return Forward(handle, kHw, &Hw::SetAlgResultParam, reco_dis);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) {
+KX_API int KxLPRClient_GetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) try {
     return Forward(handle, kHw, &Hw::GetLedCtrl, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) {
+KX_API int KxLPRClient_SetLedCtrl(long handle, KX_LPRC_CTRL_PARAM* param) try {
     return Forward(handle, kHw, &Hw::SetLedCtrl, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_XSet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
-                                     KX_LPRC_REALTIME_SHOW_PARAM* show) {
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show) try {
     return Forward(handle, kHw, &Hw::XSet_OSDParam, osd, show);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_XGet_OSDParam(long handle, KX_LPRC_OSD_Param* osd,
-                                     KX_LPRC_REALTIME_SHOW_PARAM* show) {
+                                     KX_LPRC_REALTIME_SHOW_PARAM* show) try {
     return Forward(handle, kHw, &Hw::XGet_OSDParam, osd, show);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) {
+KX_API int KxLPRClient_SetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) try {
     return Forward(handle, kHw, &Hw::SetUserOsdParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) {
+KX_API int KxLPRClient_GetUserOsdParam(long handle, KX_LPRC_USER_OSD_PARAM* param) try {
     return Forward(handle, kHw, &Hw::GetUserOsdParam, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) {
+KX_API int KxLPRClient_SetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) try {
     return Forward(handle, kHw, &Hw::SetUserOsdParamEx, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) {
+KX_API int KxLPRClient_GetUserOsdParamEx(long handle, KX_LPRC_USER_OSD_EX_PARAM* param) try {
     return Forward(handle, kHw, &Hw::GetUserOsdParamEx, param);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config) {
+KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config) try {
     return Forward(handle, kHw, &Hw::GetRS485PushConfig, config);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config) {
+KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config) try {
     return Forward(handle, kHw, &Hw::SetRS485PushConfig, config);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password) {
+KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text,
+                                  const char* password) try {
     return Forward(handle, kHw, &Hw::ParaExport, level, text, password);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
-                                  const char* parameters, int length) {
+                                  const char* parameters, int length) try {
     return Forward(handle, kHw, &Hw::ParaImport, level, text, password, parameters, length);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
-KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback, void* user) {
+KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack callback,
+                                             void* user) try {
     return Forward(handle, kHw, &Hw::SetParaExportCallBack, callback, user);
+} catch (...) {
+    return common::Escaped(__func__, -1);
 }
 
 }  // extern "C"

@@ -88,8 +88,9 @@ KxHttp::~KxHttp() {
     curl_slist_free_all(resolve_);
 }
 
-bool KxHttp::Perform(const char* scheme, const char* host, unsigned short port, bool omit_port_80,
-                     const char* path, const Request& request) {
+bool KxHttp::Prepare(const char* scheme, const char* host, unsigned short port, bool omit_port_80,
+                     const char* path, const Request& request, curl_slist** headers) {
+    *headers = nullptr;
     if (!curl_ || !host || !path)
         return false;
     error_[0] = '\0';
@@ -126,20 +127,46 @@ bool KxHttp::Perform(const char* scheme, const char* host, unsigned short port, 
     }
     const bool send_cookie = request.cookie && request.cookie[0] != '\0';
     curl_easy_setopt(curl_, CURLOPT_COOKIE, send_cookie ? request.cookie : nullptr);
-    curl_slist* headers = nullptr;
     if (request.header) {
-        headers = curl_slist_append(nullptr, request.header);
-        if (!headers) {
+        *headers = curl_slist_append(nullptr, request.header);
+        if (!*headers) {
             SetError(error_, "out of memory");
             return false;
         }
     }
-    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-    const CURLcode rc = curl_easy_perform(curl_);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, *headers);
+    return true;
+}
+
+void KxHttp::EndTransfer(curl_slist* headers) {
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
     curl_slist_free_all(headers);
+}
+
+bool KxHttp::Perform(const char* scheme, const char* host, unsigned short port, bool omit_port_80,
+                     const char* path, const Request& request) {
+    curl_slist* headers = nullptr;
+    if (!Prepare(scheme, host, port, omit_port_80, path, request, &headers))
+        return false;
+    const CURLcode rc = curl_easy_perform(curl_);
+    EndTransfer(headers);
     return rc == CURLE_OK;
+}
+
+CURL* KxHttp::PrepareGet(const GetRequest& request) {
+    Request r;
+    r.cookie = request.cookie.c_str();
+    curl_slist* headers = nullptr;  // a GET carries no extra header line
+    return Prepare("http", request.host.c_str(), request.port, false, request.path.c_str(), r,
+                   &headers)
+               ? curl_
+               : nullptr;
+}
+
+void KxHttp::EndPrepared() {
+    if (curl_)
+        EndTransfer(nullptr);
 }
 
 bool KxHttp::Get(const char* host, unsigned short port, const char* path) {

@@ -35,6 +35,20 @@ class KxHttp {
     bool Post(const char* host, unsigned short port, const char* path, const char* body,
               unsigned int length, const char* header);
 
+    // The parts of the GET that Get(host, port, path, cookie) makes.
+    struct GetRequest {
+        std::string host;
+        unsigned short port = 0;
+        std::string path;
+        std::string cookie;
+    };
+    // For a runner that drives many transfers on one thread: sets the handle up
+    // for that GET without performing it. The handle stays this object's; null
+    // when the request cannot be made. After the transfer, EndPrepared; the
+    // accessors below then read its outcome.
+    CURL* PrepareGet(const GetRequest& request);
+    void EndPrepared();
+
     long GetResponseCode();
     void GetRecvBody(std::string& out);  // takes the captured body
     void GetRecvHead(std::string& out);  // takes the captured head
@@ -54,6 +68,9 @@ class KxHttp {
         const char* cookie = nullptr;  // null or empty: no cookie header
         const char* header = nullptr;  // null: no extra header
     };
+    bool Prepare(const char* scheme, const char* host, unsigned short port, bool omit_port_80,
+                 const char* path, const Request& request, curl_slist** headers);
+    void EndTransfer(curl_slist* headers);
     bool Perform(const char* scheme, const char* host, unsigned short port, bool omit_port_80,
                  const char* path, const Request& request);
     void OnHeaderLine(const std::string& line);

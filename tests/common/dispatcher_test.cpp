@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -352,6 +353,49 @@ TEST_F(DispatcherTest, TimerRunsPeriodicallyUntilUnbound) {
     EXPECT_TRUE(Eventually([&] { return b.runs >= b_now + 2; }));
     d->Stop();
     EXPECT_EQ(-1, d->BindTimerItem(5, &CountTimer, &a));
+}
+
+TEST_F(DispatcherTest, ManyTimersEachRunAsTheirOwnUntilUnbound) {
+    ASSERT_TRUE(d->Start());
+    StopGuard guard{d};
+    constexpr int kTimers = 64;
+    std::vector<TimerProbe> probes(kTimers);
+    std::vector<int> ids;
+    for (auto& p : probes)
+        ids.push_back(d->BindTimerItem(3, &CountTimer, &p));
+    EXPECT_EQ(kTimers, static_cast<int>(std::set<int>(ids.begin(), ids.end()).size()));
+    ASSERT_TRUE(Eventually([&] {
+        for (auto& p : probes)
+            if (p.runs < 1)
+                return false;
+        return true;
+    }));
+    // Every other one unbound, in no particular order: those stop, the rest go on.
+    for (int i = kTimers - 2; i >= 0; i -= 4)
+        d->UnbindTimerItem(ids[i]);
+    for (int i = 0; i < kTimers; i += 4)
+        d->UnbindTimerItem(ids[i]);
+    std::vector<int> stopped_at(kTimers);
+    for (int i = 0; i < kTimers; i += 2)
+        stopped_at[i] = probes[i].runs;
+    std::vector<int> now(kTimers);
+    for (int i = 1; i < kTimers; i += 2)
+        now[i] = probes[i].runs;
+    ASSERT_TRUE(Eventually([&] {
+        for (int i = 1; i < kTimers; i += 2)
+            if (probes[i].runs < now[i] + 3)
+                return false;
+        return true;
+    }));
+    for (int i = 0; i < kTimers; i += 2)
+        EXPECT_EQ(stopped_at[i], probes[i].runs.load()) << i;
+    // A new timer gets an id no live one holds.
+    TimerProbe fresh;
+    const int id = d->BindTimerItem(3, &CountTimer, &fresh);
+    for (int i = 1; i < kTimers; i += 2)
+        EXPECT_NE(ids[i], id);
+    EXPECT_TRUE(Eventually([&] { return fresh.runs >= 1; }));
+    d->Stop();
 }
 
 TEST_F(DispatcherTest, TimerUnbindingItselfFromItsCallbackRunsOnce) {

@@ -32,9 +32,7 @@ class HangingKeepAliveTest : public kxtest::ExportTest {
     std::vector<long> handles_;
 };
 
-// Off until the keep-alive request leaves the timer thread: until then the
-// timer lock is held through each hanging request.
-TEST_F(HangingKeepAliveTest, DISABLED_HealthyCameraOpensAndClosesWithinASecond) {
+TEST_F(HangingKeepAliveTest, HealthyCameraOpensAndClosesWithinASecond) {
     for (const char* address : {"127.0.0.28", "127.0.0.29", "127.0.0.30", "127.0.0.47"}) {
         auto camera = Camera(address);
         ASSERT_TRUE(camera);

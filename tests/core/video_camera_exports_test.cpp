@@ -119,6 +119,7 @@ TEST_F(VideoCameraExports, AClosedSessionStopsReconnecting) {
     ASSERT_TRUE(camera);
     const long handle = KxLPRClient_Open(kAddress, camera->http_port(), "admin", "123456");
     ASSERT_NE(handle, 0);
+    ASSERT_TRUE(camera->framed().WaitForAccepted(1, milliseconds(2000)));
     // The camera goes away; the session keeps trying with its back-off.
     camera->SetTcpRefusing(true);
     camera->framed().CloseConnections();
@@ -129,7 +130,7 @@ TEST_F(VideoCameraExports, AClosedSessionStopsReconnecting) {
     camera->SetTcpRefusing(false);
     // Past every back-off already queued: still nothing.
     std::atomic<bool> ran{false};
-    CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 6, 0);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 6, kNoticeWorker);
     ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
     EXPECT_EQ(camera->framed().AcceptedCount(), 1);
 }

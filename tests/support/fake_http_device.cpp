@@ -265,6 +265,7 @@ struct FakeHttpDevice::Impl {
 
     HttpRequestRecord Record(evhttp_request* req) {
         HttpRequestRecord r;
+        r.at = std::chrono::steady_clock::now();
         r.method = MethodName(evhttp_request_get_command(req));
         const char* uri = evhttp_request_get_uri(req);
         r.target = uri ? uri : "";

@@ -2,6 +2,7 @@
 // replies scripted by path and query, and a log of every request received.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +41,8 @@ struct HttpRequestRecord {
     std::string version;  // "HTTP/1.0" or "HTTP/1.1"
     HttpHeaders headers;  // in arrival order
     std::string body;
-    std::vector<HttpPart> parts;  // filled for multipart/form-data bodies
+    std::vector<HttpPart> parts;               // filled for multipart/form-data bodies
+    std::chrono::steady_clock::time_point at;  // when it arrived
 
     bool HasHeader(const std::string& name) const;
     // The first value of a header (name case-insensitive); empty when absent.

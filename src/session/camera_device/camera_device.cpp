@@ -74,8 +74,6 @@ camera_device::~camera_device() {
     if (timer_id_ != 0 && timer_id_ != -1)
         CMultiDispatch::GetInstance()->UnbindTimerItem(timer_id_);
     timer_id_ = 0;
-    delete heart_arg_;
-    heart_arg_ = nullptr;
     if (channel_) {
         channel_->disable_observer();
         channel_.reset();
@@ -126,18 +124,20 @@ int camera_device::Login(const char* ip, int port, const char* /*user*/, const c
     }
     closed_ = false;
     KXLOG(address) << "登录成功";
-    if (heart_arg_ == nullptr)
-        heart_arg_ = new std::weak_ptr<camera_device>(weak_from_this());
+    std::weak_ptr<camera_device> self = weak_from_this();
     timer_id_ = CMultiDispatch::GetInstance()->BindTimerItem(
         static_cast<unsigned int>(common::timings().keepalive_period_ms.load()),
-        &camera_device::HeartCallback, heart_arg_);
+        [self] { HeartCallback(self); });
     return handle;
 }
 
 int camera_device::Unlogin() {
-    // First, so that a reconnect queued or under way leaves the channel closed.
+    // First, so that no reconnect starts from now on; one under way is waited for.
     closed_ = true;
-    TcpDisconnect();
+    {
+        common::MutexGuard guard(reconnect_mutex_);
+        TcpDisconnect();
+    }
     if (timer_id_ != 0 && timer_id_ != -1)
         CMultiDispatch::GetInstance()->UnbindTimerItem(timer_id_);
     KXLOG(GetDeviceIp()) << "注销成功";
@@ -238,12 +238,8 @@ void camera_device::UnregsiterObserver(std::shared_ptr<rpc::Observer> observer) 
 
 // ---- keep-alive and reconnect ----------------------------------------------
 
-void camera_device::HeartCallback(void* session) {
-    if (session == nullptr)
-        return;
-    std::shared_ptr<camera_device> self =
-        static_cast<std::weak_ptr<camera_device>*>(session)->lock();
-    if (self)
+void camera_device::HeartCallback(const std::weak_ptr<camera_device>& session) {
+    if (std::shared_ptr<camera_device> self = session.lock())
         self->SetConnectFlag(self->channel_->IsConnect());
 }
 
@@ -262,20 +258,19 @@ void camera_device::on_event(rpc::RpcEvent event) {
             delay = kBackOffSeconds;
         last_disconnect_ms_ = now;
     }
-    CMultiDispatch::GetInstance()->BindRunItem(new CameraConnectNotifyRunItem(self, event), delay,
-                                               0);
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<CameraConnectNotifyRunItem>(self, event), delay, kNoticeWorker);
 }
 
 void camera_device::NotifyConnectEvent(rpc::RpcEvent event) {
-    if (event != rpc::RPC_DISCONNECTED || closed_)
+    if (event != rpc::RPC_DISCONNECTED)
         return;
     const std::string ip = GetDeviceIp();
     if (!channel_ || ip.empty())
         return;
-    channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(GetTcpPort()));
-    // A close that came while the attempt ran wins over its outcome.
-    if (closed_)
-        channel_->Disconstruction();
+    common::MutexGuard guard(reconnect_mutex_);
+    if (!closed_)
+        channel_->ReConstruct(ip.c_str(), static_cast<uint16_t>(GetTcpPort()));
 }
 
 void CameraConnectNotifyRunItem::operator()() {

@@ -60,7 +60,8 @@ class camera_device : public BaseDevice, public std::enable_shared_from_this<cam
     int TcpConnect(const char* ip, int port);
     int TcpDisconnect();
     void NotifyConnectEvent(rpc::RpcEvent event);
-    static void HeartCallback(void* session);
+    // The 15-second refresh of the connected state (timer thread).
+    static void HeartCallback(const std::weak_ptr<camera_device>& session);
     void ResetData();
     void GetBasicInfo(std::string& ip, int& port, std::string& text);
     int ReLogin() { return 0; }
@@ -75,11 +76,11 @@ class camera_device : public BaseDevice, public std::enable_shared_from_this<cam
     std::shared_ptr<rpc::Service> service_;  // outlives the channel made on it
     std::shared_ptr<rpc::Channel> channel_;
     std::atomic<bool> connected_{false};
-    // Set by Unlogin: a reconnect queued or running then leaves the channel closed.
+    // Set by Unlogin: no reconnect starts after it.
     std::atomic<bool> closed_{false};
+    // Held for one reconnect attempt; Unlogin waits for an attempt under way.
+    common::Mutex reconnect_mutex_;
     int timer_id_ = 0;
-    // Argument of the keep-alive timer: a weak reference, freed after the unbind.
-    std::weak_ptr<camera_device>* heart_arg_ = nullptr;
     // Monotonic milliseconds of the last disconnect event; -1 for none.
     common::Mutex event_mutex_;
     int64_t last_disconnect_ms_ = -1;  // under event_mutex_

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -97,9 +98,13 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     int TcpConnect(const std::string& ip, int port);
     int TcpDisconnect();
     void NotifyConnectEvent(rpc::RpcEvent event);
-    // One keep-alive tick; the timer holds the session weakly.
+    // One keep-alive tick; the timer holds the session weakly. It only starts the
+    // request: the answer is decided on the HTTP runner's thread.
     static void HeartCallback(const std::weak_ptr<lpr_device>& session);
-    void SetConnectFlag(bool connected);
+    // Records the HTTP state and reports a change on worker 0. finished (may be
+    // empty) runs once all is done: for a camera that came back, after the
+    // answer to its stream address, which is asked without blocking first.
+    void SetConnectFlag(bool connected, std::function<void()> finished = nullptr);
     int Relogin();
     int YeltRelogin();
     void ResetData();
@@ -124,6 +129,12 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
   private:
     // Address, port and cookie of a logged-in session's requests; false before login.
     bool Target(std::string& ip, int& port, std::string& cookie);
+    // A GET like get() made on the process HTTP runner: then runs there with its
+    // outcome (at once, not done, when there is no login or the runner refuses).
+    using GetThen = std::function<void(bool done, int status, const std::string& body)>;
+    void GetLater(const std::string& path, bool sensitive, GetThen then);
+    void KeepAliveAnswer(bool done, int status, const std::string& body);
+    void NotifyCommon(KX_LPRC_COMMON_NOTIFY code);
     // A post to port, or to the session's own port when port is null.
     bool PostTo(const std::string& path, const int* port, const std::string& body,
                 std::string& reply, int& status, bool sensitive);
@@ -137,6 +148,9 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
         const char* path;
     };
     int StreamUrl(const Stream& stream, std::string& url);
+    std::string StreamUrlFrom(const Stream& stream, bool done, int status, const std::string& body);
+    // The main-stream address without blocking; then runs with it on the runner.
+    void MainStreamUrlLater(std::function<void(const std::string& url)> then);
     std::string LogName();
 
     std::atomic<int> tick_count_{0};
@@ -159,6 +173,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // Monotonic milliseconds of the last channel disconnect; -1 for none.
     int64_t last_disconnect_ms_ = -1;
     std::atomic<bool> relogin_pending_{false};
+    std::atomic<bool> keepalive_busy_{false};  // a keep-alive request is out
 };
 
 // The plate module's record-id callback: hands the id to the session's

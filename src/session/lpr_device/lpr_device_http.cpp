@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "crypto/credential.h"
+#include "http/http_runner.h"
 #include "http/kx_http.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/secret_text.h"
@@ -141,6 +142,30 @@ bool lpr_device::Target(std::string& ip, int& port, std::string& cookie) {
         return false;
     GetBasicInfo(ip, port, cookie);
     return true;
+}
+
+void lpr_device::GetLater(const std::string& path, bool sensitive, GetThen then) {
+    std::string ip, cookie;
+    int port = 0;
+    if (!Target(ip, port, cookie)) {
+        then(false, 0, std::string());
+        return;
+    }
+    const std::string shown = sensitive ? PathName(path) : path;
+    KXLOG(ip) << "get url:" << shown;
+    auto answered = [ip, shown, sensitive, then](http::KxHttp& http, bool done) {
+        std::string body;
+        http.GetRecvBody(body);
+        const int status = static_cast<int>(http.GetResponseCode());
+        if (sensitive)
+            KXLOG(ip) << "get url:" << shown << ",status" << status;
+        else
+            KXLOG(ip) << "get url:" << shown << ",status" << status << ",respond:" << body;
+        then(done, status, body);
+    };
+    if (!http::HttpRunner::Instance().Get(ip, static_cast<unsigned short>(port), path, cookie,
+                                          answered))
+        then(false, 0, std::string());
 }
 
 }  // namespace session

@@ -37,26 +37,46 @@ void lpr_device::HeartCallback(const std::weak_ptr<lpr_device>& session) {
     std::shared_ptr<lpr_device> self = session.lock();
     if (!self)
         return;
-    std::string body;
-    int status = 0;
-    const bool done = self->get(kKeepAlivePath, body, status);
+    // One keep-alive at a time per session, as when the request ran on the
+    // timer thread: a tick that comes while the last one is out is skipped.
+    if (self->keepalive_busy_.exchange(true))
+        return;
+    // Only starts the request: a camera that does not answer must hold up
+    // neither the timer thread nor any other session's keep-alive. The answer
+    // holds the session until it is decided.
+    self->GetLater(kKeepAlivePath, false, [self](bool done, int status, const std::string& body) {
+        self->KeepAliveAnswer(done, status, body);
+    });
+}
+
+void lpr_device::KeepAliveAnswer(bool done, int status, const std::string& body) {
+    std::shared_ptr<lpr_device> self = shared_from_this();
+    auto finished = [self] { self->keepalive_busy_.store(false); };
     if (common::CgiAccepted(done, status, body)) {
-        self->SetConnectFlag(true);
+        SetConnectFlag(true, finished);
         return;
     }
-    if (done || self->IsByCloud()) {
+    if (done || IsByCloud()) {
         // Marked disconnected first, so the relogin never finds the session still
         // connected by this tick.
-        self->SetConnectFlag(false);
-        if (!self->relogin_pending_.exchange(true))
+        SetConnectFlag(false, finished);
+        if (!relogin_pending_.exchange(true))
             CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<ReloginNotifyRunItem>(self),
                                                        0, kReloginWorker);
         return;
     }
-    self->SetConnectFlag(false);
+    SetConnectFlag(false, finished);
 }
 
-void lpr_device::SetConnectFlag(bool connected) {
+void lpr_device::NotifyCommon(KX_LPRC_COMMON_NOTIFY code) {
+    ISessionNotify* sink = get_isn();
+    if (sink != nullptr && sink->func != nullptr)
+        CMultiDispatch::GetInstance()->BindRunItem(
+            std::make_unique<CommonNotifyRunItem>(GetHandle(), sink->func, code, sink->user), 0,
+            kNoticeWorker);
+}
+
+void lpr_device::SetConnectFlag(bool connected, std::function<void()> finished) {
     bool changed = false;
     {
         common::MutexGuard guard(mutex_);
@@ -66,32 +86,35 @@ void lpr_device::SetConnectFlag(bool connected) {
         }
     }
     if (!changed) {
-        auto maintenance = GetMaintenanceModule();
-        if (maintenance && tick_count_ < 2)
-            maintenance->UpdateCheckLine();
+        // The re-arm may wait for the camera: on the relogin's worker, which
+        // re-arms it itself after a relogin.
+        if (GetMaintenanceModule() && tick_count_ < 2)
+            CMultiDispatch::GetInstance()->BindRunItem(
+                std::make_unique<OfflineCheckRunItem>(weak_from_this()), 0, kReloginWorker);
         tick_count_++;
+        if (finished)
+            finished();
         return;
     }
     const std::string ip = GetDeviceIp();
-    KX_LPRC_COMMON_NOTIFY code;
     if (connected) {
         KXLOG(ip) << "设备连接";
-        std::string url;
-        GetUrl(url);
-        if (level2_encrypt_ == 1 || IsByCloud()) {
-            KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-            core::CPlayManage::GetInstance()->SetNewUrl(GetHandle(), url);
-        }
-        code = KX_LPRC_NOTIFY_CONNECTED;
-    } else {
-        KXLOG(ip) << "设备断开";
-        code = KX_LPRC_NOTIFY_DISCONNECTED;
+        std::shared_ptr<lpr_device> self = shared_from_this();
+        MainStreamUrlLater([self, ip, finished](const std::string& url) {
+            if (self->level2_encrypt_ == 1 || self->IsByCloud()) {
+                KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
+                core::CPlayManage::GetInstance()->SetNewUrl(self->GetHandle(), url);
+            }
+            self->NotifyCommon(KX_LPRC_NOTIFY_CONNECTED);
+            if (finished)
+                finished();
+        });
+        return;
     }
-    ISessionNotify* sink = get_isn();
-    if (sink != nullptr && sink->func != nullptr)
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<CommonNotifyRunItem>(GetHandle(), sink->func, code, sink->user), 0,
-            kNoticeWorker);
+    KXLOG(ip) << "设备断开";
+    NotifyCommon(KX_LPRC_NOTIFY_DISCONNECTED);
+    if (finished)
+        finished();
 }
 
 }  // namespace session

@@ -16,6 +16,8 @@
 #include "session/lpr_device/lpr_gpio_module.h"
 #include "session/lpr_device/lpr_hardware_param_module.h"
 #include "session/lpr_device/lpr_group_net_module.h"
+#include "session/lpr_device/lpr_maintenance_module.h"
+#include "session/lpr_device/lpr_store_module.h"
 #include "session/lpr_device/lpr_ttransmission.h"
 #include "session/lpr_device/lpr_voice_moudle.h"
 #include "session/lpr_device/lpr_device.h"
@@ -37,10 +39,12 @@ void lpr_device::GeneratorModule(int kind) {
     group_net_module_ = std::make_shared<LprGroupNetModule>(self);
     // 4 transparent transmission
     ttransmission_module_ = std::make_shared<LprTtransmission>(self);
-    // 5 maintenance: maintenance_module_
+    // 5 maintenance
+    maintenance_module_ = std::make_shared<LprMaintenanceModule>(self);
     // 6 hardware parameters
     hardware_param_module_ = std::make_shared<LprHardwareParamModule>(self);
-    // 7 storage: store_module_
+    // 7 storage
+    store_module_ = std::make_shared<LprStoreModule>(self);
     // 8 voice
     voice_moudle_ = std::make_shared<LprVoiceMoudle>(self);
     // 9 image

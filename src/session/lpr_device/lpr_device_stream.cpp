@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 
 #include "common/string_helpers.h"
 #include "session/lpr_device/commond_fun.h"
@@ -14,31 +15,48 @@ bool CgiOneValue(bool done, int status, const std::string& body, std::string& va
     return common::CgiAccepted(done, status, body) && common::CgiOneValue(body, value);
 }
 
+const char kMainStreamQuery[] = "/vb.htm?paratest=streamuri.0";
+const char kMainStreamPath[] = "/h264";
+
 }  // namespace
 
 int lpr_device::StreamUrl(const Stream& stream, std::string& url) {
-    std::string body, value, user, password;
+    std::string body;
     int status = 0;
     const bool done = get(stream.query, body, status, true);
+    url = StreamUrlFrom(stream, done, status, body);
+    return 0;
+}
+
+std::string lpr_device::StreamUrlFrom(const Stream& stream, bool done, int status,
+                                      const std::string& body) {
+    std::string value, user, password;
     const std::string ip = GetDeviceIp();
     if (CgiOneValue(done, status, body, value)) {
-        url = value;
         if (!IsByCloud() && CommondFun::RtspHost(value) == ip)
-            return 0;
+            return value;
         CommondFun::ParseUrl(value, user, password);
     }
     const int rtsp_port = GetRtspPort();
+    std::string url;
     if (!user.empty() && !password.empty())
         url = "rtsp://" + user + ":" + password + "@" + ip + ":" + std::to_string(rtsp_port) +
               stream.path;
     else
         url = "rtsp://" + ip + ":" + std::to_string(rtsp_port) + stream.path;
     Wipe(password);
-    return 0;
+    return url;
 }
 
 int lpr_device::GetUrl(std::string& url) {
-    return StreamUrl({"/vb.htm?paratest=streamuri.0", "/h264"}, url);
+    return StreamUrl({kMainStreamQuery, kMainStreamPath}, url);
+}
+
+void lpr_device::MainStreamUrlLater(std::function<void(const std::string& url)> then) {
+    std::shared_ptr<lpr_device> self = shared_from_this();
+    GetLater(kMainStreamQuery, true, [self, then](bool done, int status, const std::string& body) {
+        then(self->StreamUrlFrom({kMainStreamQuery, kMainStreamPath}, done, status, body));
+    });
 }
 
 int lpr_device::GetSubStreamUrl(std::string& url) {

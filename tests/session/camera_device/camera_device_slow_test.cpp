@@ -61,7 +61,8 @@ TEST(CameraDeviceSlow, ReconnectsAtOnceThenAfterFiveSecondsAndNotAfterClose) {
         s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
         EXPECT_EQ(s->Unlogin(), 0);
         std::atomic<bool> ran{false};
-        CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 6, 0);
+        CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 6,
+                                                   kNoticeWorker);
         ASSERT_TRUE(kxtest::WaitUntil([&] { return ran.load(); }, milliseconds(9000)));
         EXPECT_EQ(device.AcceptedCount(), 4);
         EXPECT_FALSE(s->IsConnect());

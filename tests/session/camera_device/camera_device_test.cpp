@@ -264,7 +264,7 @@ TEST_F(CameraDeviceTest, ADisconnectSoonAfterAnotherWaitsTheBackOff) {
     // A connected event reconnects nothing.
     s->on_event(kxsdk::rpc::RPC_CONNECTED);
     std::atomic<bool> ran{false};
-    CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 0, 0);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 0, kNoticeWorker);
     ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
     EXPECT_EQ(device_->AcceptedCount(), 3);
 }
@@ -279,7 +279,7 @@ TEST_F(CameraDeviceTest, AClosedSessionIsNotReconnected) {
     s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
     EXPECT_EQ(s->Unlogin(), 0);
     std::atomic<bool> ran{false};
-    CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 6, 0);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 6, kNoticeWorker);
     ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
     EXPECT_EQ(device_->AcceptedCount(), 2);
     EXPECT_TRUE(device_->WaitForOpenCount(0, milliseconds(2000)));
@@ -287,7 +287,7 @@ TEST_F(CameraDeviceTest, AClosedSessionIsNotReconnected) {
     // Events after the close queue nothing either.
     s->on_event(kxsdk::rpc::RPC_DISCONNECTED);
     ran = false;
-    CMultiDispatch::GetInstance()->BindRunItem(new MarkerItem(ran), 1, 0);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkerItem>(ran), 1, kNoticeWorker);
     ASSERT_TRUE(WaitUntil([&] { return ran.load(); }));
     EXPECT_EQ(device_->AcceptedCount(), 2);
 }
@@ -295,6 +295,7 @@ TEST_F(CameraDeviceTest, AClosedSessionIsNotReconnected) {
 TEST_F(CameraDeviceTest, UnloginAfterTheLinkDroppedStillClears) {
     auto s = Opened();
     ASSERT_TRUE(s);
+    ASSERT_TRUE(device_->WaitForAccepted(1, milliseconds(2000)));
     device_->SetRefusing(true);
     device_->CloseConnections();
     ASSERT_TRUE(WaitUntil([&] { return !s->IsConnect(); }, milliseconds(3000)));

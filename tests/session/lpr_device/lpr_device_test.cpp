@@ -59,6 +59,23 @@ struct NoticeLog {
     }
 };
 
+// Sets its flag when it runs: everything bound to the same worker before it has run then.
+class MarkItem : public CBaseRunItem {
+  public:
+    explicit MarkItem(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)) {}
+    void operator()() override { ran_->store(true); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> ran_;
+};
+
+bool DrainWorker(int worker) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    if (CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker) != 0)
+        return false;
+    return WaitUntil([&] { return ran->load(); });
+}
+
 kxtest::FastTimings SessionTimings() {
     kxtest::FastTimings t;
     t.http_timeout_ms = 600;
@@ -404,7 +421,7 @@ TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
         });
         ASSERT_TRUE(camera.http().WaitHeld(1, 3000));
     }
-    // The timer thread holds the last reference until its tick returns.
+    // The keep-alive in flight holds the last reference until its answer.
     EXPECT_FALSE(weak.expired());
     camera.http().ReleaseHeld();
     EXPECT_TRUE(WaitUntil([&] { return weak.expired(); }));
@@ -414,6 +431,69 @@ TEST_F(LprDeviceTest, ClosingDuringATickDestroysTheSessionSafely) {
     auto s2 = NewSession();
     ASSERT_NE(Login(s2, other), 0);
     EXPECT_TRUE(other.WaitForRequestsTo("/vb.htm?getnetip", 2, 3000));
+}
+
+TEST_F(LprDeviceTest, SilentCameraDelaysNoOtherSessionsKeepAlive) {
+    // The silent camera's keep-alive stays out far longer than this test runs.
+    common::test_hook::mutable_timings().http_timeout_ms = 30000;
+    FakeCamera silent(At("127.0.0.14")), healthy(At("127.0.0.15"));
+    ASSERT_TRUE(silent.Start());
+    ASSERT_TRUE(healthy.Start());
+    auto quiet = NewSession();
+    auto alive = NewSession();
+    ASSERT_NE(Login(quiet, silent), 0);
+    ASSERT_NE(Login(alive, healthy), 0);
+    silent.SetSilent(true);
+    ASSERT_TRUE(silent.http().WaitHeld(1, 3000));
+    const size_t held_ticks = silent.RequestsTo("/vb.htm?getnetip").size();
+    const size_t ticks = healthy.RequestsTo("/vb.htm?getnetip").size();
+    // While the silent camera's request is out, the other session's go on.
+    EXPECT_TRUE(healthy.WaitForRequestsTo("/vb.htm?getnetip", ticks + 5, 10000));
+    // One keep-alive per session at a time: no second request to the silent one.
+    EXPECT_EQ(silent.RequestsTo("/vb.htm?getnetip").size(), held_ticks);
+    EXPECT_EQ(silent.http().HeldCount(), 1u);
+    EXPECT_TRUE(notices_.Codes().empty());
+    // Answered late, the silent camera's keep-alive resumes.
+    silent.SetSilent(false);
+    EXPECT_TRUE(silent.WaitForRequestsTo("/vb.htm?getnetip", held_ticks + 2, 3000));
+    EXPECT_TRUE(notices_.Codes().empty());
+    EXPECT_TRUE(quiet->IsConnect());
+}
+
+TEST_F(LprDeviceTest, CameraThatAcceptsButNeverAnswersIsReportedDisconnectedAlone) {
+    common::test_hook::mutable_timings().http_timeout_ms = 300;
+    FakeCamera silent(At("127.0.0.16")), healthy(At("127.0.0.17"));
+    ASSERT_TRUE(silent.Start());
+    ASSERT_TRUE(healthy.Start());
+    auto quiet = NewSession();
+    auto alive = NewSession();
+    const int quiet_handle = Login(quiet, silent);
+    ASSERT_NE(quiet_handle, 0);
+    ASSERT_NE(Login(alive, healthy), 0);
+    silent.SetSilent(true);
+    ASSERT_TRUE(WaitUntil([&] { return !notices_.Codes().empty(); }));
+    const size_t ticks = healthy.RequestsTo("/vb.htm?getnetip").size();
+    ASSERT_TRUE(healthy.WaitForRequestsTo("/vb.htm?getnetip", ticks + 3, 5000));
+    // A local session without an answer: one notice, no relogin.
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
+    {
+        std::lock_guard<std::mutex> lock(notices_.mutex);
+        EXPECT_EQ(notices_.handles[0], quiet_handle);
+    }
+    EXPECT_FALSE(quiet->IsConnect());
+    EXPECT_TRUE(alive->IsConnect());
+    EXPECT_EQ(silent.LoginCount(), 1);
+    // Back again: reported connected once, after its stream address was asked.
+    const size_t stream_asks = silent.RequestsTo("/vb.htm").size();
+    silent.SetSilent(false);
+    ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 2; }));
+    EXPECT_EQ(notices_.Codes(), (std::vector<int>{4, 3}));
+    bool asked = false;
+    for (const auto& r : silent.RequestsTo("/vb.htm"))
+        asked = asked || r.query == "paratest=streamuri.0";
+    EXPECT_TRUE(asked);
+    EXPECT_GT(silent.RequestsTo("/vb.htm").size(), stream_asks);
+    EXPECT_TRUE(quiet->IsConnect());
 }
 
 TEST_F(LprDeviceTest, BackToBackDisconnectsAreRetriedAfterTheBackOff) {
@@ -571,6 +651,8 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     s->Install(journal);
     for (int i = 0; i < 4; i++)
         s->SetConnectFlag(true);
+    // The keep-alive's re-arms run on worker 1: all have run once a later item there has.
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 2u);
     // A relogin starts the count again (and re-arms once itself).
     s->SetConnectFlag(false);  // a change: no re-arm, a notice
@@ -581,6 +663,7 @@ TEST_F(LprDeviceTest, FirstTwoUnchangedTicksRearmTheOfflineCheck) {
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
     s->SetConnectFlag(false);
+    ASSERT_TRUE(DrainWorker(kReloginWorker));
     EXPECT_EQ(journal.Calls().size(), 3u);
     ASSERT_TRUE(WaitUntil([&] { return notices_.Codes().size() >= 1; }));
 }

@@ -1,5 +1,6 @@
 #include "session/lpr_device/runitem/session_run_item.h"
 
+#include "session/base_maintenance_module.h"
 #include "session/lpr_device/lpr_device.h"
 
 namespace kxsdk {
@@ -23,6 +24,13 @@ ReloginNotifyRunItem::~ReloginNotifyRunItem() {
 void ReloginNotifyRunItem::operator()() {
     if (std::shared_ptr<lpr_device> session = session_.lock())
         session->Relogin();
+}
+
+void OfflineCheckRunItem::operator()() {
+    if (std::shared_ptr<lpr_device> session = session_.lock()) {
+        if (auto maintenance = session->GetMaintenanceModule())
+            maintenance->UpdateCheckLine();
+    }
 }
 
 }  // namespace session

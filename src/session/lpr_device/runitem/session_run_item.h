@@ -1,5 +1,5 @@
 // Run items of the LPR camera session: the connected/disconnected notice to the
-// caller, the channel's connect events and the relogin.
+// caller, the channel's connect events, the relogin and the offline-check re-arm.
 #pragma once
 
 #include <memory>
@@ -51,6 +51,19 @@ class ReloginNotifyRunItem : public CBaseRunItem {
     explicit ReloginNotifyRunItem(std::weak_ptr<lpr_device> session)
         : session_(std::move(session)) {}
     ~ReloginNotifyRunItem() override;
+    void operator()() override;
+
+  private:
+    std::weak_ptr<lpr_device> session_;
+};
+
+// Worker 1: re-arms the camera's offline check for the keep-alive, whose answer
+// arrives on the thread that carries every session's keep-alive and must not
+// wait for one camera.
+class OfflineCheckRunItem : public CBaseRunItem {
+  public:
+    explicit OfflineCheckRunItem(std::weak_ptr<lpr_device> session)
+        : session_(std::move(session)) {}
     void operator()() override;
 
   private:
