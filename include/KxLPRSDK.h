@@ -1411,6 +1411,91 @@ KX_API int KxLPRClient_SetFaceIrcutParams(long handle, int ircut);
 KX_API int KxLPRClient_GetFaceIrcutParams(long handle, int* ircut);
 KX_API int KxLPRClient_FaceResetCounter(long handle);
 
+/* The analogue video output: 8 bytes. */
+typedef struct tagZR_FaceCvbsParam {
+    int32_t cvbs; /* 1 on, any other value off */
+    int32_t cvbs_signal_sys;
+} tagZR_FaceCvbsParam;
+KX_STATIC_ASSERT(sizeof(tagZR_FaceCvbsParam) == 8, "tagZR_FaceCvbsParam size");
+
+/* Area people counting: 68 bytes. The polygon's point_num and points are
+ * used (per-mille), its id and enable are not. */
+typedef struct KX_FACE_AREA_COUNT_PARAM {
+    int32_t is_open;
+    int32_t is_osd;
+    int32_t is_alarm;
+    int32_t is_save_pic;
+    int32_t alarm_peple_cnt;
+    int32_t alarm_internal;
+    tagZR_FacePolygon polygon;
+} KX_FACE_AREA_COUNT_PARAM;
+KX_STATIC_ASSERT(sizeof(KX_FACE_AREA_COUNT_PARAM) == 68, "KX_FACE_AREA_COUNT_PARAM size");
+KX_STATIC_ASSERT(offsetof(KX_FACE_AREA_COUNT_PARAM, polygon) == 24,
+                 "KX_FACE_AREA_COUNT_PARAM.polygon");
+
+KX_API int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count);
+/* Asks nothing: 0 on a connected LPR camera session. */
+KX_API int KxLPRClient_FaceGetAreaPeopleNum(long handle);
+
+/* Wi-Fi of a face camera. Texts travel byte for byte; a received text fills
+ * its field and has no NUL when it is as long as the field or longer. */
+typedef struct KX_WIFI_CFG {
+    int32_t priority;
+    int32_t wifi_enable;
+} KX_WIFI_CFG;
+
+typedef struct KX_WIFI_ITEM {
+    char ssid[32];
+    int32_t quality;
+    char apmac[32];
+    int32_t channel;
+    int32_t maxbitrate;
+    int32_t encry_mode;
+} KX_WIFI_ITEM;
+
+typedef struct KX_WIFI_SEARCH_ITMES {
+    KX_WIFI_ITEM item[64];
+    int32_t reserved;
+} KX_WIFI_SEARCH_ITMES;
+
+typedef struct KX_LINK_WIFI_INFO {
+    int32_t mode;
+    char ssid[32];
+    char pwd[32];
+    int32_t encry_type;
+    int32_t encry_mode;
+    char apmac[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+    int32_t status;
+} KX_LINK_WIFI_INFO;
+
+typedef struct KX_WIFI_PROPERTY {
+    int32_t wifi_enable;
+    int32_t priority;
+    int32_t status;
+    char ssid[32];
+    char apmc[32];
+    int32_t ip_way;
+    char ip[16];
+    char mask[16];
+    char gateway[16];
+    char dns[16];
+} KX_WIFI_PROPERTY;
+KX_STATIC_ASSERT(sizeof(KX_WIFI_CFG) == 8, "KX_WIFI_CFG size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_ITEM) == 80, "KX_WIFI_ITEM size");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_SEARCH_ITMES) == 5124, "KX_WIFI_SEARCH_ITMES size");
+KX_STATIC_ASSERT(sizeof(KX_LINK_WIFI_INFO) == 180, "KX_LINK_WIFI_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_LINK_WIFI_INFO, status) == 176, "KX_LINK_WIFI_INFO.status");
+KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
+
+KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
+/* Plays a sound file stored on the camera; volume 1..100. */
+KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
+
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 
@@ -1492,6 +1577,140 @@ KX_API int KxPGS_Sdk_GetParkingAreaCfg(long handle, KX_PARKING_AREA_CFG* frames,
                                        unsigned short* count);
 /* The parking-space count: 0 when it is 1..3, else -1 (the count written too). */
 KX_API int KxPGS_Sdk_GetParkingNum(long handle, int* num);
+
+/* ---- Parking-guidance plate results --------------------------------------- */
+
+/* One parking space of a result: 280 bytes. */
+typedef struct KX_SINGLE_PARKING_INFO {
+    int32_t triggerflag; /* 1 when triggertype > 0 */
+    int32_t ischange;
+    int32_t isparkingin;
+    int32_t triggertype;
+    int32_t occupysplitline;
+    char parkingframename[128]; /* GB2312, terminated */
+    int32_t parkingstatus;
+    int32_t bright;
+    int32_t carBright;
+    int32_t carColor;
+    int32_t colorType;
+    int32_t colorValue;
+    int32_t confidence;
+    int32_t direction;
+    char license[32]; /* GB2312, terminated */
+    int32_t type;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    int32_t dyear;
+    int32_t dmon;
+    int32_t dday;
+    int32_t dhour;
+    int32_t dmin;
+    int32_t dsec;
+    uint32_t sec;
+    uint32_t usec;
+    const uint8_t* smallimage; /* the space's close-up, or null */
+    uint32_t smallimagelen;
+} KX_SINGLE_PARKING_INFO;
+KX_STATIC_ASSERT(sizeof(KX_SINGLE_PARKING_INFO) == 280, "KX_SINGLE_PARKING_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, parkingframename) == 20,
+                 "KX_SINGLE_PARKING_INFO.parkingframename");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, license) == 180,
+                 "KX_SINGLE_PARKING_INFO.license");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, sec) == 256, "KX_SINGLE_PARKING_INFO.sec");
+KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, smallimage) == 264,
+                 "KX_SINGLE_PARKING_INFO.smallimage");
+
+/* One scene with up to six spaces: 1704 bytes. The images belong to the
+ * library. */
+typedef struct KX_PARKING_INFO {
+    uint16_t parkingnum; /* spaces filled: the session's parking-space count */
+    KX_SINGLE_PARKING_INFO parkinginfo[6];
+    const uint8_t* bigimage; /* the scene, or null */
+    uint32_t bigimagelen;
+} KX_PARKING_INFO;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_INFO) == 1704, "KX_PARKING_INFO size");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, parkinginfo) == 8, "KX_PARKING_INFO.parkinginfo");
+KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, bigimage) == 1688, "KX_PARKING_INFO.bigimage");
+
+typedef void (*ParkingResultCallBack)(long handle, KX_PARKING_INFO* info, void* user);
+
+/* Polls every 50 ms until a result arrives or timeout_ms passes (at least one
+ * poll). The images stay valid until the session's next plate-result call or
+ * its close. */
+KX_API int KxPGS_Sdk_GetPlateResult(long handle, KX_PARKING_INFO* info, unsigned int timeout_ms);
+/* The same into a record of its own, handed to the callback on the caller's
+ * thread; record and images are valid during the callback only. */
+KX_API int KxPGS_Sdk_SearchPlateResult(long handle, ParkingResultCallBack callback,
+                                       unsigned int timeout_ms, void* user);
+
+/* ---- Parking-guidance serial ports ------------------------------------------ */
+
+/* Extended serial settings: 14 bytes; the _ena fields are switches. */
+typedef struct KX_SERIAL_EXT_PARAMETER {
+    uint16_t proto;
+    uint16_t f_ena;
+    uint16_t f_addr;
+    uint16_t r_ena;
+    uint16_t r_addr;
+    uint16_t l_ena;
+    uint16_t l_addr;
+} KX_SERIAL_EXT_PARAMETER;
+KX_STATIC_ASSERT(sizeof(KX_SERIAL_EXT_PARAMETER) == 14, "KX_SERIAL_EXT_PARAMETER size");
+
+/* One item of the RS-485 push: code 1..17 names it, any other code marks an
+ * empty entry. */
+typedef struct KX_SERIAL_PROTOCOL_ITEM {
+    int32_t code;
+    int32_t value;
+} KX_SERIAL_PROTOCOL_ITEM;
+
+/* The RS-485 push protocol: 264 bytes. A read overwrites only the start of the
+ * texts and only the entries it stores: clear the record first. */
+typedef struct KX_SERIAL_PROTOCOL_CFG {
+    KX_SERIAL_PROTOCOL_ITEM items[17];
+    char header[64];
+    char end[64];
+} KX_SERIAL_PROTOCOL_CFG;
+KX_STATIC_ASSERT(sizeof(KX_SERIAL_PROTOCOL_CFG) == 264, "KX_SERIAL_PROTOCOL_CFG size");
+KX_STATIC_ASSERT(offsetof(KX_SERIAL_PROTOCOL_CFG, header) == 136, "KX_SERIAL_PROTOCOL_CFG.header");
+
+/* Serial port 2 of the device. */
+KX_API int KxPGS_Sdk_SetSerialParam(long handle, const KX_SERIAL_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetSerialParam(long handle, KX_SERIAL_PARAMETER* param);
+/* Sends length bytes out of serial port 2. */
+KX_API int KxPGS_Sdk_SendSerialData(long handle, const char* data, int length);
+KX_API int KxPGS_Sdk_SetSerialExtCfg(long handle, const KX_SERIAL_EXT_PARAMETER* param);
+KX_API int KxPGS_Sdk_GetSerialExtCfg(long handle, KX_SERIAL_EXT_PARAMETER* param);
+KX_API int KxPGS_Sdk_SetSerialProtocolCfg(long handle, const KX_SERIAL_PROTOCOL_CFG* cfg);
+KX_API int KxPGS_Sdk_GetSerialProtocolCfg(long handle, KX_SERIAL_PROTOCOL_CFG* cfg);
+KX_API int KxPGS_Sdk_SetHaltOrginSerialOutput(long handle, int halt);
+
+/* ---- Parking-guidance time, name, network and account -------------------------- */
+
+/* Four dotted IPv4 texts: 128 bytes. */
+typedef struct KX_PARKING_DEVICE_NET_CFG {
+    char deviceip[32];
+    char netmask[32];
+    char gateway[32];
+    char dnsserver[32]; /* may be empty */
+} KX_PARKING_DEVICE_NET_CFG;
+KX_STATIC_ASSERT(sizeof(KX_PARKING_DEVICE_NET_CFG) == 128, "KX_PARKING_DEVICE_NET_CFG size");
+
+KX_API int KxPGS_Sdk_SetDeviceTime(long handle, const KX_DEVICE_TIME* time);
+KX_API int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time);
+/* The name into buffer: at most size - 1 bytes, the last byte never written. */
+KX_API int KxPGS_Sdk_GetDeviceName(long handle, char* buffer, unsigned int size);
+KX_API int KxPGS_Sdk_SetDeviceNetCfg(long handle, const KX_PARKING_DEVICE_NET_CFG* cfg);
+KX_API int KxPGS_Sdk_GetDeviceNetCfg(long handle, KX_PARKING_DEVICE_NET_CFG* cfg);
+/* The device's own account; each text 1..32 bytes. */
+KX_API int KxPGS_Sdk_SetUserNamePassword(long handle, const char* user, const char* password,
+                                         const char* new_user, const char* new_pass);
+/* Each text is copied only when it fits its buffer with its terminator. */
+KX_API int KxPGS_Sdk_GetUserNamePassword(long handle, char* user, unsigned int user_size,
+                                         char* password, unsigned int password_size);
+KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
 
 /* ==== End of parking-guidance devices ======================================= */
 
@@ -1928,6 +2147,10 @@ KX_API int KxLPRClient_FaceFormatSd(long handle);
 KX_API int KxLPRClient_GetFaceSDInfo(long handle, tagZR_FaceSDInfo* info);
 KX_API int KxLPRClient_SetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
 KX_API int KxLPRClient_GetFaceVideoParam(long handle, tagZR_FaceVideoDaynightParam* param);
+
+/* A parking-guidance device's name (GB2312, at most length bytes, length
+ * 1..32); exported under its C++ name, with an int handle. */
+KX_API int KxPGS_Sdk_SetDeviceName(int handle, const char* name, unsigned int length);
 #endif
 
 #endif /* KXLPRSDK_H */

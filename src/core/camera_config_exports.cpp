@@ -10,11 +10,13 @@
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
 #include "session/base_store_module.h"
+#include "session/lpr_device/lpr_face_module.h"
 
 using kxsdk::core::FindConnected;
 using kxsdk::session::BaseDevice;
 using kxsdk::session::BaseHardwareParamModule;
 using kxsdk::session::BaseStoreModule;
+using kxsdk::session::LprFaceModule;
 
 namespace {
 
@@ -42,10 +44,20 @@ int HwReduced(BaseDevice& device, void* buffer, int size) {
     return Reduced(Hw<Record, Operation>(device, buffer, size));
 }
 
-// The face camera's blocks belong to the face module, which this build does
-// not have: every face code finds no module.
-int NoFaceModule(BaseDevice& /*device*/, void* /*buffer*/, int /*size*/) {
-    return -1;
+// A face block handed to the face module as its record.
+template <typename Arg, int (LprFaceModule::*Operation)(Arg)>
+int Face(BaseDevice& device, void* buffer, int /*size*/) {
+    const std::shared_ptr<LprFaceModule> module = device.GetLprFaceModule();
+    return module ? ((*module).*Operation)(static_cast<Arg>(buffer)) : -1;
+}
+
+// A face block that carries one int32 value.
+template <int (LprFaceModule::*Operation)(int)>
+int FaceValue(BaseDevice& device, void* buffer, int /*size*/) {
+    const std::shared_ptr<LprFaceModule> module = device.GetLprFaceModule();
+    int32_t value = 0;
+    std::memcpy(&value, buffer, sizeof value);
+    return module ? ((*module).*Operation)(value) : -1;
 }
 
 int DeviceKind(BaseDevice& device, void* buffer, int /*size*/) {
@@ -105,31 +117,31 @@ constexpr Row kGetRows[] = {
     {1007, 6524, false, HwReduced<KX_LPRC_ENCODE_PROP, &HwModule::GetEncodeProp>},
     {1008, 540, false, HwReduced<KX_LPRC_LED_PROP, &HwModule::GetLedProp>},
     {1009, 40, false, HwReduced<KX_DEVICE_CAPACITY, &HwModule::GetDeviceCapacity>},
-    {1011, 144, false, NoFaceModule},
-    {1012, 5124, false, NoFaceModule},
-    {3001, 56, false, NoFaceModule},
-    {3003, 24, false, NoFaceModule},
-    {3004, 36, false, NoFaceModule},
-    {3007, 8, false, NoFaceModule},
-    {3009, 4, false, NoFaceModule},
-    {3011, 4, false, NoFaceModule},
+    {1011, 144, false, Face<KX_WIFI_PROPERTY*, &LprFaceModule::GetWifiProperty>},
+    {1012, 5124, false, Face<KX_WIFI_SEARCH_ITMES*, &LprFaceModule::GetWifiItems>},
+    {3001, 56, false, Face<tagZR_FaceVideoDaynightParam*, &LprFaceModule::GetVideoParam>},
+    {3003, 24, false, Face<tagZR_FaceSDInfo*, &LprFaceModule::GetSDInfo>},
+    {3004, 36, false, Face<tagZR_FaceFlowStatistic*, &LprFaceModule::GetFlowParams>},
+    {3007, 8, false, Face<tagZR_FaceCvbsParam*, &LprFaceModule::GetCvbsState>},
+    {3009, 4, false, Face<int*, &LprFaceModule::GetAudioInputParam>},
+    {3011, 4, false, Face<int*, &LprFaceModule::GetSupDrawRect>},
     {3012, 44, false, Hw<KX_FACE_DEVICE_CAPACITY, &HwModule::GetFaceDeviceCapacity>},
-    {3014, 68, false, NoFaceModule},
-    {3016, 4, false, NoFaceModule},
+    {3014, 68, false, Face<KX_FACE_AREA_COUNT_PARAM*, &LprFaceModule::GetFaceAreaCountParam>},
+    {3016, 4, false, Face<int*, &LprFaceModule::GetFaceCameraLens>},
 };
 
 constexpr Row kSetRows[] = {
     {1002, 2704, false, Hw<Manu, &HwModule::SetManuResultParam>},
-    {1010, 8, false, NoFaceModule},
+    {1010, 8, false, Face<KX_WIFI_CFG*, &LprFaceModule::SetWifiCfg>},
     {1013, 12, false, Hw<KX_CHECK_CLEAN_PARAM, &HwModule::SetCheckCleanParam>},
-    {3002, 56, false, NoFaceModule},
-    {3005, 36, false, NoFaceModule},
-    {3006, 8, false, NoFaceModule},
-    {3008, 4, false, NoFaceModule},
-    {3010, 4, true, NoFaceModule},
-    {3013, 68, false, NoFaceModule},
-    {3015, 4, false, NoFaceModule},
-    {3017, 4, false, NoFaceModule},
+    {3002, 56, false, Face<tagZR_FaceVideoDaynightParam*, &LprFaceModule::SetVideoParam>},
+    {3005, 36, false, Face<tagZR_FaceFlowStatistic*, &LprFaceModule::SetFlowParams>},
+    {3006, 8, false, Face<const tagZR_FaceCvbsParam*, &LprFaceModule::CvbsCtrl>},
+    {3008, 4, false, FaceValue<&LprFaceModule::AudioCtrl>},
+    {3010, 4, true, FaceValue<&LprFaceModule::SetVideoParams>},
+    {3013, 68, false, Face<KX_FACE_AREA_COUNT_PARAM*, &LprFaceModule::SetFaceAreaCountParam>},
+    {3015, 4, false, FaceValue<&LprFaceModule::SetFaceCameraLens>},
+    {3017, 4, false, FaceValue<&LprFaceModule::SetGuideCtrl>},
 };
 
 static_assert(sizeof(KX_LANGUAGE_CONTENT_PARAM) == 48, "code 1005 record");

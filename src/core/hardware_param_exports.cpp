@@ -8,6 +8,7 @@
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
 #include "session/lpr_device/camera_access.h"
+#include "session/lpr_device/lpr_face_module.h"
 
 using kxsdk::core::FindConnected;
 using kxsdk::core::Forward;
@@ -63,10 +64,11 @@ KX_API int KxLPRClient_GetLEDLightStatus(long handle, int* state, int* level) tr
     const std::shared_ptr<BaseDevice> device = FindConnected(handle);
     if (!device)
         return -1;
-    // Face cameras report their LED distance levels through their own module,
-    // which this build does not have.
-    if (device->GetDeviceKind() == 2)
-        return -1;
+    // Face cameras report their LED distance levels through their own module.
+    if (device->GetDeviceKind() == 2) {
+        const std::shared_ptr<kxsdk::session::LprFaceModule> face = device->GetLprFaceModule();
+        return face ? face->GetLEDLightStatus(state, level) : -1;
+    }
     const std::shared_ptr<Hw> module = device->GetHardwareParamModule();
     return module ? module->GetLEDLightStatus(state, level) : -1;
 } catch (...) {

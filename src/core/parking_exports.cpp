@@ -7,6 +7,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/exception_guard.h"
+#include "common/exception_guard.h"
 #include "core/forward.h"
 #include "core/root_uploads.h"
 #include "session/parking_device/parking_business_module.h"

@@ -221,4 +221,29 @@ class CommondAnalysis {
     static std::string GeneratSetFaceFlowParamsCmd(const tagZR_FaceFlowStatistic* flow);
     static bool ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFlowStatistic* flow,
                                           int* points_read = nullptr);
+
+    // Face camera: analogue output, audio input, day/night mode, LED levels,
+    // area counting and trip counts.
+    static std::string GeneratFaceCvbsCtrlCmd(const tagZR_FaceCvbsParam* param);
+    static bool ParseFaceCvbsCtrlResponse(std::string& reply, tagZR_FaceCvbsParam& param);
+    static std::string GeneratFaceAudioCtrlCmd(int audio_input);
+    static bool ParseGetAudioInputResponse(std::string& reply, int& audio_input);
+    static std::string GeneratSetVideoParamsCmd(int daynight_mode);
+    // True only when "max" was read.
+    static bool ParseGetLedLightStatus(std::string& reply, int& default_level, int& max_level);
+    static std::string GenerateSetAreaCountParamCmd(const KX_FACE_AREA_COUNT_PARAM& param);
+    static bool ParseFaceRuleAreaResponse(std::string& reply, KX_FACE_AREA_COUNT_PARAM* param,
+                                          int* points_read = nullptr);
+    static bool ParseFaceAreaTripResponse(std::string& reply, int& area1, int& area2);
+
+    // Face camera Wi-Fi posts and the lens mode.
+    static std::string GeneratSetWifiCfgCmd(int priority, int wifi_enable);
+    // The password travels in clear: post it marked sensitive.
+    static std::string GeneratLinkWifiCmd(const KX_LINK_WIFI_INFO* info);
+    static std::string GeneratGetWifiPropertyCmd(const char* ssid, size_t width);
+    static std::string GenerateSetCameraLensCmd(int mode);
+    // Each writes the record only once its checks passed.
+    static bool ParseWifiItemsResponse(std::string& reply, KX_WIFI_SEARCH_ITMES& items);
+    static bool ParseLinkWifiResponse(std::string& reply, KX_LINK_WIFI_INFO& info);
+    static bool ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROPERTY& property);
 };

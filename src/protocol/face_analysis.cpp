@@ -1,10 +1,12 @@
 // Commands and pushes of face-capture and people-counting cameras.
 #include <jsoncpp/json/json.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/json_util.h"
+#include "crypto/base64.h"
 #include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 
@@ -348,5 +350,236 @@ bool CommondAnalysis::ParseGetFaceFlowParamsCmd(std::string& reply, tagZR_FaceFl
         if (points_read != nullptr)
             *points_read = n;
     }
+    return true;
+}
+
+std::string CommondAnalysis::GeneratFaceCvbsCtrlCmd(const tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return std::string();
+    Json::Value body(Json::objectValue);
+    body["cvbs"] = param->cvbs == 1;
+    body["cvbs_signal_sys"] = param->cvbs_signal_sys;
+    return WriteForm("cvbs_ctrl", body);
+}
+
+bool CommondAnalysis::ParseFaceCvbsCtrlResponse(std::string& reply, tagZR_FaceCvbsParam& param) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body")) {
+        bool on = false;
+        if (common::JsonGetBool(*body, "cvbs", on))
+            param.cvbs = on ? 1 : 0;
+        common::JsonGetInt(*body, "cvbs_signal_sys", param.cvbs_signal_sys);
+    }
+    return true;
+}
+
+std::string CommondAnalysis::GeneratFaceAudioCtrlCmd(int audio_input) {
+    Json::Value body(Json::objectValue);
+    body["audio_input"] = audio_input;
+    return WriteForm("audio_ctrl", body);
+}
+
+bool CommondAnalysis::ParseGetAudioInputResponse(std::string& reply, int& audio_input) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body"))
+        common::JsonGetInt(*body, "audio_input", audio_input);
+    return true;
+}
+
+std::string CommondAnalysis::GeneratSetVideoParamsCmd(int daynight_mode) {
+    Json::Value body(Json::objectValue);
+    body["daynight_param"]["daynight_mode"] = daynight_mode;
+    return WriteForm("set_video_params", body);
+}
+
+bool CommondAnalysis::ParseGetLedLightStatus(std::string& reply, int& default_level,
+                                             int& max_level) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    const Json::Value* levels = Path(root, "body", "distance_level");
+    if (levels == nullptr)
+        return false;
+    common::JsonGetInt(*levels, "default", default_level);
+    return common::JsonGetInt(*levels, "max", max_level);
+}
+
+std::string CommondAnalysis::GenerateSetAreaCountParamCmd(const KX_FACE_AREA_COUNT_PARAM& p) {
+    Json::Value body(Json::objectValue);
+    body["is_open"] = p.is_open;
+    body["is_osd"] = p.is_osd;
+    body["is_alarm"] = p.is_alarm;
+    body["is_save_pic"] = p.is_save_pic;
+    body["alarm_peple_cnt"] = p.alarm_peple_cnt;
+    body["alarm_internal"] = p.alarm_internal;
+    body["point_num"] = p.polygon.point_num;
+    body["point"] = Points(p.polygon.point, p.polygon.point_num, kMaxPolygonPoints);
+    return WriteForm("set_area_peple_count", body);
+}
+
+bool CommondAnalysis::ParseFaceRuleAreaResponse(std::string& reply, KX_FACE_AREA_COUNT_PARAM* p,
+                                                int* points_read) {
+    Json::Value root;
+    if (p == nullptr || !common::JsonParse(reply, root))
+        return false;
+    const Json::Value* body = Path(root, "body");
+    if (body == nullptr)
+        return true;
+    common::JsonGetInt(*body, "is_open", p->is_open);
+    common::JsonGetInt(*body, "is_osd", p->is_osd);
+    common::JsonGetInt(*body, "is_alarm", p->is_alarm);
+    common::JsonGetInt(*body, "is_save_pic", p->is_save_pic);
+    common::JsonGetInt(*body, "alarm_peple_cnt", p->alarm_peple_cnt);
+    common::JsonGetInt(*body, "alarm_internal", p->alarm_internal);
+    GetLow(*body, "point_num", p->polygon.point_num);
+    const int n = ReadPoints(*body, p->polygon.point, kMaxPolygonPoints, false);
+    if (points_read != nullptr && n > 0)
+        *points_read = n;
+    return true;
+}
+
+bool CommondAnalysis::ParseFaceAreaTripResponse(std::string& reply, int& area1, int& area2) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    if (const Json::Value* body = Path(root, "body")) {
+        common::JsonGetInt(*body, "area1_num", area1);
+        common::JsonGetInt(*body, "area2_num", area2);
+    }
+    return true;
+}
+
+namespace {
+
+// A received text fills its field: NUL bytes after a shorter text, none after
+// one of the full width or longer.
+void FillText(const Json::Value& object, const char* name, char* field, size_t width) {
+    std::string text;
+    if (!common::JsonGetString(object, name, text))
+        return;
+    for (size_t i = 0; i < width; ++i)
+        field[i] = i < text.size() ? text[i] : '\0';
+}
+
+std::string FieldText(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
+
+const Json::Value& Body(const Json::Value& root) {
+    const Json::Value* body = common::JsonGetObject(root, "body");
+    return body != nullptr ? *body : kNone;
+}
+
+bool State200(const Json::Value& root) {
+    int state = 0;
+    return common::JsonGetInt(root, "state", state) && state == 200;
+}
+
+}  // namespace
+
+std::string CommondAnalysis::GeneratSetWifiCfgCmd(int priority, int wifi_enable) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "set_wificfg";
+    root["body"]["priority"] = priority;
+    root["body"]["wifi_enable"] = wifi_enable;
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GeneratLinkWifiCmd(const KX_LINK_WIFI_INFO* info) {
+    if (info == nullptr)
+        return std::string();
+    Json::Value root(Json::objectValue);
+    root["type"] = "link_wifi";
+    Json::Value& body = root["body"];
+    body["mode"] = info->mode;
+    const std::string ssid = FieldText(info->ssid, sizeof(info->ssid));
+    if (!ssid.empty()) {
+        char* encoded = kx_encrypt::base64_encode(
+            reinterpret_cast<const unsigned char*>(ssid.data()), static_cast<int>(ssid.size()));
+        if (encoded != nullptr)
+            body["ssid"] = encoded;
+        free(encoded);
+    }
+    body["pwd"] = FieldText(info->pwd, sizeof(info->pwd));
+    body["encry_type"] = info->encry_type;
+    body["encry_mode"] = info->encry_mode;
+    body["apmac"] = FieldText(info->apmac, sizeof(info->apmac));
+    body["ip_way"] = info->ip_way;
+    body["ip"] = FieldText(info->ip, sizeof(info->ip));
+    body["mask"] = FieldText(info->mask, sizeof(info->mask));
+    body["gateway"] = FieldText(info->gateway, sizeof(info->gateway));
+    body["dns"] = FieldText(info->dns, sizeof(info->dns));
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GeneratGetWifiPropertyCmd(const char* ssid, size_t width) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "get_wificfg";
+    root["body"]["ssid"] = ssid != nullptr ? FieldText(ssid, width) : std::string();
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GenerateSetCameraLensCmd(int mode) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "bs_set_camera_lens";
+    root["body"]["mode"] = mode;
+    return common::JsonWriteStyled(root);
+}
+
+bool CommondAnalysis::ParseWifiItemsResponse(std::string& reply, KX_WIFI_SEARCH_ITMES& items) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root) || !State200(root))
+        return false;
+    const Json::Value* wifis = common::JsonGetArray(Body(root), "wifis");
+    // At most 63 entries, though the record has room for 64.
+    if (wifis == nullptr || wifis->empty() || wifis->size() > 63)
+        return false;
+    for (Json::ArrayIndex i = 0; i < wifis->size(); ++i) {
+        const Json::Value& w = (*wifis)[i];
+        KX_WIFI_ITEM& item = items.item[i];
+        FillText(w, "ssid", item.ssid, sizeof(item.ssid));
+        FillText(w, "apmac", item.apmac, sizeof(item.apmac));
+        common::JsonGetInt(w, "quality", item.quality);
+        common::JsonGetInt(w, "channel", item.channel);
+        common::JsonGetInt(w, "maxbitrate", item.maxbitrate);
+        common::JsonGetInt(w, "encry_mode", item.encry_mode);
+    }
+    return true;
+}
+
+bool CommondAnalysis::ParseLinkWifiResponse(std::string& reply, KX_LINK_WIFI_INFO& info) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root) || !State200(root))
+        return false;
+    const Json::Value& body = Body(root);
+    common::JsonGetInt(body, "status", info.status);
+    FillText(body, "ssid", info.ssid, sizeof(info.ssid));
+    common::JsonGetInt(body, "ip_way", info.ip_way);
+    FillText(body, "ip", info.ip, sizeof(info.ip));
+    FillText(body, "mask", info.mask, sizeof(info.mask));
+    FillText(body, "gateway", info.gateway, sizeof(info.gateway));
+    FillText(body, "dns", info.dns, sizeof(info.dns));
+    return true;
+}
+
+bool CommondAnalysis::ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROPERTY& p) {
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return false;
+    const Json::Value& body = Body(root);
+    common::JsonGetInt(body, "wifi_enable", p.wifi_enable);
+    common::JsonGetInt(body, "priority", p.priority);
+    common::JsonGetInt(body, "status", p.status);
+    FillText(body, "ssid", p.ssid, sizeof(p.ssid));
+    FillText(body, "apmc", p.apmc, sizeof(p.apmc));
+    common::JsonGetInt(body, "ip_way", p.ip_way);
+    FillText(body, "ip", p.ip, sizeof(p.ip));
+    FillText(body, "mask", p.mask, sizeof(p.mask));
+    FillText(body, "gateway", p.gateway, sizeof(p.gateway));
+    FillText(body, "dns", p.dns, sizeof(p.dns));
     return true;
 }

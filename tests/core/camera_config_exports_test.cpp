@@ -105,12 +105,14 @@ TEST_F(CameraConfigKind1Test, DeviceKindOfACameraKeepingItsWhiteList) {
     EXPECT_EQ(value, 1);
 }
 
-TEST_F(CameraConfigTest, FaceCodesFindNoFaceModule) {
+// The face codes reach the face module (tests/core/face_exports_test.cpp);
+// a block of another size is refused before anything is sent.
+TEST_F(CameraConfigTest, FaceCodesRefuseOtherSizes) {
     std::vector<char> buffer(8192, 0);
-    const int gets[][2] = {{1011, 144}, {1012, 5124}, {3001, 56}, {3003, 24}, {3004, 36},
-                           {3007, 8},   {3009, 4},    {3011, 4},  {3014, 68}, {3016, 4}};
-    const int sets[][2] = {{1010, 8}, {3002, 56}, {3005, 36}, {3006, 8}, {3008, 4},
-                           {3010, 4}, {3010, 64}, {3013, 68}, {3015, 4}, {3017, 4}};
+    const int gets[][2] = {{1011, 143}, {1012, 5125}, {3001, 55}, {3003, 25}, {3004, 35},
+                           {3007, 9},   {3009, 3},    {3011, 5},  {3014, 67}, {3016, 8}};
+    const int sets[][2] = {{1010, 9}, {3002, 57}, {3005, 35}, {3006, 4}, {3008, 8},
+                           {3010, 3}, {3013, 69}, {3015, 2},  {3017, 0}};
     for (const auto& g : gets)
         EXPECT_EQ(Get(g[0], buffer.data(), g[1]), -1) << g[0];
     for (const auto& s : sets)

@@ -24,6 +24,7 @@ using kxtest::WaitUntil;
 
 constexpr char kAddress[] = "127.0.0.70";
 constexpr char kSecondAddress[] = "127.0.0.72";
+constexpr char kFaceCameraAddress[] = "127.0.0.73";
 constexpr long kNoSession = 0x1234567;
 
 template <typename T>
@@ -165,6 +166,71 @@ TEST_F(FaceExportsTest, GuideDataCallbackMayCloseItsOwnSession) {
     ASSERT_TRUE(second_camera->framed().PushFrame(push));
     ASSERT_TRUE(WaitUntil([&] { return counter.calls.load() == 1; }));
     EXPECT_EQ(KxLPRClient_Close(second), 0);
+}
+
+TEST_F(FaceExportsTest, TripCountsPeopleNumAndTheLedLevelsOfAFaceCamera) {
+    camera_->framed().SetAnswer(
+        "get_area_trip",
+        kxtest::Answer::Reply("{\"cmd\":\"get_area_trip\",\"body\":{\"area1_num\":1,"
+                              "\"area2_num\":2}}"));
+    int a1 = 0, a2 = 0;
+    EXPECT_EQ(KxLPRClient_FaceGetAreaTrip(handle_, &a1, &a2), 0);
+    EXPECT_EQ(a1 * 10 + a2, 12);
+    const size_t frames = camera_->framed().Frames().size();
+    EXPECT_EQ(KxLPRClient_FaceGetAreaPeopleNum(handle_), 0);
+    EXPECT_EQ(KxLPRClient_FaceGetAreaPeopleNum(kNoSession), -1);
+    EXPECT_EQ(KxLPRClient_FaceGetAreaTrip(kNoSession, &a1, &a2), -1);
+    EXPECT_EQ(camera_->framed().Frames().size(), frames);
+
+    // A face camera (board type 20) reads its LED levels through the face module.
+    auto face_camera = Camera(kFaceCameraAddress, 20);
+    ASSERT_TRUE(face_camera);
+    face_camera->framed().SetAnswer(
+        "avs_default_prameters",
+        kxtest::Answer::Reply("{\"cmd\":\"avs_default_prameters\",\"body\":{"
+                              "\"distance_level\":{\"default\":2,\"max\":9}}}"));
+    const long face_handle = Open(*face_camera);
+    ASSERT_NE(face_handle, 0);
+    int def = 0, max = 0;
+    EXPECT_EQ(KxLPRClient_GetLEDLightStatus(face_handle, &def, &max), 0);
+    EXPECT_EQ(def * 10 + max, 29);
+    EXPECT_EQ(KxLPRClient_Close(face_handle), 0);
+}
+
+TEST_F(FaceExportsTest, ConfigurationCodesReachTheFaceModule) {
+    camera_->framed().SetAnswer(
+        "get_cvbs_state",
+        kxtest::Answer::Reply("{\"cmd\":\"get_cvbs_state\",\"body\":{\"cvbs\":true}}"));
+    camera_->framed().SetAnswer(
+        "get_area_flow_statistic",
+        kxtest::Answer::Reply("{\"cmd\":\"get_area_flow_statistic\",\"body\":{}}"));
+    for (const char* cmd : {"cvbs_ctrl", "audio_ctrl", "set_guide_ctrl"})
+        camera_->framed().SetAnswer(cmd, kxtest::Answer::Reply(kxtest::StateReply(cmd)));
+    auto sd = Zeroed<tagZR_FaceSDInfo>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3003, nullptr, &sd, sizeof sd), 0);
+    EXPECT_EQ(sd.used, 6000000000LL);
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3003, nullptr, &sd, 23), -1);
+    auto video = Zeroed<tagZR_FaceVideoDaynightParam>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3001, nullptr, &video, sizeof video), 0);
+    EXPECT_EQ(video.flip, 1);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3002, nullptr, &video, sizeof video), 0);
+    tagZR_FaceCvbsParam cvbs = {0, 0};
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3007, nullptr, &cvbs, sizeof cvbs), 0);
+    EXPECT_EQ(cvbs.cvbs, 1);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3006, nullptr, &cvbs, sizeof cvbs), 0);
+    auto flow = Zeroed<tagZR_FaceFlowStatistic>();
+    EXPECT_EQ(KxLPRClient_GetCameraConfig(handle_, 3004, nullptr, &flow, sizeof flow), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3005, nullptr, &flow, sizeof flow), 0);
+    int32_t value = 2;
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3008, nullptr, &value, sizeof value), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3010, nullptr, &value, sizeof value), -1);
+    value = 1;
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3010, nullptr, &value, sizeof value), 0);
+    EXPECT_EQ(KxLPRClient_SetCameraConfig(handle_, 3017, nullptr, &value, sizeof value), 0);
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(BodiesOf(camera_->framed(), "audio_ctrl").back(), sent));
+    EXPECT_EQ(sent["body"]["audio_input"].asInt(), 2);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").size(), 1u);
 }
 
 }  // namespace

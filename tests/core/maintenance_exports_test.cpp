@@ -127,6 +127,24 @@ TEST_F(MaintenanceExports, UserDataReadGivesItsByteCount) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
 }
 
+TEST_F(MaintenanceExports, LanguageByCodeReachesTheStore) {
+    camera_->http().SetReply("/avsjson.php", Reply(R"({"state":200,"body":{"language":"en"}})"));
+    char name[6];
+    memset(name, 'z', sizeof(name));
+    ASSERT_EQ(KxLPRClient_GetCameraConfig(handle_, 1004, nullptr, name, sizeof(name)), 0);
+    EXPECT_STREQ(name, "en");
+    camera_->http().SetReply("/language/en.properties", Reply("a=b"));
+    char text[16];
+    memset(text, 'z', sizeof(text));
+    KX_LANGUAGE_CONTENT_PARAM content;
+    memset(&content, 0, sizeof(content));
+    strcpy(content.language, "en");
+    content.buffer = text;
+    content.length = sizeof(text);
+    ASSERT_EQ(KxLPRClient_GetCameraConfig(handle_, 1005, nullptr, &content, sizeof(content)), 0);
+    EXPECT_STREQ(text, "a=b");
+}
+
 TEST_F(MaintenanceExports, UpdateAndRebootWorkWhileTheLinkIsDown) {
     // The keep-alive fails from now on: the session stays registered but
     // disconnected.

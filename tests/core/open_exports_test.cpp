@@ -14,6 +14,7 @@
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
+#include "support/wait_until.h"
 #include "support/fake_cloud.h"
 #include "support/fake_http_device.h"
 #include "support/net_namespace.h"
@@ -321,6 +322,8 @@ TEST_F(Opening, OpenUsesTheDefaultCommandPort) {
     char flag = 0;
     ASSERT_EQ(KxLPRClient_IsConnected(handle, &flag), 0);
     EXPECT_EQ(flag, 1);
+    // The client sees the connect before the fake has run its accept.
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return camera.framed().AcceptedCount() >= 1; }));
     EXPECT_EQ(camera.framed().AcceptedCount(), 1);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
 }

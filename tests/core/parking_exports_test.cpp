@@ -16,6 +16,7 @@
 #include "core/root_uploads.h"
 #include "session/session_manager.h"
 #include "support/fake_parking_device.h"
+#include "support/parking_export_fixture.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -50,38 +51,9 @@ KX_PARKING_AREA_CFG Frame(const char* name, uint32_t enable, int x1) {
     return f;
 }
 
-class ParkingExportsTest : public ::testing::Test {
+class ParkingExportsTest : public kxtest::ParkingExportTest {
   protected:
-    void SetUp() override {
-        auto& t = common::test_hook::mutable_timings();
-        t.http_timeout_ms = 1500;
-        t.dispatcher_stop_wait_ms = 2000;
-        ASSERT_EQ(KxPGS_Sdk_SetUp(), 0);
-        ASSERT_TRUE(StartDevice());
-    }
-    void TearDown() override {
-        KxPGS_Sdk_CleanUp();
-        device_.reset();
-        common::test_hook::reset_timings();
-    }
-    bool StartDevice(int board_type = -1) {
-        FakeParkingOptions o;
-        o.address = kAddress;
-        o.port = 80;
-        o.board_type = board_type;
-        device_.reset();
-        device_ = std::make_unique<FakeParkingDevice>(o);
-        return device_->Start();
-    }
-    long Open() { return KxPGS_Sdk_Open(kAddress, 80, "admin", "123456"); }
-    // Opened, with the requests of the open forgotten.
-    long Opened() {
-        const long handle = Open();
-        device_->http().ClearRequests();
-        return handle;
-    }
-
-    std::unique_ptr<FakeParkingDevice> device_;
+    ParkingExportsTest() : ParkingExportTest(kAddress, 80) {}
 };
 
 // ---- open and close ----------------------------------------------------------------------

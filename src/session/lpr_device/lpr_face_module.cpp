@@ -10,6 +10,8 @@
 #include "common/multi_dispatch.h"
 #include "common/pool_buffer.h"
 #include "crypto/base64.h"
+#include "common/string_helpers.h"
+#include "protocol/command_names.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/reply_check.h"
 #include "session/lpr_device/lpr_device.h"
@@ -23,7 +25,11 @@ namespace {
 
 constexpr int kRequestSeconds = 4;
 constexpr char kReadId[] = "12345";
+// The six-digit id some reads carry; replies are matched by name only.
+constexpr const char* kFixedReadId = protocol::kRequestId;
 constexpr char kSdDevice[] = "/dev/mmcblk0";
+constexpr char kWifiPage[] = "/sys_request_message.php";
+constexpr char kLensPage[] = "/bbjson.php";
 constexpr int kFaceEntries = 108;
 constexpr int kShieldPolygons = 4;
 constexpr int kMaxPolygonPoints = 10;
@@ -441,6 +447,192 @@ int LprFaceModule::GetFlowParams(tagZR_FaceFlowStatistic* flow) {
         return -1;
     PointsToPerMille(flow->point, read);
     return 0;
+}
+
+int LprFaceModule::CvbsCtrl(const tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return -1;
+    return Accepted("cvbs_ctrl", CommondAnalysis::GeneratFaceCvbsCtrlCmd(param));
+}
+
+int LprFaceModule::GetCvbsState(tagZR_FaceCvbsParam* param) {
+    if (param == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_cvbs_state", CommondAnalysis::GeneratCommonCmd("get_cvbs_state", kFixedReadId));
+    return reply && CommondAnalysis::ParseFaceCvbsCtrlResponse(reply->text, *param) ? 0 : -1;
+}
+
+int LprFaceModule::AudioCtrl(int audio_input) {
+    return Accepted("audio_ctrl", CommondAnalysis::GeneratFaceAudioCtrlCmd(audio_input));
+}
+
+int LprFaceModule::GetAudioInputParam(int* audio_input) {
+    if (audio_input == nullptr)
+        return -1;
+    auto reply =
+        Ask("get_audio_input", CommondAnalysis::GeneratCommonCmd("get_audio_input", kFixedReadId));
+    return reply && CommondAnalysis::ParseGetAudioInputResponse(reply->text, *audio_input) ? 0 : -1;
+}
+
+int LprFaceModule::SetVideoParams(int daynight_mode) {
+    if (static_cast<unsigned int>(daynight_mode) > 1)
+        return -1;
+    return Accepted("set_video_params", CommondAnalysis::GeneratSetVideoParamsCmd(daynight_mode));
+}
+
+int LprFaceModule::GetSupDrawRect(int* support) {
+    if (support == nullptr)
+        return -1;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return -1;
+    std::string reply;
+    int status = 0;
+    const bool done = session->get("/vb.htm?getlinkagecfg", reply, status);
+    const size_t equals = reply.find('=');
+    if (!common::CgiAccepted(done, status, reply) || equals == std::string::npos || equals == 0)
+        return -1;
+    Json::Value root;
+    const std::string text = reply.substr(equals + 1);
+    if (!common::JsonParse(text, root))
+        return -1;
+    common::JsonGetInt(root, "cam_sup_drawrect", *support);
+    return 0;
+}
+
+int LprFaceModule::GetLEDLightStatus(int* default_level, int* max_level) {
+    if (default_level == nullptr || max_level == nullptr)
+        return -1;
+    auto reply = Ask("avs_default_prameters",
+                     CommondAnalysis::GeneratCommonCmd("avs_default_prameters", kFixedReadId));
+    return reply && CommondAnalysis::ParseGetLedLightStatus(reply->text, *default_level, *max_level)
+               ? 0
+               : -1;
+}
+
+int LprFaceModule::SetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param) {
+    if (param == nullptr)
+        return -1;
+    KX_FACE_AREA_COUNT_PARAM wire = *param;
+    if (PolygonPointsInRange(wire.polygon))
+        PointsToDevice(wire.polygon.point, wire.polygon.point_num);
+    return Accepted("set_area_peple_count", CommondAnalysis::GenerateSetAreaCountParamCmd(wire));
+}
+
+int LprFaceModule::GetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param) {
+    if (param == nullptr)
+        return -1;
+    auto reply = Ask("get_area_peple_count",
+                     CommondAnalysis::GeneratCommonCmd("get_area_peple_count", kReadId));
+    int read = 0;
+    if (!reply || !CommondAnalysis::ParseFaceRuleAreaResponse(reply->text, param, &read))
+        return -1;
+    PointsToPerMille(param->polygon.point, read);
+    return 0;
+}
+
+int LprFaceModule::SetGuideCtrl(int ctrl) {
+    // The camera's own fixed texts, without an id.
+    const std::string text = ctrl == 1 ? "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 1}}"
+                                       : "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 0}}";
+    return Ask("set_guide_ctrl", text) ? 0 : -1;
+}
+
+int LprFaceModule::GetAreaTrip(int* area1, int* area2) {
+    if (area1 == nullptr || area2 == nullptr)
+        return -1;
+    auto reply = Ask("get_area_trip", CommondAnalysis::GeneratCommonCmd("get_area_trip", kReadId));
+    return reply && CommondAnalysis::ParseFaceAreaTripResponse(reply->text, *area1, *area2) ? 0
+                                                                                            : -1;
+}
+
+bool LprFaceModule::Post(const char* path, const std::string& text, bool sensitive,
+                         std::string& reply) {
+    std::shared_ptr<lpr_device> session = session_.lock();
+    int status = 0;
+    return session && !text.empty() && session->post(path, text, reply, status, sensitive) &&
+           status == 200;
+}
+
+int LprFaceModule::SetWifiCfg(KX_WIFI_CFG* cfg) {
+    if (cfg == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratSetWifiCfgCmd(cfg->priority, cfg->wifi_enable),
+              false, reply))
+        return -1;
+    // A reply that is not JSON counts as accepted; a JSON one must say 200.
+    Json::Value root;
+    if (!common::JsonParse(reply, root))
+        return 0;
+    int state = 0;
+    return common::JsonGetInt(root, "state", state) && state == 200 ? 0 : -1;
+}
+
+int LprFaceModule::GetWifiItems(KX_WIFI_SEARCH_ITMES* items) {
+    if (items == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratCommonCmd("search_wifi", "123"), false, reply))
+        return -1;
+    return CommondAnalysis::ParseWifiItemsResponse(reply, *items) ? 0 : -1;
+}
+
+int LprFaceModule::LinkWifi(KX_LINK_WIFI_INFO* info) {
+    if (info == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage, CommondAnalysis::GeneratLinkWifiCmd(info), true, reply))
+        return -1;
+    return CommondAnalysis::ParseLinkWifiResponse(reply, *info) ? 0 : -1;
+}
+
+int LprFaceModule::GetWifiProperty(KX_WIFI_PROPERTY* property) {
+    if (property == nullptr)
+        return -1;
+    std::string reply;
+    if (!Post(kWifiPage,
+              CommondAnalysis::GeneratGetWifiPropertyCmd(property->ssid, sizeof(property->ssid)),
+              false, reply))
+        return -1;
+    return CommondAnalysis::ParseWifiPropertyResponse(reply, *property) ? 0 : -1;
+}
+
+int LprFaceModule::SetFaceCameraLens(int mode) {
+    std::string reply;
+    Json::Value root;
+    return Post(kLensPage, CommondAnalysis::GenerateSetCameraLensCmd(mode), false, reply) &&
+                   common::JsonParse(reply, root)
+               ? 0
+               : -1;
+}
+
+int LprFaceModule::GetFaceCameraLens(int* mode) {
+    if (mode == nullptr)
+        return -1;
+    std::string reply;
+    Json::Value root;
+    if (!Post(kLensPage, "{\"type\":\"bs_get_camera_lens\"}", false, reply) ||
+        !common::JsonParse(reply, root))
+        return -1;
+    return common::JsonGetInt(Body(root), "mode", *mode) ? 0 : -1;
+}
+
+int LprFaceModule::PlayWavFile(const char* path, int volume) {
+    if (volume < 1 || volume > 100 || path == nullptr || path[0] == '\0')
+        return -1;
+    // Member order fixed by the camera: written by hand ("volumn" is its key).
+    const std::string text = "{\"type\":\"play_file\",\"body\":{\"path\":" +
+                             common::JsonQuote(path, path + std::strlen(path)) +
+                             ",\"volumn\":" + std::to_string(volume) + "}}";
+    std::string reply;
+    Json::Value root;
+    int state = 0;
+    return Post("/avsjson.php", text, false, reply) && common::JsonParse(reply, root) &&
+                   common::JsonGetInt(root, "state", state) && state == 200
+               ? 0
+               : -1;
 }
 
 }  // namespace session

@@ -90,6 +90,30 @@ class LprFaceModule {
     int GetRuleArea(tagZR_FaceRuleArea* area);
     int SetFlowParams(tagZR_FaceFlowStatistic* flow);
     int GetFlowParams(tagZR_FaceFlowStatistic* flow);
+    int CvbsCtrl(const tagZR_FaceCvbsParam* param);
+    int GetCvbsState(tagZR_FaceCvbsParam* param);
+    int AudioCtrl(int audio_input);
+    int GetAudioInputParam(int* audio_input);
+    // The day/night mode alone, 0 or 1.
+    int SetVideoParams(int daynight_mode);
+    int GetSupDrawRect(int* support);
+    int GetLEDLightStatus(int* default_level, int* max_level);
+    int SetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param);
+    int GetFaceAreaCountParam(KX_FACE_AREA_COUNT_PARAM* param);
+    // 1 on, any other value off; any answer counts.
+    int SetGuideCtrl(int ctrl);
+    int GetAreaTrip(int* area1, int* area2);
+    // Wi-Fi posts to "/sys_request_message.php"; the join request carries the
+    // password and is never logged.
+    int SetWifiCfg(KX_WIFI_CFG* cfg);
+    int GetWifiItems(KX_WIFI_SEARCH_ITMES* items);
+    int LinkWifi(KX_LINK_WIFI_INFO* info);
+    int GetWifiProperty(KX_WIFI_PROPERTY* property);
+    // Has the camera play one of its sound files; volume 1..100.
+    int PlayWavFile(const char* path, int volume);
+    // Lens mode, posted to "/bbjson.php".
+    int SetFaceCameraLens(int mode);
+    int GetFaceCameraLens(int* mode);
 
     std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
 
@@ -97,6 +121,9 @@ class LprFaceModule {
     // The reply to a face command, or empty.
     std::shared_ptr<rpc::Request::Reply> Ask(const char* name, const std::string& text);
     int Accepted(const char* name, const std::string& text);
+    // An HTTP post answered with status 200; its reply parsed into root when
+    // it is JSON (parsed tells).
+    bool Post(const char* path, const std::string& text, bool sensitive, std::string& reply);
 
     std::weak_ptr<lpr_device> session_;
     common::Mutex callback_mutex_;  // each callback with its user value

@@ -30,8 +30,9 @@ class LprStoreModule : public BaseStoreModule {
     // every entry has its five fields.
     static bool ParseStorageList(const char* list, KX_STORAGE_DEVICES_INFO* info);
 
-    // Longest language name the camera-configuration entry may receive, with its NUL.
-    static constexpr size_t kMaxLanguage = 6;
+    // The language buffer the camera-configuration entry hands over: at most 255
+    // bytes and a NUL are written.
+    static constexpr size_t kMaxLanguage = 256;
 
   private:
     std::weak_ptr<lpr_device> device_;

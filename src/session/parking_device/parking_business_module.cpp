@@ -6,25 +6,16 @@
 #include "session/parking_device/image_path.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_device.h"
+#include "session/parking_device/parking_request.h"
 
 namespace kxsdk {
 namespace session {
 
 namespace {
 
-constexpr char kAvsPath[] = "/avs_request_message.php";
 constexpr char kRebootPath[] = "/reboot_device.php";
 constexpr int kFrameMin = 0;
 constexpr int kFrameMax = 256;
-
-// One setting or action command: 0 when the device accepted it.
-int PostCommon(parking_device& device, const char* path, const std::string& text) {
-    std::string reply, error;
-    int status = 0;
-    if (!device.post(path, text, reply, status))
-        return -1;
-    return CJsonConvert().praseCommonText(reply, error) ? 0 : -1;
-}
 
 KX_RECT_POINT CornersOf(const KX_PARKING_AREA_CFG& frame) {
     KX_RECT_POINT rect;
@@ -71,8 +62,7 @@ int ParkingBusinessModule::GetSnapImagePath(std::string& name) {
         return -1;
     CJsonConvert convert;
     std::string reply, error;
-    int status = 0;
-    if (!device->post(kAvsPath, convert.SnapImageNameText(), reply, status))
+    if (!PostFor(*device, kAvsPath, convert.SnapImageNameText(), reply))
         return -1;
     return convert.PraseSnapImageNameText(reply, name, error) ? 0 : -1;
 }
@@ -146,8 +136,7 @@ int ParkingBusinessModule::ReadFrames(parking_device& device, KX_PARKING_AREA_CF
                                       unsigned short* count) {
     CJsonConvert convert;
     std::string reply, error;
-    int status = 0;
-    if (!device.post(kAvsPath, convert.GetParkingAreaCfgText(), reply, status))
+    if (!PostFor(device, kAvsPath, convert.GetParkingAreaCfgText(), reply))
         return -1;
     return convert.praseParkingAreaCfgText(reply, frames, count, error) ? 0 : -1;
 }

@@ -4,13 +4,13 @@
 
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_device.h"
+#include "session/parking_device/parking_request.h"
 
 namespace kxsdk {
 namespace session {
 
 namespace {
 
-constexpr char kSysPath[] = "/sys_request_message.php";
 constexpr char kUploadPath[] = "/upload";
 // Firmware goes to the device's web port whatever port the session uses.
 constexpr unsigned short kUploadPort = 80;
@@ -31,8 +31,7 @@ int ParkingMaintenanceModule::GetTime(KX_DATE_TIME_INFO* time) {
         return -1;
     CJsonConvert convert;
     std::string reply, error;
-    int status = 0;
-    if (!device->post(kSysPath, convert.GetDeviceTimeText(), reply, status))
+    if (!PostFor(*device, kSysPath, convert.GetDeviceTimeText(), reply))
         return -1;
     KX_DEVICE_TIME clock = {};
     if (!convert.praseDeviceTimeText(reply, &clock, error))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -383,6 +384,285 @@ TEST_F(FaceModuleTest, CountsArriveOnWorkerZeroAndGuideDataOnTheNetworkThread) {
         return 0;
     });
     EXPECT_TRUE(kxtest::EveryPoolBufferIsFree());
+}
+
+TEST_F(FaceModuleTest, OutputAudioModeLedAndTripSettings) {
+    Reads({{"get_cvbs_state", "{\"cvbs\":1,\"cvbs_signal_sys\":2}"},
+           {"get_audio_input", "{\"audio_input\":3}"},
+           {"avs_default_prameters", "{\"distance_level\":{\"default\":3}}"},
+           {"get_area_trip", "{\"area1_num\":5}"}});
+    for (const char* cmd : {"cvbs_ctrl", "audio_ctrl"})
+        camera_->framed().SetAnswer(cmd, Answer::Reply(StateReply(cmd)));
+    camera_->framed().SetAnswer("set_guide_ctrl", Answer::Reply(StateReply("set_guide_ctrl", 500)));
+
+    tagZR_FaceCvbsParam cvbs = {2, 7};
+    ASSERT_EQ(face_->CvbsCtrl(&cvbs), 0);
+    EXPECT_FALSE(Last("cvbs_ctrl")["body"]["cvbs"].asBool());  // only 1 is on
+    EXPECT_EQ(Last("cvbs_ctrl")["body"]["cvbs_signal_sys"].asInt(), 7);
+    cvbs = {9, 9};
+    ASSERT_EQ(face_->GetCvbsState(&cvbs), 0);
+    EXPECT_EQ(cvbs.cvbs, 9);  // an integer is not a switch
+    EXPECT_EQ(cvbs.cvbs_signal_sys, 2);
+    EXPECT_EQ(common::JsonStringOr(Last("get_cvbs_state"), "id", ""), "132156");
+
+    ASSERT_EQ(face_->AudioCtrl(-4), 0);
+    EXPECT_EQ(Last("audio_ctrl")["body"]["audio_input"].asInt(), -4);
+    int audio = 0;
+    ASSERT_EQ(face_->GetAudioInputParam(&audio), 0);
+    EXPECT_EQ(audio, 3);
+
+    const size_t before = BodiesOf(camera_->framed(), "set_video_params").size();
+    EXPECT_EQ(face_->SetVideoParams(2), -1);
+    EXPECT_EQ(face_->SetVideoParams(-1), -1);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_video_params").size(), before);
+    ASSERT_EQ(face_->SetVideoParams(1), 0);
+    EXPECT_EQ(Last("set_video_params")["body"]["daynight_param"]["daynight_mode"].asInt(), 1);
+
+    int def = 0, max = 0;
+    EXPECT_EQ(face_->GetLEDLightStatus(&def, &max), -1);  // "default" alone
+    EXPECT_EQ(def, 3);
+    camera_->framed().SetAnswer(
+        "avs_default_prameters",
+        Answer::Reply("{\"cmd\":\"avs_default_prameters\",\"body\":{\"distance_level\":"
+                      "{\"default\":4,\"max\":8}}}"));
+    ASSERT_EQ(face_->GetLEDLightStatus(&def, &max), 0);
+    EXPECT_EQ(def * 10 + max, 48);
+
+    // Either fixed text; any answer counts.
+    ASSERT_EQ(face_->SetGuideCtrl(5), 0);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").back(),
+              "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 0}}");
+    ASSERT_EQ(face_->SetGuideCtrl(1), 0);
+    EXPECT_EQ(BodiesOf(camera_->framed(), "set_guide_ctrl").back(),
+              "{\"cmd\": \"set_guide_ctrl\",\"body\": { \"ctrl\": 1}}");
+    camera_->framed().SetAnswer("set_guide_ctrl", Answer::NoReply());
+    EXPECT_EQ(face_->SetGuideCtrl(1), -1);
+
+    int a1 = 0, a2 = 6;
+    ASSERT_EQ(face_->GetAreaTrip(&a1, &a2), 0);
+    EXPECT_EQ(a1, 5);
+    EXPECT_EQ(a2, 6);
+    EXPECT_EQ(face_->GetAreaTrip(&a1, nullptr), -1);
+}
+
+TEST_F(FaceModuleTest, AreaCountingConvertsACopyAndOnlyThePointsRead) {
+    Reads({{"get_area_peple_count",
+            "{\"is_open\":1,\"alarm_peple_cnt\":9,\"point_num\":1,"
+            "\"point\":[{\"x\":8192,\"y\":16384}]}"}});
+    camera_->framed().SetAnswer("set_area_peple_count",
+                                Answer::Reply(StateReply("set_area_peple_count")));
+    auto param = Zeroed<KX_FACE_AREA_COUNT_PARAM>();
+    param.is_osd = 1;
+    param.polygon.id = 3;
+    param.polygon.enable = 1;
+    param.polygon.point_num = 1;
+    param.polygon.point[0] = {500, 1000};
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    EXPECT_EQ(param.polygon.point[0].x, 500);
+    const auto sent = BodiesOf(camera_->framed(), "set_area_peple_count");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]);
+    const Json::Value body = Last("set_area_peple_count")["body"];
+    EXPECT_EQ(body["point"][0]["x"].asInt(), 8192);
+    EXPECT_EQ(body["point"][0]["y"].asInt(), 16384);
+    EXPECT_EQ(body["is_osd"].asInt(), 1);
+    EXPECT_FALSE(body.isMember("id"));
+    EXPECT_FALSE(body.isMember("enable"));
+    param.polygon.point_num = 0;
+    ASSERT_EQ(face_->SetFaceAreaCountParam(&param), 0);
+    EXPECT_TRUE(Last("set_area_peple_count")["body"]["point"].isNull());
+
+    auto read = Zeroed<KX_FACE_AREA_COUNT_PARAM>();
+    read.polygon.point[1] = {600, 600};
+    ASSERT_EQ(face_->GetFaceAreaCountParam(&read), 0);
+    EXPECT_EQ(read.is_open, 1);
+    EXPECT_EQ(read.alarm_peple_cnt, 9);
+    EXPECT_EQ(read.polygon.point_num, 1);
+    EXPECT_EQ(read.polygon.point[0].x, 500);
+    EXPECT_EQ(read.polygon.point[0].y, 1000);
+    EXPECT_EQ(read.polygon.point[1].x, 600);
+}
+
+TEST_F(FaceModuleTest, DrawRectangleSupportIsOneCgiJsonValue) {
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+        int value;
+    } cases[] = {
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK getlinkagecfg={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         0, 1},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK x={}";
+             return r;
+         }(),
+         0, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "x={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "={\"cam_sup_drawrect\":1} OK";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.body = "OK x=not json";
+             return r;
+         }(),
+         -1, 7},
+        {[] {
+             kxtest::HttpReply r;
+             r.status = 500;
+             r.body = "OK x={\"cam_sup_drawrect\":1}";
+             return r;
+         }(),
+         -1, 7},
+    };
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/vb.htm?getlinkagecfg", c.reply);
+        int value = 7;
+        EXPECT_EQ(face_->GetSupDrawRect(&value), c.result) << c.reply.body;
+        EXPECT_EQ(value, c.value) << c.reply.body;
+    }
+    EXPECT_EQ(face_->GetSupDrawRect(nullptr), -1);
+}
+
+kxtest::HttpReply Http(const std::string& body, int status = 200) {
+    kxtest::HttpReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+TEST_F(FaceModuleTest, WifiSettingsFollowTheirSuccessRules) {
+    const char* page = "/sys_request_message.php";
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+    } cfg_cases[] = {
+        {Http("OK"), 0},  {Http("{\"state\":200}"), 0}, {Http("{\"state\":500}"), -1},
+        {Http("{}"), -1}, {Http("OK", 302), -1},        {Http("OK", 404), -1},
+    };
+    KX_WIFI_CFG cfg = {2, 1};
+    for (const auto& c : cfg_cases) {
+        camera_->http().SetReply(page, c.reply);
+        EXPECT_EQ(face_->SetWifiCfg(&cfg), c.result) << c.reply.body << c.reply.status;
+    }
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "set_wificfg");
+    EXPECT_EQ(sent["body"]["priority"].asInt(), 2);
+
+    auto wifis = [](int n) {
+        std::string list = "[";
+        for (int i = 0; i < n; ++i)
+            list += std::string(i ? "," : "") + "{\"ssid\":\"net" + std::to_string(i) +
+                    "\",\"quality\":" + std::to_string(i) + "}";
+        return "{\"state\":200,\"body\":{\"wifis\":" + list + "]}}";
+    };
+    auto items = std::make_unique<KX_WIFI_SEARCH_ITMES>();
+    std::memset(items.get(), 0x5a, sizeof(*items));
+    camera_->http().SetReply(page, Http(wifis(64)));
+    EXPECT_EQ(face_->GetWifiItems(items.get()), -1);
+    camera_->http().SetReply(page, Http(wifis(0)));
+    EXPECT_EQ(face_->GetWifiItems(items.get()), -1);
+    EXPECT_EQ(items->item[0].quality, 0x5a5a5a5a);  // nothing written
+    camera_->http().SetReply(page, Http(wifis(63)));
+    ASSERT_EQ(face_->GetWifiItems(items.get()), 0);
+    EXPECT_STREQ(items->item[62].ssid, "net62");
+    EXPECT_EQ(items->item[62].quality, 62);
+    EXPECT_EQ(items->item[63].quality, 0x5a5a5a5a);
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["cmd"].asString(), "search_wifi");
+    EXPECT_EQ(sent["id"].asString(), "123");
+    const std::string long_ssid(40, 's');
+    camera_->http().SetReply(
+        page, Http("{\"state\":200,\"body\":{\"wifis\":[{\"ssid\":\"" + long_ssid + "\"}]}}"));
+    ASSERT_EQ(face_->GetWifiItems(items.get()), 0);
+    EXPECT_EQ(std::string(items->item[0].ssid, 32), long_ssid.substr(0, 32));
+
+    auto link = Zeroed<KX_LINK_WIFI_INFO>();
+    std::strcpy(link.ssid, "home");
+    std::strcpy(link.pwd, "secret-pass");
+    link.mode = 1;
+    camera_->http().SetReply(
+        page, Http("{\"state\":200,\"body\":{\"status\":3,\"ssid\":\"aG9tZQ==\",\"ip\":"
+                   "\"10.0.0.9\"}}"));
+    ASSERT_EQ(face_->LinkWifi(&link), 0);
+    EXPECT_EQ(link.status, 3);
+    EXPECT_STREQ(link.ssid, "aG9tZQ==");  // as received, not decoded
+    EXPECT_STREQ(link.ip, "10.0.0.9");
+    EXPECT_STREQ(link.pwd, "secret-pass");
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "link_wifi");
+    EXPECT_EQ(sent["body"]["ssid"].asString(), "aG9tZQ==");
+    EXPECT_EQ(sent["body"]["pwd"].asString(), "secret-pass");
+    camera_->http().SetReply(page, Http("{\"state\":201,\"body\":{\"status\":4}}"));
+    EXPECT_EQ(face_->LinkWifi(&link), -1);
+    EXPECT_EQ(link.status, 3);
+
+    auto property = Zeroed<KX_WIFI_PROPERTY>();
+    std::strcpy(property.ssid, "home");
+    camera_->http().SetReply(page, Http("{\"body\":{\"wifi_enable\":1,\"apmc\":\"aa:bb\"}}"));
+    ASSERT_EQ(face_->GetWifiProperty(&property), 0);
+    EXPECT_EQ(property.wifi_enable, 1);
+    EXPECT_STREQ(property.apmc, "aa:bb");
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo(page).back().body, sent));
+    EXPECT_EQ(sent["body"]["ssid"].asString(), "home");
+    camera_->http().SetReply(page, Http("not json"));
+    EXPECT_EQ(face_->GetWifiProperty(&property), -1);
+    EXPECT_EQ(face_->LinkWifi(nullptr), -1);
+}
+
+TEST_F(FaceModuleTest, LensModeOverTheBoardPage) {
+    camera_->http().SetReply("/bbjson.php", Http("{}"));
+    EXPECT_EQ(face_->SetFaceCameraLens(3), 0);
+    Json::Value sent;
+    ASSERT_TRUE(common::JsonParse(camera_->RequestsTo("/bbjson.php").back().body, sent));
+    EXPECT_EQ(sent["type"].asString(), "bs_set_camera_lens");
+    EXPECT_EQ(sent["body"]["mode"].asInt(), 3);
+    int mode = 9;
+    EXPECT_EQ(face_->GetFaceCameraLens(&mode), -1);  // no "mode"
+    EXPECT_EQ(camera_->RequestsTo("/bbjson.php").back().body, "{\"type\":\"bs_get_camera_lens\"}");
+    camera_->http().SetReply("/bbjson.php", Http("{\"body\":{\"mode\":2}}"));
+    ASSERT_EQ(face_->GetFaceCameraLens(&mode), 0);
+    EXPECT_EQ(mode, 2);
+    camera_->http().SetReply("/bbjson.php", Http("not json"));
+    EXPECT_EQ(face_->SetFaceCameraLens(3), -1);
+    EXPECT_EQ(face_->GetFaceCameraLens(nullptr), -1);
+}
+
+TEST_F(FaceModuleTest, SoundFilePlaysWithItsFixedText) {
+    camera_->http().SetReply("/avsjson.php", Http("{\"state\":200}"));
+    ASSERT_EQ(face_->PlayWavFile("/mnt/a \"b\".wav", 100), 0);
+    EXPECT_EQ(camera_->RequestsTo("/avsjson.php").back().body,
+              "{\"type\":\"play_file\",\"body\":{\"path\":\"/mnt/a \\\"b\\\".wav\","
+              "\"volumn\":100}}");
+    struct Case {
+        kxtest::HttpReply reply;
+        int result;
+    } cases[] = {
+        {Http("{\"state\":\"200\"}"), -1}, {Http("OK"), -1}, {Http("{\"state\":200}", 500), -1}};
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/avsjson.php", c.reply);
+        EXPECT_EQ(face_->PlayWavFile("x.wav", 1), c.result) << c.reply.body;
+    }
+    const size_t posts = camera_->RequestsTo("/avsjson.php").size();
+    EXPECT_EQ(face_->PlayWavFile("x.wav", 0), -1);
+    EXPECT_EQ(face_->PlayWavFile("x.wav", 101), -1);
+    EXPECT_EQ(face_->PlayWavFile("", 5), -1);
+    EXPECT_EQ(face_->PlayWavFile(nullptr, 5), -1);
+    EXPECT_EQ(camera_->RequestsTo("/avsjson.php").size(), posts);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(StoreTest, UserDataRoundTrip) {
 
 TEST_F(StoreTest, LanguageAndItsFile) {
     Serve("/avsjson.php", R"({"state":500,"body":{"language":"en"}})");
-    char language[6];
+    char language[256];
     memset(language, 'z', sizeof(language));
     ASSERT_EQ(store_->GetSysLanguage(language), 0);  // the state is not looked at
     EXPECT_STREQ(language, "en");
@@ -236,7 +236,7 @@ TEST_F(StoreTest, LanguageAndItsFile) {
     memset(language, 'z', sizeof(language));
     EXPECT_EQ(store_->GetSysLanguage(language), 0);
     EXPECT_EQ(language[0], 'z');
-    Serve("/avsjson.php", R"({"body":{"language":"toolong"}})");
+    Serve("/avsjson.php", "{\"body\":{\"language\":\"" + std::string(256, 'l') + "\"}}");
     EXPECT_EQ(store_->GetSysLanguage(language), -1);
     EXPECT_EQ(language[0], 'z');
 
