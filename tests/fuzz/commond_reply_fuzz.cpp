@@ -29,12 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(DecodeLenient(reply, root));
         FUZZ_CHECK(DecodedMember(root, "state_code") != nullptr);
         std::string packet = kxsdk::session::TcpSerialize::PacketName(reply.data(), reply.size());
-        if (name == "ivs_result")
+        // Command names are C texts: the check reads the name up to a NUL.
+        const std::string command(name.c_str());
+        if (command == "ivs_result")
             FUZZ_CHECK(packet == "ivsresult");
-        else if (name == "get_image")
+        else if (command == "get_image")
             FUZZ_CHECK(packet == "get_offline_image");
         else
-            FUZZ_CHECK(packet == name);
+            FUZZ_CHECK(packet == command);
     }
 
     int a = 7, b = 7, c = 7, d = 7;
