@@ -1500,6 +1500,81 @@ KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
 KX_API int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path);
 KX_API int KxLPRClient_GetUpdateLoadWaveState(long handle);
 
+/* ---- Face camera picture list and face-record queries ---- */
+
+/* One stored picture: 168 bytes. */
+typedef struct KX_PIC_LIST_ITEM {
+    char file_name[128];
+    int32_t event_type;
+    int32_t pic_type;
+    char time[32];
+} KX_PIC_LIST_ITEM;
+
+/* One page of the picture list; count is the number of rows the camera sent. */
+typedef struct KX_PIC_LIST_RESULT {
+    int32_t total;
+    int32_t count;
+    KX_PIC_LIST_ITEM item[100];
+} KX_PIC_LIST_RESULT;
+
+/* The filter of a face-record query; -1 in a field means no filter on it. */
+typedef struct KX_FACE_QUERY_CONDITION {
+    int32_t sex;
+    int32_t age;
+    int32_t have_hat;
+    int32_t have_glasses;
+    int32_t have_mask;
+} KX_FACE_QUERY_CONDITION;
+
+/* One stored face record: 80 bytes. */
+typedef struct KX_FACE_RECORD_ITEM {
+    int32_t id;
+    int32_t trigger;
+    int32_t have_mask;
+    char recg_time[32];
+    int32_t depend_id;
+    int32_t index;
+    int32_t feature_type;
+    int32_t confidence;
+    int32_t eye_dist;
+    int32_t sex;
+    int32_t age;
+    int32_t have_hat;
+    int32_t have_glasses;
+} KX_FACE_RECORD_ITEM;
+
+/* One page of face records. */
+typedef struct KX_FACE_RECORD_RESULT {
+    int32_t total;
+    int32_t records_total;
+    int32_t reserved;
+    KX_FACE_RECORD_ITEM item[100];
+} KX_FACE_RECORD_RESULT;
+
+KX_STATIC_ASSERT(sizeof(KX_PIC_LIST_ITEM) == 168, "KX_PIC_LIST_ITEM size");
+KX_STATIC_ASSERT(offsetof(KX_PIC_LIST_ITEM, event_type) == 128, "KX_PIC_LIST_ITEM.event_type");
+KX_STATIC_ASSERT(offsetof(KX_PIC_LIST_ITEM, time) == 136, "KX_PIC_LIST_ITEM.time");
+KX_STATIC_ASSERT(sizeof(KX_PIC_LIST_RESULT) == 8 + 100 * 168, "KX_PIC_LIST_RESULT size");
+KX_STATIC_ASSERT(offsetof(KX_PIC_LIST_RESULT, item) == 8, "KX_PIC_LIST_RESULT.item");
+KX_STATIC_ASSERT(sizeof(KX_FACE_QUERY_CONDITION) == 20, "KX_FACE_QUERY_CONDITION size");
+KX_STATIC_ASSERT(sizeof(KX_FACE_RECORD_ITEM) == 80, "KX_FACE_RECORD_ITEM size");
+KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_ITEM, recg_time) == 12, "KX_FACE_RECORD_ITEM.recg_time");
+KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_ITEM, depend_id) == 44, "KX_FACE_RECORD_ITEM.depend_id");
+KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_ITEM, have_glasses) == 76,
+                 "KX_FACE_RECORD_ITEM.have_glasses");
+KX_STATIC_ASSERT(sizeof(KX_FACE_RECORD_RESULT) == 12 + 100 * 80, "KX_FACE_RECORD_RESULT size");
+KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_RESULT, item) == 12, "KX_FACE_RECORD_RESULT.item");
+
+/* Picture list (camera port 9527) and face records (camera port 80); times are
+ * non-empty texts. */
+KX_API int KxLPRClient_FaceQueryPicList(long handle, int type, int sub_type, const char* start_time,
+                                        const char* end_time, int page_num, int page_size,
+                                        KX_PIC_LIST_RESULT* result);
+KX_API int KxLPRClient_FaceQueryReccordData(long handle, int data_type, int page_num, int page_size,
+                                            const char* start_time, const char* end_time,
+                                            KX_FACE_QUERY_CONDITION* condition,
+                                            KX_FACE_RECORD_RESULT* result);
+
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
 

@@ -156,3 +156,22 @@ int KxLPRClient_GetUpdateLoadWaveState(long handle) try {
 } catch (...) {
     return common::Escaped(__func__, -1);
 }
+
+int KxLPRClient_FaceQueryPicList(long handle, int type, int sub_type, const char* start_time,
+                                 const char* end_time, int page_num, int page_size,
+                                 KX_PIC_LIST_RESULT* result) try {
+    return Forward(handle, kFace, &LprFaceModule::FaceQueryPicList, type, sub_type, start_time,
+                   end_time, page_num, page_size, result);
+} catch (...) {
+    return common::Escaped(__func__, -1);
+}
+
+int KxLPRClient_FaceQueryReccordData(long handle, int data_type, int page_num, int page_size,
+                                     const char* start_time, const char* end_time,
+                                     KX_FACE_QUERY_CONDITION* condition,
+                                     KX_FACE_RECORD_RESULT* result) try {
+    return Forward(handle, kFace, &LprFaceModule::FaceQueryReccordData, data_type, page_num,
+                   page_size, start_time, end_time, condition, result);
+} catch (...) {
+    return common::Escaped(__func__, -1);
+}

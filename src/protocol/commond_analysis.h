@@ -246,4 +246,16 @@ class CommondAnalysis {
     static bool ParseWifiItemsResponse(std::string& reply, KX_WIFI_SEARCH_ITMES& items);
     static bool ParseLinkWifiResponse(std::string& reply, KX_LINK_WIFI_INFO& info);
     static bool ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROPERTY& property);
+
+    // Face camera picture list and face-record queries.
+    static std::string GenerateQueryPicListCmd(int type, int sub_type, const char* start_time,
+                                               const char* end_time, int page_num, int page_size);
+    static std::string GenerateQueryFaceRecordCmd(int data_type, int page_num, int page_size,
+                                                  const char* start_time, const char* end_time,
+                                                  const KX_FACE_QUERY_CONDITION& condition);
+    // True only with 1 to 100 rows; total and count are written once "total"
+    // is above 0 and the rows are an array, the rows only when they fit.
+    static bool ParsePicListResponse(const Json::Value& root, KX_PIC_LIST_RESULT& result);
+    // Fills what the reply holds; rows only when total is above 0 and 1 to 100 came.
+    static void ParseFaceRecordResponse(const Json::Value& root, KX_FACE_RECORD_RESULT& result);
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/json_util.h"
 #include "crypto/base64.h"
@@ -582,4 +583,95 @@ bool CommondAnalysis::ParseWifiPropertyResponse(std::string& reply, KX_WIFI_PROP
     FillText(body, "gateway", p.gateway, sizeof(p.gateway));
     FillText(body, "dns", p.dns, sizeof(p.dns));
     return true;
+}
+
+std::string CommondAnalysis::GenerateQueryPicListCmd(int type, int sub_type, const char* start_time,
+                                                     const char* end_time, int page_num,
+                                                     int page_size) {
+    Json::Value root(Json::objectValue);
+    root["type"] = type;
+    root["sub_type"] = sub_type;
+    root["page_num"] = page_num;
+    root["page_size"] = page_size;
+    root["start_time"] = start_time != nullptr ? start_time : "";
+    root["end_time"] = end_time != nullptr ? end_time : "";
+    return common::JsonWriteStyled(root);
+}
+
+std::string CommondAnalysis::GenerateQueryFaceRecordCmd(int data_type, int page_num, int page_size,
+                                                        const char* start_time,
+                                                        const char* end_time,
+                                                        const KX_FACE_QUERY_CONDITION& condition) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "qry_recg_data";
+    Json::Value& body = root["body"];
+    if (data_type != -1)
+        body["data_type"] = data_type;
+    body["page_size"] = page_size;
+    body["page_num"] = page_num;
+    Json::Value& filter = body["condition"];
+    // -1: no filter on that member.
+    const std::pair<const char*, int> members[] = {{"sex", condition.sex},
+                                                   {"age", condition.age},
+                                                   {"have_hat", condition.have_hat},
+                                                   {"have_glasses", condition.have_glasses},
+                                                   {"have_mask", condition.have_mask}};
+    for (const auto& m : members)
+        if (m.second != -1)
+            filter[m.first] = m.second;
+    filter["start_time"] = start_time != nullptr ? start_time : "";
+    filter["end_time"] = end_time != nullptr ? end_time : "";
+    return common::JsonWriteStyled(root);
+}
+
+bool CommondAnalysis::ParsePicListResponse(const Json::Value& root, KX_PIC_LIST_RESULT& result) {
+    int total = 0;
+    if (!common::JsonGetInt(root, "total", total) || total <= 0)
+        return false;
+    result.total = total;
+    const Json::Value* rows = common::JsonGetArray(Body(root), "rows");
+    if (rows == nullptr)
+        return false;
+    // Stored whatever its size: the caller learns how many the camera had.
+    result.count = static_cast<int32_t>(rows->size() > 0x7fffffffu ? 0x7fffffffu : rows->size());
+    if (rows->empty() || rows->size() > 100)
+        return false;
+    for (Json::ArrayIndex i = 0; i < rows->size(); ++i) {
+        const Json::Value& row = (*rows)[i];
+        KX_PIC_LIST_ITEM& item = result.item[i];
+        FillText(row, "file_name", item.file_name, sizeof(item.file_name));
+        common::JsonGetInt(row, "event_type", item.event_type);
+        common::JsonGetInt(row, "pic_type", item.pic_type);
+        FillText(row, "time", item.time, sizeof(item.time));
+    }
+    return true;
+}
+
+void CommondAnalysis::ParseFaceRecordResponse(const Json::Value& root,
+                                              KX_FACE_RECORD_RESULT& result) {
+    const Json::Value& body = Body(root);
+    result.total = common::JsonIntOr(body, "total", 0);
+    common::JsonGetInt(body, "records_total", result.records_total);
+    const Json::Value* rows = common::JsonGetArray(body, "rows");
+    if (result.total <= 0 || rows == nullptr || rows->empty() || rows->size() > 100)
+        return;
+    for (Json::ArrayIndex i = 0; i < rows->size(); ++i) {
+        const Json::Value& row = (*rows)[i];
+        KX_FACE_RECORD_ITEM& item = result.item[i];
+        const std::pair<const char*, int32_t*> ints[] = {{"id", &item.id},
+                                                         {"trigger", &item.trigger},
+                                                         {"have_mask", &item.have_mask},
+                                                         {"depend_id", &item.depend_id},
+                                                         {"index", &item.index},
+                                                         {"feature_type", &item.feature_type},
+                                                         {"confidence", &item.confidence},
+                                                         {"eye_dist", &item.eye_dist},
+                                                         {"sex", &item.sex},
+                                                         {"age", &item.age},
+                                                         {"have_hat", &item.have_hat},
+                                                         {"have_glasses", &item.have_glasses}};
+        for (const auto& m : ints)
+            common::JsonGetInt(row, m.first, *m.second);
+        FillText(row, "recg_time", item.recg_time, sizeof(item.recg_time));
+    }
 }

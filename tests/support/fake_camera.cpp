@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "support/camera_credential.h"
 
@@ -57,6 +58,23 @@ void FakeCamera::Stop() {
     silent_ = false;
     http_.Stop();
     framed_.Stop();
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& server : fixed_http_)
+        server.second->Stop();
+}
+
+FakeHttpDevice* FakeCamera::FixedPortHttp(uint16_t port) {
+    std::lock_guard<std::mutex> g(mutex_);
+    auto& server = fixed_http_[port];
+    if (!server) {
+        std::unique_ptr<FakeHttpDevice> started(new FakeHttpDevice());
+        if (!started->Start(options_.address, port)) {
+            fixed_http_.erase(port);
+            return nullptr;
+        }
+        server = std::move(started);
+    }
+    return server.get();
 }
 
 // Values are answered as the camera does: "OK" and one name=value line.

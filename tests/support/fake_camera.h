@@ -87,6 +87,10 @@ class FakeCamera {
     void SetTcpRefusing(bool refusing) { framed_.SetRefusing(refusing); }
 
     FakeHttpDevice& http() { return http_; }
+    // A web server of the camera on a fixed port of its address (pages the
+    // camera serves apart from its main one); started on first use, nullptr
+    // when the port cannot be bound. Stopped with the camera.
+    FakeHttpDevice* FixedPortHttp(uint16_t port);
     FakeFramedDevice& framed() { return framed_; }
     // Scripted configuration replies (CGI paths, posts, channel commands).
     FakeCameraTable& table() { return table_; }
@@ -111,6 +115,7 @@ class FakeCamera {
     FakeHttpDevice http_;
     FakeFramedDevice framed_;
     FakeCameraTable table_;
+    std::map<uint16_t, std::unique_ptr<FakeHttpDevice>> fixed_http_;
 
     mutable std::mutex mutex_;
     std::set<std::string> sessions_;

@@ -30,6 +30,11 @@ constexpr const char* kFixedReadId = protocol::kRequestId;
 constexpr char kSdDevice[] = "/dev/mmcblk0";
 constexpr char kWifiPage[] = "/sys_request_message.php";
 constexpr char kLensPage[] = "/bbjson.php";
+// These two pages sit on fixed camera ports, whatever the session's HTTP port.
+constexpr char kPicListPage[] = "/piclist.php";
+constexpr int kPicListPort = 9527;
+constexpr char kFaceListPage[] = "/facelist.php";
+constexpr int kFaceListPort = 80;
 constexpr int kFaceEntries = 108;
 constexpr int kShieldPolygons = 4;
 constexpr int kMaxPolygonPoints = 10;
@@ -668,6 +673,46 @@ int LprFaceModule::GetUpdateLoadWaveState() {
         default:
             return -1;
     }
+}
+
+bool LprFaceModule::PostTo(const char* path, int port, const std::string& text, Json::Value& root) {
+    std::shared_ptr<lpr_device> session = session_.lock();
+    std::string reply;
+    int status = 0;
+    return session && session->post(path, port, text, reply, status) && status == 200 &&
+           common::JsonParse(reply, root);
+}
+
+int LprFaceModule::FaceQueryPicList(int type, int sub_type, const char* start_time,
+                                    const char* end_time, int page_num, int page_size,
+                                    KX_PIC_LIST_RESULT* result) {
+    if (start_time == nullptr || start_time[0] == '\0' || end_time == nullptr ||
+        end_time[0] == '\0' || result == nullptr)
+        return -1;
+    Json::Value root;
+    if (!PostTo(kPicListPage, kPicListPort,
+                CommondAnalysis::GenerateQueryPicListCmd(type, sub_type, start_time, end_time,
+                                                         page_num, page_size),
+                root))
+        return -1;
+    return CommondAnalysis::ParsePicListResponse(root, *result) ? 0 : -1;
+}
+
+int LprFaceModule::FaceQueryReccordData(int data_type, int page_num, int page_size,
+                                        const char* start_time, const char* end_time,
+                                        KX_FACE_QUERY_CONDITION* condition,
+                                        KX_FACE_RECORD_RESULT* result) {
+    if (start_time == nullptr || start_time[0] == '\0' || end_time == nullptr ||
+        end_time[0] == '\0' || condition == nullptr || result == nullptr)
+        return -1;
+    Json::Value root;
+    if (!PostTo(kFaceListPage, kFaceListPort,
+                CommondAnalysis::GenerateQueryFaceRecordCmd(data_type, page_num, page_size,
+                                                            start_time, end_time, *condition),
+                root))
+        return -1;
+    CommondAnalysis::ParseFaceRecordResponse(root, *result);
+    return 0;
 }
 
 }  // namespace session

@@ -3,6 +3,8 @@
 // functions reach it through BaseDevice::GetLprFaceModule.
 #pragma once
 
+#include <jsoncpp/json/json.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -121,6 +123,13 @@ class LprFaceModule {
     // Lens mode, posted to "/bbjson.php".
     int SetFaceCameraLens(int mode);
     int GetFaceCameraLens(int* mode);
+    // Stored pictures, from "/piclist.php" on camera port 9527.
+    int FaceQueryPicList(int type, int sub_type, const char* start_time, const char* end_time,
+                         int page_num, int page_size, KX_PIC_LIST_RESULT* result);
+    // Stored face records, from "/facelist.php" on camera port 80.
+    int FaceQueryReccordData(int data_type, int page_num, int page_size, const char* start_time,
+                             const char* end_time, KX_FACE_QUERY_CONDITION* condition,
+                             KX_FACE_RECORD_RESULT* result);
 
     std::shared_ptr<lpr_device> LockSession() { return session_.lock(); }
 
@@ -131,6 +140,8 @@ class LprFaceModule {
     // An HTTP post answered with status 200; its reply parsed into root when
     // it is JSON (parsed tells).
     bool Post(const char* path, const std::string& text, bool sensitive, std::string& reply);
+    // A post to a fixed camera port, answered with status 200 and JSON.
+    bool PostTo(const char* path, int port, const std::string& text, Json::Value& root);
 
     std::weak_ptr<lpr_device> session_;
     common::Mutex callback_mutex_;  // each callback with its user value
