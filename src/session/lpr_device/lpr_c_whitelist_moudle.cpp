@@ -40,16 +40,14 @@ std::string PlateText(const char (&field)[32]) {
 
 }  // namespace
 
-LprCWhiteListMoudle::LprCWhiteListMoudle(std::shared_ptr<lpr_device> session) : session_(session) {}
+LprCWhiteListMoudle::LprCWhiteListMoudle(std::shared_ptr<lpr_device> session)
+    : session_(session),
+      recovery_(
+          session, [this] { return HasOfflineCallback(); }, [this] { ReloadLostPlates(); },
+          [this] { QueryLostPlates(); }) {}
 
-LprCWhiteListMoudle::~LprCWhiteListMoudle() {
-    // No tick may start once the module is going (a running one holds its own
-    // reference and only finds the module gone).
-    const int timer = lost_timer_id_.load();
-    if (timer != -1)
-        CMultiDispatch::GetInstance()->UnbindTimerItem(timer);
-    fetcher_.reset();
-}
+// recovery_ unbinds the timer and stops the fetch thread first.
+LprCWhiteListMoudle::~LprCWhiteListMoudle() = default;
 
 // ---- callbacks ---------------------------------------------------------------
 
@@ -95,13 +93,8 @@ int LprCWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback,
     UpdatePlateId();
     // Bound once, outside every lock of ours: the timer thread calls into the
     // module with its own lock held.
-    bool unbound = false;
-    if (timer_bound_.compare_exchange_strong(unbound, true)) {
-        std::weak_ptr<LprCWhiteListMoudle> weak = weak_from_this();
-        lost_timer_id_.store(CMultiDispatch::GetInstance()->BindTimerItem(
-            static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
-            [weak] { QueryLostPlateCallback(weak); }));
-    }
+    std::weak_ptr<LprCWhiteListMoudle> weak = weak_from_this();
+    recovery_.BindTimerOnce([weak] { QueryLostPlateCallback(weak); });
     return 0;
 }
 
@@ -556,57 +549,47 @@ int LprCWhiteListMoudle::UpdatePlateId() {
     int max_id = 0;
     // An unanswered query keeps what is known: 0 would queue every record again.
     if (GetMaxPlateID(max_id))
-        lost_.SetLast(max_id);
-    return lost_.Last();
-}
-
-void LprCWhiteListMoudle::QueueGap(int up_to, bool through) {
-    if (lost_.QueueGap(up_to, through))
-        return;
-    std::shared_ptr<lpr_device> session = session_.lock();
-    KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
-        << "missed-record gap too big to queue; resuming at " << up_to;
+        recovery_.Ids().SetLast(max_id);
+    return recovery_.Ids().Last();
 }
 
 int LprCWhiteListMoudle::AddRecvPlateId(int id) {
     if (HasOfflineCallback())
-        QueueGap(id, false);
+        recovery_.QueueGap(id, false);
     return 0;
 }
 
 int LprCWhiteListMoudle::DeleteLostPlateId(int id) {
-    lost_.Remove(id);
+    recovery_.Ids().Remove(id);
     return 0;
 }
 
 void LprCWhiteListMoudle::LoadLostPlate() {
     std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session || !HasOfflineCallback() || lost_.Last() == -1)
+    if (!session || !HasOfflineCallback() || recovery_.Ids().Last() == -1)
         return;
     // The max-id question waits behind a running fetch: never on worker 0.
-    reload_requested_.store(true);
-    if (LostPlateFetcher* fetcher = Fetcher())
-        fetcher->Schedule(true);
+    recovery_.RequestReload(weak_from_this());
 }
 
 void LprCWhiteListMoudle::ReloadLostPlates() {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || !HasOfflineCallback())
         return;
-    const int last = lost_.Last();
+    const int last = recovery_.Ids().Last();
     if (last == -1)
         return;
     KXLOG_WARN(session->GetDeviceIp()) << "装载丢失车牌:" << last << "之后的记录";
     int max_id = 0;
     if (GetMaxPlateID(max_id))
-        QueueGap(max_id, true);
+        recovery_.QueueGap(max_id, true);
 }
 
 int LprCWhiteListMoudle::QueryLostPlates() {
     common::ThreadMutexGuard guard(request_lock_);
     if (!HasOfflineCallback())
         return 0;
-    std::vector<int> ids = lost_.Oldest(kLostPerFetch);
+    std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
     if (ids.empty())
         return 0;
     return QueryLostByIDS(ids.data(), static_cast<int>(ids.size()));
@@ -634,71 +617,23 @@ int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count) {
 
 // ---- fetch thread ------------------------------------------------------------------
 
-LostPlateFetcher* LprCWhiteListMoudle::Fetcher() {
-    common::MutexGuard guard(fetch_mutex_);
-    if (!fetcher_) {
-        std::weak_ptr<LprCWhiteListMoudle> weak = weak_from_this();
-        if (weak.expired())
-            return nullptr;
-        fetcher_.reset(new LostPlateFetcher([weak] {
-            if (std::shared_ptr<LprCWhiteListMoudle> module = weak.lock())
-                module->RunFetchJob();
-        }));
-    }
-    return fetcher_.get();
-}
-
-void LprCWhiteListMoudle::RunFetchJob() {
-    for (;;) {
-        const bool reload = reload_requested_.exchange(false);
-        const bool fetch = fetch_requested_.exchange(false);
-        if (!reload && !fetch)
-            return;
-        if (reload)
-            ReloadLostPlates();
-        if (fetch) {
-            // The session, and with it the module, lives for the whole run.
-            std::shared_ptr<lpr_device> session = session_.lock();
-            if (session)
-                QueryLostPlates();
-        }
-    }
-}
-
 void LprCWhiteListMoudle::QueryLostPlateCallback(const std::weak_ptr<LprCWhiteListMoudle>& weak) {
-    std::shared_ptr<LprCWhiteListMoudle> module = weak.lock();
-    if (!module || !module->HasOfflineCallback())
-        return;
-    std::shared_ptr<lpr_device> session = module->session_.lock();
-    if (!session)
-        return;
-    KXLOG_WARN(session->GetDeviceIp()) << "请求查询丢失车牌";
-    // A tick while a fetch runs is dropped: the next one asks again.
-    if (LostPlateFetcher* fetcher = module->Fetcher()) {
-        if (!fetcher->Busy()) {
-            module->fetch_requested_.store(true);
-            fetcher->Schedule();
-        }
-    }
+    if (std::shared_ptr<LprCWhiteListMoudle> module = weak.lock())
+        module->recovery_.Tick(module);
 }
 
 // ---- test views ----------------------------------------------------------------------
 
 std::vector<int> LprCWhiteListMoudle::LostIds() {
-    return lost_.All();
+    return recovery_.Ids().All();
 }
 
 int LprCWhiteListMoudle::LastRecordId() {
-    return lost_.Last();
+    return recovery_.Ids().Last();
 }
 
 bool LprCWhiteListMoudle::FetchBusy() {
-    LostPlateFetcher* fetcher = nullptr;
-    {
-        common::MutexGuard guard(fetch_mutex_);
-        fetcher = fetcher_.get();
-    }
-    return fetcher != nullptr && fetcher->Busy();
+    return recovery_.FetchBusy();
 }
 
 }  // namespace session

@@ -5,7 +5,6 @@
 // was down) and fetches them, with their images, for the offline callback.
 #pragma once
 
-#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -14,8 +13,7 @@
 #include "common/mutex.h"
 #include "rpc/request.h"
 #include "session/base_white_list_moudle.h"
-#include "session/lpr_device/lost_plate_fetcher.h"
-#include "session/lpr_device/lost_plate_ids.h"
+#include "session/lpr_device/lost_plate_recovery.h"
 
 namespace kxsdk {
 namespace session {
@@ -113,11 +111,7 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     int QueryLostByIDS(int* ids, int count);
 
     // Fetch-thread work.
-    void RunFetchJob();
     void ReloadLostPlates();
-    LostPlateFetcher* Fetcher();
-    // LostPlateIds::QueueGap, logging a gap too big to queue.
-    void QueueGap(int up_to, bool through);
 
     PlatePair QueryPair();
     PlatePair OfflinePair();
@@ -136,14 +130,9 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     std::vector<KX_LPR_WLIST_VEHICLE> vehicle_cache_;
     unsigned int next_local_id_ = 0;
 
-    LostPlateIds lost_;
-
-    common::Mutex fetch_mutex_;  // the fetcher below
-    std::atomic<bool> timer_bound_{false};
-    std::atomic<int> lost_timer_id_{-1};
-    std::unique_ptr<LostPlateFetcher> fetcher_;
-    std::atomic<bool> reload_requested_{false};
-    std::atomic<bool> fetch_requested_{false};
+    // Last, so it goes first: the timer and the fetch thread stop before the
+    // rest of the module.
+    LostPlateRecovery recovery_;
 };
 
 }  // namespace session

@@ -31,14 +31,13 @@ constexpr int kDefaultPage = 100;
 LprWhiteListMoudle::LprWhiteListMoudle(std::shared_ptr<lpr_device> session)
     : session_(session),
       white_list_store_(std::make_shared<wlist::WhiteListInferface>()),
-      record_store_(std::make_shared<wlist::platerecord_interface>()) {}
+      record_store_(std::make_shared<wlist::platerecord_interface>()),
+      recovery_(
+          session, [this] { return HasOfflineCallback(); }, [this] { ReloadLostPlates(); },
+          [this] { QueryLostPlates(); }) {}
 
-LprWhiteListMoudle::~LprWhiteListMoudle() {
-    const int timer = timer_id_.load();
-    if (timer != -1)
-        CMultiDispatch::GetInstance()->UnbindTimerItem(timer);
-    fetcher_.reset();
-}
+// recovery_ unbinds the timer and stops the fetch thread first.
+LprWhiteListMoudle::~LprWhiteListMoudle() = default;
 
 // ---- callbacks ---------------------------------------------------------------------
 
@@ -84,13 +83,8 @@ int LprWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback, 
     // The fetch timer is bound with the first offline callback (without one a
     // tick does nothing), outside every lock of ours: the timer thread calls
     // into the module with its own lock held.
-    bool unbound = false;
-    if (timer_bound_.compare_exchange_strong(unbound, true)) {
-        std::weak_ptr<LprWhiteListMoudle> weak = weak_from_this();
-        timer_id_.store(CMultiDispatch::GetInstance()->BindTimerItem(
-            static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
-            [weak] { QueryLostPlateCallback(weak); }));
-    }
+    std::weak_ptr<LprWhiteListMoudle> weak = weak_from_this();
+    recovery_.BindTimerOnce([weak] { QueryLostPlateCallback(weak); });
     return 0;
 }
 
@@ -417,24 +411,16 @@ int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
 
 // ---- missed records ----------------------------------------------------------------------
 
-void LprWhiteListMoudle::QueueGap(int up_to, bool through, const std::set<int>* skip) {
-    if (lost_.QueueGap(up_to, through, skip))
-        return;
-    std::shared_ptr<lpr_device> session = session_.lock();
-    KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
-        << "missed-record gap too big to queue; resuming at " << up_to;
-}
-
 int LprWhiteListMoudle::AddRecvPlateId(int id) {
     // The event-loop thread: only the id lock, never the module mutex that a
     // fetch holds while it waits for replies this thread reads.
     if (HasOfflineCallback())
-        QueueGap(id, false);
+        recovery_.QueueGap(id, false);
     return 0;
 }
 
 int LprWhiteListMoudle::DeleteLostPlateId(int id) {
-    lost_.Remove(id);
+    recovery_.Ids().Remove(id);
     return 0;
 }
 
@@ -444,29 +430,27 @@ int LprWhiteListMoudle::UpdatePlateId() {
         int max_id = 0;
         // An unanswered query keeps what is known: 0 would queue every record again.
         if (record_store_->TryQueryMaxID(max_id))
-            lost_.SetLast(max_id);
+            recovery_.Ids().SetLast(max_id);
         ClosePlateDb();
     }
-    return lost_.Last();
+    return recovery_.Ids().Last();
 }
 
 void LprWhiteListMoudle::LoadLostPlate() {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session)
         return;
-    const int last = lost_.Last();
+    const int last = recovery_.Ids().Last();
     KXLOG_WARN(session->GetDeviceIp()) << "装载丢失车牌:" << last << "后十分钟";
     if (!HasOfflineCallback() || last == -1)
         return;
     // The record queries wait behind a running fetch: never on worker 0.
-    reload_requested_.store(true);
-    if (LostPlateFetcher* fetcher = Fetcher())
-        fetcher->Schedule(true);
+    recovery_.RequestReload(weak_from_this());
 }
 
 void LprWhiteListMoudle::ReloadLostPlates() {
     common::ThreadMutexGuard guard(module_mutex_);
-    const int last = lost_.Last();
+    const int last = recovery_.Ids().Last();
     if (!HasOfflineCallback() || last == -1 || !OpenPlateDb())
         return;
     delivered_ids_.clear();
@@ -475,17 +459,17 @@ void LprWhiteListMoudle::ReloadLostPlates() {
     const bool known = record_store_->TryQueryMaxID(max_id);
     ClosePlateDb();
     const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-    lost_.RemoveAll(delivered);
+    recovery_.Ids().RemoveAll(delivered);
     // What the camera made meanwhile and did not hand over now is fetched later.
     if (known)
-        QueueGap(max_id, true, &delivered);
+        recovery_.QueueGap(max_id, true, &delivered);
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {
     common::ThreadMutexGuard guard(module_mutex_);
     if (!HasOfflineCallback())
         return 0;
-    const std::vector<int> ids = lost_.Oldest(kLostPerFetch);
+    const std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
     if (ids.empty() || !OpenPlateDb())
         return 0;
     delivered_ids_.clear();
@@ -497,78 +481,30 @@ int LprWhiteListMoudle::QueryLostPlates() {
         const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
         for (int id : ids)
             if (delivered.count(id) == 0)
-                lost_.Remove(id);
+                recovery_.Ids().Remove(id);
     }
     return 0;
 }
 
 // ---- fetch thread ----------------------------------------------------------------------------
 
-LostPlateFetcher* LprWhiteListMoudle::Fetcher() {
-    common::MutexGuard guard(fetch_mutex_);
-    if (!fetcher_) {
-        std::weak_ptr<LprWhiteListMoudle> weak = weak_from_this();
-        if (weak.expired())
-            return nullptr;
-        fetcher_.reset(new LostPlateFetcher([weak] {
-            if (std::shared_ptr<LprWhiteListMoudle> module = weak.lock())
-                module->RunFetchJob();
-        }));
-    }
-    return fetcher_.get();
-}
-
-void LprWhiteListMoudle::RunFetchJob() {
-    for (;;) {
-        const bool reload = reload_requested_.exchange(false);
-        const bool fetch = fetch_requested_.exchange(false);
-        if (!reload && !fetch)
-            return;
-        // The session, and with it the module, lives for the whole run.
-        std::shared_ptr<lpr_device> session = session_.lock();
-        if (!session)
-            return;
-        if (reload)
-            ReloadLostPlates();
-        if (fetch)
-            QueryLostPlates();
-    }
-}
-
 void LprWhiteListMoudle::QueryLostPlateCallback(const std::weak_ptr<LprWhiteListMoudle>& weak) {
-    std::shared_ptr<LprWhiteListMoudle> module = weak.lock();
-    if (!module || !module->HasOfflineCallback())
-        return;
-    std::shared_ptr<lpr_device> session = module->session_.lock();
-    if (!session)
-        return;
-    KXLOG_WARN(session->GetDeviceIp()) << "请求查询丢失车牌";
-    // A tick while a fetch runs is dropped: the next one asks again.
-    if (LostPlateFetcher* fetcher = module->Fetcher()) {
-        if (!fetcher->Busy()) {
-            module->fetch_requested_.store(true);
-            fetcher->Schedule();
-        }
-    }
+    if (std::shared_ptr<LprWhiteListMoudle> module = weak.lock())
+        module->recovery_.Tick(module);
 }
 
 // ---- test views --------------------------------------------------------------------------------
 
 std::vector<int> LprWhiteListMoudle::LostIds() {
-    return lost_.All();
+    return recovery_.Ids().All();
 }
 
 int LprWhiteListMoudle::LastRecordId() {
-    return lost_.Last();
+    return recovery_.Ids().Last();
 }
 
 bool LprWhiteListMoudle::FetchBusy() {
-    LostPlateFetcher* fetcher = nullptr;
-    {
-        common::MutexGuard guard(fetch_mutex_);
-        fetcher = fetcher_.get();
-    }
-    return fetcher != nullptr && fetcher->Busy();
+    return recovery_.FetchBusy();
 }
 
 }  // namespace session

@@ -5,7 +5,6 @@
 // fetched with their images for the offline callback.
 #pragma once
 
-#include <atomic>
 #include <deque>
 #include <memory>
 #include <set>
@@ -14,8 +13,7 @@
 
 #include "common/mutex.h"
 #include "session/base_white_list_moudle.h"
-#include "session/lpr_device/lost_plate_fetcher.h"
-#include "session/lpr_device/lost_plate_ids.h"
+#include "session/lpr_device/lost_plate_recovery.h"
 #include "session/wlist/plate_record.h"
 #include "session/wlist/white_list_inferface.h"
 
@@ -111,11 +109,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     // Ids the running missed-record query delivered (under the module mutex).
     std::vector<int> delivered_ids_;
 
-    void RunFetchJob();
     void ReloadLostPlates();
-    LostPlateFetcher* Fetcher();
-    // LostPlateIds::QueueGap, logging a gap too big to queue.
-    void QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
 
     PlatePair QueryPair();
     PlatePair OfflinePair();
@@ -132,14 +126,9 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     std::shared_ptr<wlist::WhiteListInferface> white_list_store_;
     std::shared_ptr<wlist::platerecord_interface> record_store_;
 
-    LostPlateIds lost_;
-
-    common::Mutex fetch_mutex_;
-    std::atomic<bool> timer_bound_{false};
-    std::atomic<int> timer_id_{-1};
-    std::unique_ptr<LostPlateFetcher> fetcher_;
-    std::atomic<bool> reload_requested_{false};
-    std::atomic<bool> fetch_requested_{false};
+    // Last, so it goes first: the timer and the fetch thread stop before the
+    // rest of the module.
+    LostPlateRecovery recovery_;
 };
 
 }  // namespace session

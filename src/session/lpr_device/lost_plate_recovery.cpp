@@ -1,0 +1,110 @@
+#include "session/lpr_device/lost_plate_recovery.h"
+
+#include <string>
+#include <utility>
+
+#include "common/log.h"
+#include "common/multi_dispatch.h"
+#include "common/settings.h"
+#include "session/lpr_device/lpr_device.h"
+
+namespace kxsdk {
+namespace session {
+
+LostPlateRecovery::LostPlateRecovery(std::weak_ptr<lpr_device> session,
+                                     std::function<bool()> has_offline,
+                                     std::function<void()> reload, std::function<void()> fetch)
+    : session_(std::move(session)),
+      has_offline_(std::move(has_offline)),
+      reload_(std::move(reload)),
+      fetch_(std::move(fetch)) {}
+
+LostPlateRecovery::~LostPlateRecovery() {
+    // No tick may start once the module is going (a running one holds its own
+    // reference and only finds the module gone).
+    const int timer = timer_id_.load();
+    if (timer != -1)
+        CMultiDispatch::GetInstance()->UnbindTimerItem(timer);
+    fetcher_.reset();
+}
+
+void LostPlateRecovery::QueueGap(int up_to, bool through, const std::set<int>* skip) {
+    if (ids_.QueueGap(up_to, through, skip))
+        return;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    KXLOG_WARN(session ? session->GetDeviceIp() : std::string("global"))
+        << "missed-record gap too big to queue; resuming at " << up_to;
+}
+
+void LostPlateRecovery::BindTimerOnce(std::function<void()> tick) {
+    bool unbound = false;
+    if (timer_bound_.compare_exchange_strong(unbound, true))
+        timer_id_.store(CMultiDispatch::GetInstance()->BindTimerItem(
+            static_cast<unsigned int>(common::timings().lost_fetch_period_ms.load()),
+            std::move(tick)));
+}
+
+void LostPlateRecovery::RequestReload(const std::weak_ptr<void>& owner) {
+    reload_requested_.store(true);
+    if (LostPlateFetcher* fetcher = Fetcher(owner))
+        fetcher->Schedule(true);
+}
+
+void LostPlateRecovery::Tick(const std::weak_ptr<void>& owner) {
+    if (!has_offline_())
+        return;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session)
+        return;
+    KXLOG_WARN(session->GetDeviceIp()) << "请求查询丢失车牌";
+    // A tick while a fetch runs is dropped: the next one asks again.
+    if (LostPlateFetcher* fetcher = Fetcher(owner)) {
+        if (!fetcher->Busy()) {
+            fetch_requested_.store(true);
+            fetcher->Schedule();
+        }
+    }
+}
+
+bool LostPlateRecovery::FetchBusy() {
+    LostPlateFetcher* fetcher = nullptr;
+    {
+        common::MutexGuard guard(fetch_mutex_);
+        fetcher = fetcher_.get();
+    }
+    return fetcher != nullptr && fetcher->Busy();
+}
+
+LostPlateFetcher* LostPlateRecovery::Fetcher(const std::weak_ptr<void>& owner) {
+    common::MutexGuard guard(fetch_mutex_);
+    if (!fetcher_) {
+        if (owner.expired())
+            return nullptr;
+        // The module, and this with it, lives while the run holds it.
+        fetcher_.reset(new LostPlateFetcher([owner, this] {
+            if (std::shared_ptr<void> module = owner.lock())
+                Run();
+        }));
+    }
+    return fetcher_.get();
+}
+
+void LostPlateRecovery::Run() {
+    for (;;) {
+        const bool reload = reload_requested_.exchange(false);
+        const bool fetch = fetch_requested_.exchange(false);
+        if (!reload && !fetch)
+            return;
+        // The session lives for the whole run.
+        std::shared_ptr<lpr_device> session = session_.lock();
+        if (!session)
+            return;
+        if (reload)
+            reload_();
+        if (fetch)
+            fetch_();
+    }
+}
+
+}  // namespace session
+}  // namespace kxsdk

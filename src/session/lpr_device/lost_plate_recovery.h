@@ -1,0 +1,65 @@
+// The missed-record scheduling a white-list module shares: the id queue, the
+// fetch timer and the fetch thread that runs the module's reload and fetch.
+// The module keeps the camera work; this decides when and where it runs.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "common/mutex.h"
+#include "session/lpr_device/lost_plate_fetcher.h"
+#include "session/lpr_device/lost_plate_ids.h"
+
+namespace kxsdk {
+namespace session {
+
+class lpr_device;
+
+class LostPlateRecovery {
+  public:
+    // The hooks call into the owning module; they run only while a run or a
+    // tick holds the module.
+    LostPlateRecovery(std::weak_ptr<lpr_device> session, std::function<bool()> has_offline,
+                      std::function<void()> reload, std::function<void()> fetch);
+    // Unbinds the timer, then stops the fetch thread (safe from inside a run).
+    ~LostPlateRecovery();
+    LostPlateRecovery(const LostPlateRecovery&) = delete;
+    LostPlateRecovery& operator=(const LostPlateRecovery&) = delete;
+
+    LostPlateIds& Ids() { return ids_; }
+    // LostPlateIds::QueueGap, logging a gap too big to queue.
+    void QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
+
+    // Binds tick as the fetch timer once. Call outside every module lock: the
+    // timer thread calls into the module with its own lock held.
+    void BindTimerOnce(std::function<void()> tick);
+    // owner: the module, held by each run for its whole length.
+    void RequestReload(const std::weak_ptr<void>& owner);
+    // One timer tick: asks for a fetch unless one is pending or running.
+    void Tick(const std::weak_ptr<void>& owner);
+    // A fetch or a reload is pending or running.
+    bool FetchBusy();
+
+  private:
+    LostPlateFetcher* Fetcher(const std::weak_ptr<void>& owner);
+    void Run();
+
+    std::weak_ptr<lpr_device> session_;
+    std::function<bool()> has_offline_;
+    std::function<void()> reload_;
+    std::function<void()> fetch_;
+
+    LostPlateIds ids_;
+
+    common::Mutex fetch_mutex_;  // the fetcher below
+    std::atomic<bool> timer_bound_{false};
+    std::atomic<int> timer_id_{-1};
+    std::unique_ptr<LostPlateFetcher> fetcher_;
+    std::atomic<bool> reload_requested_{false};
+    std::atomic<bool> fetch_requested_{false};
+};
+
+}  // namespace session
+}  // namespace kxsdk
