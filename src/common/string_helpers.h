@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace common {
@@ -32,6 +33,16 @@ int my_split(char* text, char separator, char* (&pieces)[N]) {
 // A copy of text with every occurrence of piece removed, searching again from the
 // start after each removal. An empty piece returns the copy unchanged.
 std::string strRemoveAll(const std::string& text, const std::string& piece);
+
+// A fixed-width text field of a record: up to its NUL or its whole width (a
+// field may fill its width without one; never read past it).
+inline std::string FieldText(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
+}
 
 // RFC 3986 unreserved: A-Z a-z 0-9 - . _ ~
 bool local_isunreserved(unsigned char c);

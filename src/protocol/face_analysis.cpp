@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/string_helpers.h"
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "protocol/command_names.h"
@@ -466,9 +467,7 @@ void FillText(const Json::Value& object, const char* name, char* field, size_t w
         field[i] = i < text.size() ? text[i] : '\0';
 }
 
-std::string FieldText(const char* field, size_t width) {
-    return std::string(field, strnlen(field, width));
-}
+using common::FieldText;
 
 const Json::Value& Body(const Json::Value& root) {
     const Json::Value* body = common::JsonGetObject(root, "body");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/string_helpers.h"
 #include "common/pool_buffer.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
@@ -32,10 +33,6 @@ int RecordId(const std::string& record) {
     int32_t id = 0;
     std::memcpy(&id, record.data() + offsetof(ZR_PlateResult, uId), sizeof(id));
     return id;
-}
-
-std::string PlateText(const char (&field)[32]) {
-    return std::string(field, strnlen(field, sizeof(field)));
 }
 
 }  // namespace
@@ -134,13 +131,13 @@ std::string LprCWhiteListMoudle::FindWlistPlate(unsigned int id) {
         return std::string();
     for (const auto& v : vehicle_cache_)
         if (v.keyIndex == id)
-            return PlateText(v.PlateID);
+            return common::FieldText(v.PlateID);
     return std::string();
 }
 
 unsigned int LprCWhiteListMoudle::FindWlistIDByPlate(const char* plate) {
     for (const auto& v : vehicle_cache_)
-        if (v.keyIndex != 0 && PlateText(v.PlateID) == plate)
+        if (v.keyIndex != 0 && common::FieldText(v.PlateID) == plate)
             return v.keyIndex;
     return 0;
 }
@@ -159,7 +156,7 @@ int LprCWhiteListMoudle::ResetWlistPlateById(unsigned int id) {
 
 int LprCWhiteListMoudle::ResetWlistByPlate(const char* plate) {
     for (auto& v : vehicle_cache_) {
-        if (v.keyIndex != 0 && PlateText(v.PlateID) == plate) {
+        if (v.keyIndex != 0 && common::FieldText(v.PlateID) == plate) {
             v.keyIndex = 0;
             return 1;
         }
@@ -184,7 +181,7 @@ bool LprCWhiteListMoudle::ParseWhiteListResult(std::string& reply) {
     if (!CommondAnalysis::ParseWhiteListVehicles(reply, vehicles))
         return false;
     for (auto& vehicle : vehicles) {
-        const unsigned int known = FindWlistIDByPlate(PlateText(vehicle.PlateID).c_str());
+        const unsigned int known = FindWlistIDByPlate(common::FieldText(vehicle.PlateID).c_str());
         if (known > 0) {
             vehicle.keyIndex = known;
         } else {
@@ -342,7 +339,7 @@ int LprCWhiteListMoudle::WhiteListUpdateVehicleByID(KX_LPR_WLIST_VEHICLE* vehicl
         return -1;
     common::ThreadMutexGuard guard(request_lock_);
     const std::string old_plate = FindWlistPlate(vehicle->keyIndex);
-    if (!old_plate.empty() && old_plate != PlateText(vehicle->PlateID))
+    if (!old_plate.empty() && old_plate != common::FieldText(vehicle->PlateID))
         WhiteListDeleteVehicleByPlateID(old_plate.c_str());
     return WhiteListInsertVehicle(vehicle);
 }
@@ -357,7 +354,7 @@ int LprCWhiteListMoudle::WhiteListUpdateVehicleByPlateID(KX_LPR_WLIST_VEHICLE* v
     if (vehicle == nullptr)
         return -1;
     common::ThreadMutexGuard guard(request_lock_);
-    const std::string plate = PlateText(vehicle->PlateID);
+    const std::string plate = common::FieldText(vehicle->PlateID);
     if (FindWlistIDByPlate(plate.c_str()) == 0)
         WhiteListDeleteVehicleByPlateID(plate.c_str());
     return WhiteListInsertVehicle(vehicle);

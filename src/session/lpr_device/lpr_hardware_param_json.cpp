@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "common/string_helpers.h"
 #include "common/json_util.h"
 #include "session/lpr_device/camera_access.h"
 #include "session/lpr_device/lpr_device.h"
@@ -95,10 +96,7 @@ Json::UInt PackedUnsigned(int32_t x, int32_t y) {
     return static_cast<Json::UInt>(static_cast<uint32_t>(access::PackPair(x, y)));
 }
 
-// A caller's text of a fixed field, up to its NUL or its width.
-std::string FieldText(const char* field, size_t width) {
-    return std::string(field, strnlen(field, width));
-}
+using common::FieldText;
 
 // "%.2f" whatever the caller's locale.
 std::string TwoDecimals(float value) {

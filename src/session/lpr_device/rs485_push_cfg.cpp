@@ -24,10 +24,7 @@ constexpr int kEdian = 21;
 
 const char* const kVoiceNames[] = {"in", "out", "na", "iw"};  // types 1..4
 
-// A text field that may fill its width without a NUL.
-std::string Field(const char* field, size_t width) {
-    return std::string(field, strnlen(field, width));
-}
+using common::FieldText;
 
 bool IsHexText(const std::string& text) {
     if (text.size() % 2 != 0)
@@ -151,16 +148,16 @@ bool KxRS485PushCfg::checkPushConfig(const KX_RS485_Config& config) const {
     }
     if (end != -1 && begin > end)
         return false;
-    if (!IsHexText(Field(config.header, sizeof config.header)) ||
-        !IsHexText(Field(config.end, sizeof config.end)))
+    if (!IsHexText(FieldText(config.header, sizeof config.header)) ||
+        !IsHexText(FieldText(config.end, sizeof config.end)))
         return false;
     if (config.has_voice != 1)
         return true;
     for (const KX_RS485_Voice& voice : config.voice) {
         if (voice.type < 1 || voice.type > 4)
             continue;
-        if (!IsSafeVoiceText(Field(voice.prefix, sizeof voice.prefix)) ||
-            !IsSafeVoiceText(Field(voice.suffix, sizeof voice.suffix)))
+        if (!IsSafeVoiceText(FieldText(voice.prefix, sizeof voice.prefix)) ||
+            !IsSafeVoiceText(FieldText(voice.suffix, sizeof voice.suffix)))
             return false;
     }
     return true;
@@ -269,8 +266,9 @@ void KxRS485PushCfg::getRS485PushVoiceJson(const KX_RS485_Config& config, std::s
         if (voice.type < 1 || voice.type > 4)
             continue;
         std::string piece = std::string("\"") + kVoiceNames[voice.type - 1] + "\":{\"prefix\":\"" +
-                            Escaped(Field(voice.prefix, sizeof voice.prefix)) + "\",\"suffix\":\"" +
-                            Escaped(Field(voice.suffix, sizeof voice.suffix)) +
+                            Escaped(FieldText(voice.prefix, sizeof voice.prefix)) +
+                            "\",\"suffix\":\"" +
+                            Escaped(FieldText(voice.suffix, sizeof voice.suffix)) +
                             "\",\"inc_license\":" + (voice.inc_license ? "true" : "false");
         if (voice.type == 4)
             piece += ",\"remain\":" + std::to_string(voice.remain);
@@ -283,9 +281,9 @@ void KxRS485PushCfg::getRS485PushVoiceJson(const KX_RS485_Config& config, std::s
 
 void KxRS485PushCfg::getRS485PushConfigJson(const KX_RS485_Config& config,
                                             std::string& text) const {
-    text = Member("header", Field(config.header, sizeof config.header));
+    text = Member("header", FieldText(config.header, sizeof config.header));
     getRS485VairConfigJson(config, text, false);
-    text += "," + Member("end", Field(config.end, sizeof config.end));
+    text += "," + Member("end", FieldText(config.end, sizeof config.end));
     getRS485VairConfigJson(config, text, true);
     if (config.has_voice == 1)
         getRS485PushVoiceJson(config, text);

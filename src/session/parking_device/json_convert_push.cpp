@@ -1,6 +1,7 @@
 // Push server, plate repeat, heartbeat and TCP server settings.
 #include <cstring>
 
+#include "common/string_helpers.h"
 #include "common/json_util.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_json.h"
@@ -12,11 +13,7 @@ namespace pj = parking_json;
 
 namespace {
 
-// A record text up to its terminator within the field.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+using common::FieldText;
 
 // Copies at most N bytes of text over the start of the field; no terminator is
 // added and the rest of the field keeps what it held.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/string_helpers.h"
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "session/parking_device/json_convert.h"
@@ -26,11 +27,7 @@ const char* const kSerialPushItemName[kItemCount + 1] = {
     "headconf", "freenum",  "framenum", "checkbegin",   "checkend",    "checksum",
 };
 
-// The field as a text ending at its first NUL within the field.
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+using common::FieldText;
 
 // Copies the first N bytes of a longer text, otherwise all of it; no
 // terminator, the rest of the field as it was.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/string_helpers.h"
 #include "common/json_util.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_json.h"
@@ -17,10 +18,7 @@ namespace {
 
 constexpr size_t kNameLimit = 63;
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+using common::FieldText;
 
 // Clears the field and copies the first N bytes of a longer text, otherwise
 // all of it (a text of N bytes or more leaves no terminator).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/string_helpers.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/multi_cast.h"
 #include "session/parking_device/parking_business_module.h"
@@ -79,10 +80,7 @@ int RootCommon(const std::string& ip, const char* path, const std::string& text)
     return CJsonConvert().praseCommonText(reply, error) ? 0 : -1;
 }
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+using common::FieldText;
 
 // Each filter address, when given, must be an IPv4 address.
 bool CheckFilter(const KX_DEVICE_FILTER_CFG* filter) {

@@ -5,31 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "common/string_helpers.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_business_module.h"
 #include "session/parking_device/parking_device.h"
+#include "session/parking_device/parking_request.h"
 
 namespace kxsdk {
 namespace session {
 
 namespace {
 
-constexpr char kAvsPath[] = "/avs_request_message.php";
-constexpr char kSysPath[] = "/sys_request_message.php";
-constexpr char kHttpPath[] = "/http_request_message.php";
-constexpr char kTcpPath[] = "/tcp_request_message.php";
-constexpr char kBusPath[] = "/bus_request_message.php";
-
 // A setting: 0 when the device accepted it.
 int Set(const std::weak_ptr<parking_device>& weak, const char* path, const std::string& text) {
     auto device = weak.lock();
-    if (!device)
-        return -1;
-    std::string reply, error;
-    int status = 0;
-    if (!device->post(path, text, reply, status))
-        return -1;
-    return CJsonConvert().praseCommonText(reply, error) ? 0 : -1;
+    return device ? PostCommon(*device, path, text) : -1;
 }
 
 // A read: 0 when parse(convert, reply, error) accepted the reply.
@@ -37,11 +27,8 @@ template <typename Parse>
 int Read(const std::weak_ptr<parking_device>& weak, const char* path, const std::string& text,
          Parse parse) {
     auto device = weak.lock();
-    if (!device)
-        return -1;
     std::string reply, error;
-    int status = 0;
-    if (!device->post(path, text, reply, status))
+    if (!device || !PostFor(*device, path, text, reply))
         return -1;
     CJsonConvert convert;
     return parse(convert, reply, error) ? 0 : -1;
@@ -51,10 +38,7 @@ bool AtMost(int value, unsigned limit) {
     return static_cast<unsigned>(value) <= limit;
 }
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
+using common::FieldText;
 
 }  // namespace
 

@@ -14,6 +14,8 @@ constexpr char kSysPath[] = "/sys_request_message.php";
 constexpr char kSysBroadcastPath[] = "/sys_broadcast_message.php";
 constexpr char kBusPath[] = "/bus_request_message.php";
 constexpr char kBusBroadcastPath[] = "/bus_broadcast_message.php";
+constexpr char kHttpPath[] = "/http_request_message.php";
+constexpr char kTcpPath[] = "/tcp_request_message.php";
 
 // Posts the text; true with the reply when the exchange completed.
 bool PostFor(parking_device& device, const char* path, const std::string& text, std::string& reply,
