@@ -5,11 +5,28 @@
 
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/pool_buffer.h"
 #include "common/settings.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
+
+void QueueLostPlate(lpr_device& session, PlateInfoCallBack callback, void* user,
+                    const StoredPlate& plate, unsigned int buffer_size,
+                    const LoadStoredImage& load) {
+    PoolBuffer image(buffer_size);
+    int length = static_cast<int>(buffer_size);
+    if (image.empty() || load(plate.id, image.data(), &length) != 0)
+        length = 0;
+    image.Truncate(static_cast<unsigned int>(length));
+    const size_t bytes = plate.record.size() + image.size();
+    session.QueueResult(std::make_unique<PlateRunItem>(
+                            callback, session.GetHandle(), session.GetDeviceIp(), plate.record,
+                            std::move(image), PoolBuffer(), user, 1, false),
+                        bytes, kResultWorker);
+}
 
 LostPlateRecovery::LostPlateRecovery(std::weak_ptr<lpr_device> session,
                                      std::function<bool()> has_offline,

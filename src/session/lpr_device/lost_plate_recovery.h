@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "KxLPRSDK.h"
 #include "common/mutex.h"
 #include "session/lpr_device/lost_plate_fetcher.h"
 #include "session/lpr_device/lost_plate_ids.h"
@@ -16,6 +19,25 @@ namespace kxsdk {
 namespace session {
 
 class lpr_device;
+
+// A stored plate record read from the camera, handed to its callback only once
+// the module's locks are free: the hand-over may wait for the session's
+// backlog, and a callback may call into the module meanwhile.
+struct StoredPlate {
+    std::string record;  // the 168 record bytes
+    int id = 0;
+    bool lost = false;  // a missed record (offline callback), else a queried one
+};
+
+// Loads a stored record's image into buffer (length: its room, then the bytes
+// written); 0 on success.
+using LoadStoredImage = std::function<int(int id, void* buffer, int* length)>;
+
+// Queues a missed record for the offline callback on the result worker with its
+// image, read straight into a lent buffer of buffer_size bytes (none: without).
+void QueueLostPlate(lpr_device& session, PlateInfoCallBack callback, void* user,
+                    const StoredPlate& plate, unsigned int buffer_size,
+                    const LoadStoredImage& load);
 
 class LostPlateRecovery {
   public:
