@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -391,6 +392,59 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
                  "or id = 10";
     EXPECT_TRUE(asked);
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
+// Missed records are fetched by a thread, not read from the channel: at the
+// session's bound that thread waits until the backlog has halved, so a
+// callback that does not return holds the fetch; once it returns every record
+// arrives, in order.
+TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
+    constexpr int kMissed = 400;
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    AddRecord(1, "M1", 60);
+    struct Gated {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+        std::vector<int> ids;
+        static int Callback(long, void* user, const ZR_PlateResult* plate, unsigned int,
+                            KX_LPRC_RESULT_TYPE, const KX_LPRC_IMAGE_INFO*,
+                            const KX_LPRC_IMAGE_INFO*) {
+            auto* self = static_cast<Gated*>(user);
+            std::unique_lock<std::mutex> lock(self->mutex);
+            self->cv.wait(lock, [self] { return self->open; });
+            self->ids.push_back(plate->uId);
+            return 0;
+        }
+        void Open() {
+            std::lock_guard<std::mutex> g(mutex);
+            open = true;
+            cv.notify_all();
+        }
+        size_t Count() {
+            std::lock_guard<std::mutex> g(mutex);
+            return ids.size();
+        }
+    } gate;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&Gated::Callback, &gate, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    for (int id = 2; id <= kMissed + 1; ++id)
+        AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
+    module_->AddRecvPlateId(kMissed + 2);
+    auto queued = [&] { return session_->result_backlog()->Results(); };
+    const bool bound =
+        WaitUntil([&] { return queued() >= common::Backlog::kMaxResults; }, milliseconds(10000));
+    // The fetch waits there: nothing more is queued meanwhile.
+    EXPECT_FALSE(
+        WaitUntil([&] { return queued() > common::Backlog::kMaxResults; }, milliseconds(300)));
+    gate.Open();
+    ASSERT_TRUE(bound) << queued() << " queued";
+    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
+        << gate.Count();
+    for (int i = 0; i < kMissed; ++i)
+        ASSERT_EQ(gate.ids[i], i + 2) << i;
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
+    EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
 }
 
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
