@@ -13,19 +13,40 @@
 namespace kxsdk {
 namespace session {
 
-void QueueLostPlate(lpr_device& session, PlateInfoCallBack callback, void* user,
-                    const StoredPlate& plate, unsigned int buffer_size,
-                    const LoadStoredImage& load) {
-    PoolBuffer image(buffer_size);
-    int length = static_cast<int>(buffer_size);
-    if (image.empty() || load(plate.id, image.data(), &length) != 0)
-        length = 0;
-    image.Truncate(static_cast<unsigned int>(length));
-    const size_t bytes = plate.record.size() + image.size();
-    session.QueueResult(std::make_unique<PlateRunItem>(
-                            callback, session.GetHandle(), session.GetDeviceIp(), plate.record,
-                            std::move(image), PoolBuffer(), user, 1, false),
-                        bytes, kResultWorker);
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
+                         const std::vector<StoredPlate>& records, PlateCallbackPair query,
+                         QueriedPlates queried_as, PlateCallbackPair offline,
+                         unsigned int buffer_size, const LoadStoredImage& load) {
+    std::shared_ptr<lpr_device> session = session_ref.lock();
+    if (!session || records.empty())
+        return;
+    const int handle = session->GetHandle();
+    const std::string ip = session->GetDeviceIp();
+    for (const StoredPlate& plate : records) {
+        if (!plate.lost && queried_as == QueriedPlates::kRecord) {
+            session->QueueResult(std::make_unique<PlateQueryRunItem>(handle, query.first,
+                                                                     plate.record, query.second),
+                                 plate.record.size(), kNoticeWorker);
+            continue;
+        }
+        if (!plate.lost) {
+            session->QueueResult(
+                std::make_unique<PlateRunItem>(query.first, handle, ip, plate.record, PoolBuffer(),
+                                               PoolBuffer(), query.second, 0, false),
+                plate.record.size(), kResultWorker);
+            continue;
+        }
+        PoolBuffer image(buffer_size);
+        int length = static_cast<int>(buffer_size);
+        if (image.empty() || load(plate.id, image.data(), &length) != 0)
+            length = 0;
+        image.Truncate(static_cast<unsigned int>(length));
+        const size_t bytes = plate.record.size() + image.size();
+        session->QueueResult(std::make_unique<PlateRunItem>(offline.first, handle, ip, plate.record,
+                                                            std::move(image), PoolBuffer(),
+                                                            offline.second, 1, false),
+                             bytes, kResultWorker);
+    }
 }
 
 LostPlateRecovery::LostPlateRecovery(std::weak_ptr<lpr_device> session,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KxLPRSDK.h"
@@ -32,12 +33,20 @@ struct StoredPlate {
 // Loads a stored record's image into buffer (length: its room, then the bytes
 // written); 0 on success.
 using LoadStoredImage = std::function<int(int id, void* buffer, int* length)>;
+using PlateCallbackPair = std::pair<PlateInfoCallBack, void*>;
 
-// Queues a missed record for the offline callback on the result worker with its
-// image, read straight into a lent buffer of buffer_size bytes (none: without).
-void QueueLostPlate(lpr_device& session, PlateInfoCallBack callback, void* user,
-                    const StoredPlate& plate, unsigned int buffer_size,
-                    const LoadStoredImage& load);
+// How a module hands over a queried (not missed) record: the bare record on
+// the notice worker, or a plate result without images on the result worker.
+enum class QueriedPlates { kRecord, kResult };
+
+// Hands the records one operation read to their callbacks, in order: a queried
+// one to query; a missed one to offline on the result worker with its image,
+// read by load straight into a lent buffer of buffer_size bytes (none: without).
+// Call it outside the module's locks.
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session,
+                         const std::vector<StoredPlate>& records, PlateCallbackPair query,
+                         QueriedPlates queried_as, PlateCallbackPair offline,
+                         unsigned int buffer_size, const LoadStoredImage& load);
 
 class LostPlateRecovery {
   public:

@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "common/string_helpers.h"
-#include "common/pool_buffer.h"
 #include "common/log.h"
-#include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/tcp_serialize.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -519,26 +516,12 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
 }
 
 void LprCWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
-    if (records.empty())
-        return;
-    std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session)
-        return;
     const PlatePair query = QueryPair();
     const PlatePair offline = OfflinePair();
-    const long handle = session->GetHandle();
-    for (const StoredPlate& plate : records) {
-        if (!plate.lost) {
-            session->QueueResult(std::make_unique<PlateQueryRunItem>(handle, query.callback,
-                                                                     plate.record, query.user),
-                                 plate.record.size(), kNoticeWorker);
-            continue;
-        }
-        QueueLostPlate(*session, offline.callback, offline.user, plate, kImageBufferSize,
-                       [this](int id, void* buffer, int* length) {
-                           return LoadImageById(id, buffer, length);
-                       });
-    }
+    DeliverStoredPlates(
+        session_, records, {query.callback, query.user}, QueriedPlates::kRecord,
+        {offline.callback, offline.user}, kImageBufferSize,
+        [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
 
 int LprCWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {

@@ -8,15 +8,12 @@
 #include <utility>
 
 #include "common/log.h"
-#include "common/multi_dispatch.h"
-#include "common/pool_buffer.h"
 #include "common/settings.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -397,26 +394,12 @@ void LprWhiteListMoudle::RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost
 }
 
 void LprWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
-    if (records.empty())
-        return;
-    std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session)
-        return;
     const PlatePair query = QueryPair();
     const PlatePair offline = OfflinePair();
-    for (const StoredPlate& plate : records) {
-        if (plate.lost) {
-            QueueLostPlate(*session, offline.callback, offline.user, plate, kImageBufferSize,
-                           [this](int id, void* buffer, int* length) {
-                               return LoadImageById(id, buffer, length);
-                           });
-            continue;
-        }
-        session->QueueResult(std::make_unique<PlateRunItem>(
-                                 query.callback, session->GetHandle(), session->GetDeviceIp(),
-                                 plate.record, PoolBuffer(), PoolBuffer(), query.user, 0, false),
-                             plate.record.size(), kResultWorker);
-    }
+    DeliverStoredPlates(
+        session_, records, {query.callback, query.user}, QueriedPlates::kResult,
+        {offline.callback, offline.user}, kImageBufferSize,
+        [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
 
 int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -402,31 +401,8 @@ TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
     constexpr int kMissed = 400;
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
     AddRecord(1, "M1", 60);
-    struct Gated {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool open = false;
-        std::vector<int> ids;
-        static int Callback(long, void* user, const ZR_PlateResult* plate, unsigned int,
-                            KX_LPRC_RESULT_TYPE, const KX_LPRC_IMAGE_INFO*,
-                            const KX_LPRC_IMAGE_INFO*) {
-            auto* self = static_cast<Gated*>(user);
-            std::unique_lock<std::mutex> lock(self->mutex);
-            self->cv.wait(lock, [self] { return self->open; });
-            self->ids.push_back(plate->uId);
-            return 0;
-        }
-        void Open() {
-            std::lock_guard<std::mutex> g(mutex);
-            open = true;
-            cv.notify_all();
-        }
-        size_t Count() {
-            std::lock_guard<std::mutex> g(mutex);
-            return ids.size();
-        }
-    } gate;
-    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&Gated::Callback, &gate, 1), 0);
+    kxtest::CallbackGate gate;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
     ASSERT_EQ(module_->LastRecordId(), 1);
     for (int id = 2; id <= kMissed + 1; ++id)
         AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
@@ -441,8 +417,9 @@ TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
     ASSERT_TRUE(bound) << queued() << " queued";
     ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
         << gate.Count();
+    const std::vector<int> seen = gate.Seen();
     for (int i = 0; i < kMissed; ++i)
-        ASSERT_EQ(gate.ids[i], i + 2) << i;
+        ASSERT_EQ(seen[i], i + 2) << i;
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
     EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
 }
