@@ -81,8 +81,7 @@ int KxLPRClient_GetOEMInfo(long handle, char* identity, int identity_size, char*
         if (result != 0)
             return result;
         memcpy(identity, info.oemInfo, sizeof(info.oemInfo));
-        if (info.oemInfo[0] == 0x06 && info.oemInfo[1] == 0x00 &&
-            info.oemInfo[2] == 0x0B)
+        if (info.oemInfo[0] == 0x06 && info.oemInfo[1] == 0x00 && info.oemInfo[2] == 0x0B)
             memcpy(model, kOemModel, sizeof(kOemModel));
         return 0;
     });
