@@ -573,7 +573,8 @@ KX_API long KxLPRClient_Open(const char* address, unsigned short http_port, cons
 /* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera. */
 KX_API long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
                                 const char* password, int reserved, int tcp_port);
-/* Five lookups (one request each) before the probe and the open. */
+/* Five lookups (one request each; a sixth when the camera serves RTSP on a
+ * port of its own), the probe and an LPR camera's open. */
 /* Through the cloud locating service: the handle; 0 when the login fails; -1
  * for a null text, a failed lookup or a failed probe. reserved has no effect. */
 KX_API long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
@@ -1264,7 +1265,8 @@ KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
 /* A plain video camera's session is its TCP command channel alone: it
  * reconnects by itself (a loss within 2 s of the previous one waits 5 s),
  * sends no connection notices, and offers voice, talk requests, the
- * recorded-video search and the fixed video answers; other calls give -1. */
+ * recorded-video search and the fixed video answers; other feature calls give
+ * -1. */
 
 #define KX_TOV_RECORD_VIDEO_MAX 100
 
