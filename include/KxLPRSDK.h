@@ -15,7 +15,8 @@
  * that names no open session, or whose session is not connected, returns -1 at
  * once and sends nothing, unless its comment says otherwise.
  *
- * Callbacks run on the library's threads, shared by every session:
+ * Callbacks of what devices send run on the library's threads, shared by every
+ * session:
  *   the notice thread: connection notices, vehicle enter/leave, IO, alarm and
  *     IO-control events, serial and push-channel data, device-group results,
  *     people counts, stored records of a camera that keeps its white list;
@@ -609,6 +610,8 @@ KX_API int KxLPRClient_SetPlateInfoCallBack(long handle, PlateInfoCallBack callb
                                             int image_flag);
 KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCallBack callback,
                                                   void* user);
+/* Sends the road-site subscription, for a null callback too; 0 whatever the
+ * camera answers. */
 KX_API int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_ForceTrigger(long handle);
@@ -1126,6 +1129,7 @@ KX_API int KxLPRClient_HttpTransSend(long handle, const char* path, const char* 
  * first one's handle. */
 KX_API int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback,
                                    void* user);
+/* 0 once the data is written to the channel; no answer is awaited. */
 KX_API int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length);
 KX_API int KxLPRClient_SerialStop(int serial_handle);
 KX_API long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback,
