@@ -2,6 +2,50 @@
  * libKxLPRSDK: client library for LPR cameras, video cameras and
  * parking-guidance devices. C interface; compiles as C11 and as C++17.
  */
+
+/*
+ * How calls and callbacks behave. The block above each group of functions adds
+ * what is particular to the group, a line above a function what differs.
+ *
+ * Blocking. A call runs on the caller's thread and returns once the device has
+ * answered or a time-out has passed: an HTTP request waits up to 6 s in all, a
+ * request on a camera's TCP command channel up to 4 s (a stored-record query
+ * 10 s), an exchange with a camera's SQL service up to 4 s, a TCP connection up
+ * to 5 s; one call may make a few of them in a row. A session call on a handle
+ * that names no open session, or whose session is not connected, returns -1 at
+ * once and sends nothing, unless its comment says otherwise.
+ *
+ * Callbacks of what devices send run on the library's threads, shared by every
+ * session:
+ *   the notice thread: connection notices, vehicle enter/leave, IO, alarm and
+ *     IO-control events, serial and push-channel data, device-group results,
+ *     people counts, stored records of a camera that keeps its white list;
+ *   the result thread: plate and road-site results, face snapshots, stored
+ *     records read through a camera's SQL service, records missed while the
+ *     link was down;
+ *   the network thread, which reads every device: face guide data, talk
+ *     requests and the chunks of a parameter export.
+ * The notice and the result thread each run one callback at a time; a callback
+ * there may call any function, a blocking one too, but holds up the callbacks
+ * queued behind it. A callback on the network thread must return quickly (no
+ * device is read meanwhile); a call that waits for a channel reply fails there
+ * at once. White-list loads, parking-guidance results and searches call back
+ * on the caller's thread inside the call; camera-search callbacks run on the
+ * search thread. KxLPRClient_Cleanup called on a library thread returns at once
+ * and stops nothing.
+ * Records, texts and images handed to a callback are valid only during the
+ * call: copy what you keep. What a callback returns is not used. A callback
+ * queued before KxLPRClient_Close may still run after it (queued plate and
+ * road-site results are dropped); none of the three threads above runs one
+ * after the last KxLPRClient_Cleanup has returned.
+ *
+ * Texts. Plate texts are GB2312, as the camera sends them. Device, OSD and
+ * cloud names and texts, white-list records and parking-guidance fields are
+ * GB2312 on the caller's side and UTF-8 on the device: the library converts
+ * both ways (a text that does not convert fails the call or comes back empty).
+ * Other texts and data pass as bytes, as the device sends them, unless their
+ * comment names an encoding.
+ */
 #ifndef KXLPRSDK_H
 #define KXLPRSDK_H
 
@@ -569,6 +613,7 @@ typedef struct KX_LPR_WLIST_ROW KX_LPR_WLIST_ROW;
 typedef struct KX_LPR_WLIST_IMPORT_RESULT KX_LPR_WLIST_IMPORT_RESULT;
 
 /* ---- Callback types ----------------------------------------------------- */
+/* On which thread each one runs: see the top of this file. */
 
 typedef void (*CommonNotifyCallBack)(long handle, void* user, KX_LPRC_COMMON_NOTIFY code,
                                      const char* detail);
@@ -599,6 +644,13 @@ typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, 
 /* ==== Frame, opening, plate, trigger, rule and image functions ============= */
 
 /* ---- Start-up, notices, sessions ---------------------------------------- */
+/* The first start starts the library's threads and, when "./log/" in the
+ * current working directory is readable and writable, its log files. The last
+ * clean-up lets queued callbacks run first (at most 30 s), then stops the
+ * threads and drops what is left. Connection notices come from LPR camera
+ * sessions only, on the notice thread, when the 15-second keep-alive finds the
+ * camera gone (4) or back (3); detail is an empty text. Closing a connected LPR
+ * camera sends its logout (one HTTP request). */
 
 /* Counted: only the first call starts the library, only the last clean-up
  * stops it. Call both from one thread, not beside any other call. 0 / -1. */
@@ -619,6 +671,14 @@ KX_API int KxLPRClient_GetSesID(long handle, char* buffer, int size);
 KX_API int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size);
 
 /* ---- Probe and opening -------------------------------------------------- */
+/* The probe and the other calls without a session make one HTTP request each.
+ * KxLPRClient_Open and KxLPRClient_OpenEx probe the device, then open the
+ * session its board type names: 13 or 20 an LPR camera (HTTP login, user and
+ * password 1 to 32 bytes each, then the TCP command channel, port 8131); 21 a
+ * plain video camera (its TCP command channel on port 8131 alone, user and
+ * password unused); any other, or a probe answered with 404, a
+ * parking-guidance device (HTTP login). An open gives 0 when a step fails, the
+ * channel's connection included. */
 
 /* Hardware information over HTTP. mac and serial hold at least 18 bytes.
  * 0 (also for a device that answers 404: board type 0, nothing else written)
@@ -630,9 +690,12 @@ KX_API long KxLPRClient_OpenEx(const char* address, unsigned short http_port, co
                                const char* password, int reserved);
 KX_API long KxLPRClient_Open(const char* address, unsigned short http_port, const char* user,
                              const char* password);
+/* A board-21 device is opened as a parking-guidance device here. */
 /* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera. */
 KX_API long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
                                 const char* password, int reserved, int tcp_port);
+/* Five lookups (one request each; a sixth when the camera serves RTSP on a
+ * port of its own), the probe and an LPR camera's open. */
 /* Through the cloud locating service: the handle; 0 when the login fails; -1
  * for a null text, a failed lookup or a failed probe. reserved has no effect. */
 KX_API long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
@@ -649,6 +712,17 @@ KX_API int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int
                                           const char* mask);
 
 /* ---- Plate results, triggers, rules, recognition options ----------------- */
+/* Plate results reach the plate callback on the result thread, one record a
+ * call (count 1), type from its trigger bits; the camera is subscribed again
+ * each time its channel comes back. image_flag 1 asks for the scene and the
+ * plate close-up with every result, any other value for neither. Both images
+ * are null without image_flag 1 or when the result brings none; otherwise
+ * format 9, the JPEG bytes as the camera sent them (uPitch their length; uWidth
+ * and uHeight are not the picture's size), and a scene without its close-up
+ * comes with a clip image of zeros. Enter/leave events reach their callback on
+ * the notice thread (the plate text as the camera sends it), road-site results
+ * theirs on the result thread with the photographs inside the record. The
+ * other calls are HTTP requests or channel commands. */
 
 /* Stores the callback; a non-null one also subscribes the camera to results
  * (0 when it acknowledged). image_flag selects the images sent with results. */
@@ -656,6 +730,8 @@ KX_API int KxLPRClient_SetPlateInfoCallBack(long handle, PlateInfoCallBack callb
                                             int image_flag);
 KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCallBack callback,
                                                   void* user);
+/* Sends the road-site subscription, for a null callback too; 0 whatever the
+ * camera answers. */
 KX_API int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_ForceTrigger(long handle);
@@ -703,6 +779,7 @@ KX_API int KxLPRClient_QueryPlateIoResultByIDs(long handle, int* ids, KX_PLATE_I
 KX_API int KxLPRClient_ReloadDrawRules(long handle);
 
 /* ---- Snapshots and stored images ---------------------------------------- */
+/* One request to the camera each (HTTP or channel command). */
 
 KX_API int KxLPRClient_SaveSnapImageToJpeg(long handle, const char* path);
 /* The image's byte count, -2 for a buffer too small, -1. */
@@ -761,6 +838,8 @@ KX_ASSERT_OFFSET(KX_LPRC_YELT_GROUP_LIST, groups, 0);
 /* ==== Device search, cloud calls, media and image helpers ================== */
 
 /* ---- Device search ------------------------------------------------------ */
+/* The search listens for the cameras' multicast announcements on a thread of
+ * its own and reports each camera (by serial number) once, on that thread. */
 
 /* One camera announcement. The texts are valid only during the call. */
 typedef void (*FindDeviceCallBack)(const char* device_text, const char* sender, unsigned short port,
@@ -775,10 +854,13 @@ typedef void (*FindDeviceCallBackEx)(const char* device_text, const char* sender
 /* 0, or -1 when a search runs already or its thread cannot start. */
 KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user);
 KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user);
+/* The thread ends within its 4-second receive wait. */
 /* Waits for the search thread to end; never call it from a search callback. */
 KX_API void KXLPRClient_StopFindDevice(void);
 
 /* ---- Cloud locating service --------------------------------------------- */
+/* Each call makes one signed request to the locating service (up to 6 s);
+ * KxLPRClient_YELTGetHttpInfo reads the session and sends nothing. */
 
 /* Account login: the account's application id and key. 0 / -1. */
 KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char* email,
@@ -837,6 +919,7 @@ typedef void (*RealPlayFrameCallBack)(long handle, void* user, const KX_LPRC_IMA
 typedef void (*RealDataCallBack)(long handle, void* user, KX_LPRC_DATA_TYPE type,
                                  const KX_LPRC_DATA_INFO* data);
 
+/* A start first asks the device for its stream address (one request). */
 /* This build has no stream player: every start reports -1. */
 KX_API int KxLPRClient_StartRealPlay(long handle, void* window);
 KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window);
@@ -867,6 +950,7 @@ KX_API int KxLPRClient_GetMjpegURL(long handle, char* buffer, int size);
 KX_API int KxLPRClient_GetSnapShootToJpeg(long handle, const char* file);
 
 /* ---- Image helpers ------------------------------------------------------ */
+/* On the caller's data alone: no device, no waiting. */
 
 /* Standard sizes of the size step; any other value keeps the source size. */
 typedef enum _IMG_SIZE_MODE {
@@ -905,6 +989,11 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
 /* ==== White list and stored plate records ================================== */
+/* A camera whose probe says it keeps its white list answers these on its TCP
+ * command channel (white-list requests 4 s, stored-record requests 10 s); any
+ * other camera through its SQL service, ports 5566 (white list) and 5567
+ * (records), each exchange up to 4 s, every call opening and closing its
+ * connection. Texts of the records are GB2312. */
 
 /* A calendar date-time; all six -1 when it cannot be represented. */
 typedef struct KX_TM {
@@ -1107,6 +1196,12 @@ KX_ASSERT_OFFSET(KX_LPR_WLIST_ENUM_VALUE, text, 4);
 /* ---- Stored plate records -------------------------------------------------
  * Queried records reach the query callback on a dispatcher worker, records
  * missed while the link was down the offline callback, with their image. */
+/* A query returns once the camera has answered; its records follow, without
+ * images, on the notice thread (a camera that keeps its white list) or the
+ * result thread. While an offline callback is set, missed records are fetched
+ * each time the channel comes back and every 30 s, and reach it on the result
+ * thread with the scene alone (a clip image of zeros); image_flag changes
+ * nothing. */
 KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
 KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
                                                    void* user, int image_flag);
@@ -1127,6 +1222,7 @@ KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 /* ---- White list -------------------------------------------------------------
  * Loaded vehicles reach the white-list callback on the caller's thread, inside
  * the load call. */
+/* The call returns after its last callback. */
 KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
@@ -1184,6 +1280,9 @@ KX_API int KxLPRClient_GetUpdateFileVersion(const char* file, char* version, int
 /* ==== End of white list and stored plate records =========================== */
 
 /* ==== IO lines, serial pass-through and the device push channel ========== */
+/* HTTP requests or channel commands. Input changes, alarms, IO-control
+ * results, serial data and push-channel data reach their callbacks on the
+ * notice thread, as the camera sends them. */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
  * them; entries of io_ctrl beyond the camera's list are zero. */
@@ -1223,6 +1322,7 @@ KX_API int KxLPRClient_HttpTransSend(long handle, const char* path, const char* 
  * first one's handle. */
 KX_API int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback,
                                    void* user);
+/* 0 once the data is written to the channel; no answer is awaited. */
 KX_API int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length);
 KX_API int KxLPRClient_SerialStop(int serial_handle);
 KX_API long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback,
@@ -1238,6 +1338,10 @@ KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
 
 /* ==== End of IO lines, serial pass-through and the device push channel ==== */
 /* ==== Camera configuration: serial port, video, picture, OSD, lens, LED ==== */
+/* HTTP requests to the camera's CGI or channel commands; a read or a write may
+ * take a few. A plain video camera sends nothing here: frame-size index 3, 25
+ * frames per second and encode type 1 are its fixed answers, the compress mode
+ * reads and writes as 0, everything else gives -1. */
 
 /* One serial port of the camera. */
 struct KX_SERIAL_PARAMETER {
@@ -1391,6 +1495,11 @@ KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
 
 /* ==== End of camera configuration ========================================== */
 /* ==== Video cameras: recorded-video search ================================= */
+/* A plain video camera's session is its TCP command channel alone: it
+ * reconnects by itself (a loss within 2 s of the previous one waits 5 s),
+ * sends no connection notices, and offers voice, talk requests, the
+ * recorded-video search and the fixed video answers; other feature calls give
+ * -1. */
 
 #define KX_TOV_RECORD_VIDEO_MAX 100
 
@@ -1433,6 +1542,10 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
 /* ==== End of video cameras ================================================= */
 
 /* ==== Voice, device groups and result encryption ========================= */
+/* Channel commands (KxLPRClient_AesCtrDecrypt sends nothing). Device-group
+ * results reach the group callback on the notice thread (record_type 0 input,
+ * 1 output; records and devices valid for the call); the camera is asked for
+ * them again each time its channel comes back. */
 
 /* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
  * as they are. */
@@ -1473,6 +1586,11 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 /* ==== End of voice, device groups and result encryption =================== */
 
 /* ==== Face-capture and people-counting cameras ============================ */
+/* Settings and queries are HTTP requests or channel commands. Face snapshots
+ * reach the face callback on the result thread with their pictures; people
+ * counts and area counts theirs on the notice thread; guide data the guide
+ * callback on the network thread. Records and pictures are valid for the
+ * call. */
 
 typedef struct tagZR_FaceRect {
     int16_t left;
@@ -1822,6 +1940,7 @@ KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, dns, 128);
 KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
 /* Plays a sound file stored on the camera; volume 1..100. */
 KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
+/* Returns once the upload has started; it runs on a thread of its own. */
 /* Uploads a wave file; the state reads 0 idle, 2 uploading, 1 accepted, -1
  * refused or failed. */
 KX_API int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path);
@@ -1926,6 +2045,12 @@ KX_API int KxLPRClient_FaceQueryReccordData(long handle, int data_type, int page
 
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
+/* A parking-guidance session speaks HTTP alone, one or a few requests a call;
+ * when the device answers that it wants a new login, the session logs in again
+ * and repeats the request once. KxPGS_Sdk_Open also reads the device's parking
+ * frames. No callback runs on a library thread: results and searches call back
+ * on the caller's thread inside the call. Texts are GB2312 here, UTF-8 on the
+ * device. */
 
 /* KX_DATE_TIME_INFO: see the camera configuration block. */
 
@@ -2207,6 +2332,7 @@ KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
 /* ==== End of parking-guidance devices ======================================= */
 
 /* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
+/* HTTP requests: JSON posts and JSON CGI reads. */
 
 /* Encoding parameters of one stream. */
 struct KX_LPRC_R_ENCODE_PARAM {
@@ -2554,6 +2680,7 @@ KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, vo
 /* ==== End of camera configuration over JSON ================================ */
 
 /* ==== RS-485 push configuration and parameter export ======================= */
+/* HTTP requests or channel commands. */
 
 /* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
  * and its value. */
@@ -2609,6 +2736,9 @@ KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack cal
 
 /* ==== End of RS-485 push configuration and parameter export ================ */
 /* ==== Maintenance and storage ============================================== */
+/* HTTP requests or channel commands. The firmware upload runs on a thread of
+ * its own (the transfer may take up to 180 s): KxLPRClient_Update returns once
+ * it has started, -1 while one runs; the state and progress calls poll it. */
 
 /* The two halves of the device serial number. */
 struct KX_DEV_SERIAL_NUM {
@@ -2776,6 +2906,9 @@ KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned
 /* ==== Parking-guidance settings: video, OSD, snapshot, push server, heartbeat,
  * TCP server, beacon, LED colours, external device, control mode; operations
  * without a session and the device search ==================================== */
+/* HTTP requests on the session as above, or without one to ip:80 (one request
+ * each). RootSetDeviceIp and the open-light calls send one multicast datagram
+ * and wait for nothing; the searches listen for timeout_ms. */
 
 /* The snapshot overlay: 172 bytes. */
 typedef struct KX_OSD_CFG {
@@ -3123,6 +3256,7 @@ KX_API int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* u
 #ifdef __cplusplus
 }
 
+/* These behave as the functions of their groups above. */
 /* The notify setter under its C++ name as well. */
 KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 
