@@ -22,7 +22,6 @@ using kxtest::FakeSqlService;
 using std::chrono::milliseconds;
 
 const char kAddress[] = "127.0.0.108";
-constexpr int kPort = 5566;
 
 std::vector<char> Reply(const std::string& text) {
     std::vector<char> v(text.begin(), text.end());
@@ -34,8 +33,9 @@ class SqlClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
         common::test_hook::mutable_timings().sql_poll_ms = 500;
-        service_.reset(new FakeSqlService(kAddress, kPort));
+        service_.reset(new FakeSqlService(kAddress));
         ASSERT_TRUE(service_->Start());
+        port_ = service_->port();
         ASSERT_TRUE(
             service_->Exec("create table t (id integer, name text, flag text);"
                            "insert into t values (1, 'one', '1'), (2, '\xE4\xBA\x8C', '0');"));
@@ -45,9 +45,10 @@ class SqlClientTest : public ::testing::Test {
         service_.reset();
         common::test_hook::reset_timings();
     }
-    ret_t Open() { return db_.Open(kAddress, kPort, "admin", "123456", "ivs_log"); }
+    ret_t Open() { return db_.Open(kAddress, port_, "admin", "123456", "ivs_log"); }
 
     std::unique_ptr<FakeSqlService> service_;
+    int port_ = 0;
     DBAM db_;
 };
 
@@ -90,13 +91,13 @@ TEST_F(SqlClientTest, RefusedAccountsSendNothing) {
         {std::string(61, 'u'), std::string(61, 'p')},  // 122 characters
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(db_.Open(kAddress, kPort, c.user, c.password, "").ok);
+        EXPECT_FALSE(db_.Open(kAddress, port_, c.user, c.password, "").ok);
         EXPECT_FALSE(db_.IsOpen());
     }
     EXPECT_TRUE(service_->Frames().empty());
     // 121 characters fit.
     service_->SetAccount(std::string(60, 'u'), std::string(61, 'p'));
-    EXPECT_TRUE(db_.Open(kAddress, kPort, std::string(60, 'u'), std::string(61, 'p'), "").ok);
+    EXPECT_TRUE(db_.Open(kAddress, port_, std::string(60, 'u'), std::string(61, 'p'), "").ok);
 }
 
 TEST_F(SqlClientTest, QueriesReadRowsByColumnName) {
