@@ -273,6 +273,68 @@ TEST_F(SqlClientTest, ASilentServiceTimesOutAndTheClientRecovers) {
     EXPECT_EQ(frames.back(), "query:select * from t");
 }
 
+TEST_F(SqlClientTest, AReplyOverTheLimitIsLostAndTheNextRequestWorks) {
+    ASSERT_TRUE(Open().ok);
+    // "success:", a names row, then one field that fills the message to size.
+    const size_t limit = static_cast<size_t>(kxsdk::wlist::zmq_client::kMaxReply);
+    auto reply = [](size_t size) {
+        const std::string head = "success:" + FakeSqlService::Row({"a"});
+        return head + std::string(size - head.size() - 1, 'A') + "\n";
+    };
+    service_->ReplyWith(reply(limit + 1));
+    CDBQuery* raw = nullptr;
+    ret_t r = db_.ExecuteQuery("select * from t", &raw);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, kxsdk::wlist::kConnectionLost);
+    EXPECT_EQ(raw, nullptr);
+
+    // A new socket logs in again, and a reply of the limit's size is taken.
+    const size_t peers = service_->PeerCount();
+    service_->ReplyWith("success");
+    service_->ReplyWith(reply(limit));
+    r = db_.ExecuteQuery("select * from t", &raw);
+    ASSERT_TRUE(r.ok);
+    std::unique_ptr<CDBQuery> q(raw);
+    EXPECT_GT(service_->PeerCount(), peers);
+    EXPECT_EQ(service_->Frames()[service_->Frames().size() - 2], "open:admin,123456");
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetString("a"), "");  // longer than a field is read
+    EXPECT_FALSE(q->next());
+    r = db_.ExecuteQuery("select id from t order by id", &raw);
+    ASSERT_TRUE(r.ok);
+    q.reset(raw);
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetInt("id"), 1);
+}
+
+TEST_F(SqlClientTest, EmptyFieldsAndRowsCostNoMoreThanTheirBytes) {
+    ASSERT_TRUE(Open().ok);
+    // A row of two fields and four million empty ones, a million empty rows, a last row.
+    const std::string first = FakeSqlService::Row({"x", "y"});
+    const std::string body = FakeSqlService::Row({"a", "b"}) + first.substr(0, first.size() - 1) +
+                             std::string(4 << 20, ',') + "\n" + std::string(1 << 20, '\n') +
+                             FakeSqlService::Row({"z", "w"});
+    service_->ReplyWith("success:" + body);
+    CDBQuery* raw = nullptr;
+    ASSERT_TRUE(db_.ExecuteQuery("select * from t", &raw).ok);
+    std::unique_ptr<CDBQuery> q(raw);
+    EXPECT_LE(q->HeldBytes(), body.size() + 64 * 1024);
+    std::string dump;  // what the log would get
+    q->ToString(dump);
+    EXPECT_LE(dump.size(), CDBQuery::kMaxDump);
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetString("a"), "x");
+    EXPECT_EQ(q->GetString("b"), "y");
+    size_t empty = 0;
+    while (q->next() && q->GetString("a").empty() && q->GetString("b").empty())
+        ++empty;
+    EXPECT_EQ(empty, size_t{1} << 20);
+    EXPECT_EQ(q->GetString("a"), "z");
+    EXPECT_EQ(q->GetString("b"), "w");
+    EXPECT_FALSE(q->next());
+    EXPECT_LE(q->HeldBytes(), body.size() + 64 * 1024);
+}
+
 TEST_F(SqlClientTest, AReplyDuringTheLastPollIsTaken) {
     ASSERT_TRUE(Open().ok);
     service_->SetDelay(milliseconds(1600));  // inside the fourth 500 ms poll
