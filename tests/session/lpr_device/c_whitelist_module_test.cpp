@@ -395,6 +395,64 @@ TEST_F(CWhiteListTest, UpdatesAndDeletesByIdFollowTheCache) {
     EXPECT_EQ(Forms().size(), before + 3);
 }
 
+TEST_F(CWhiteListTest, APlateDeletedFromTheCacheGetsANewIdOnALaterPage) {
+    auto page = [](const std::vector<std::string>& plates) {
+        std::string rows;
+        for (const std::string& p : plates)
+            rows += (rows.empty() ? "" : ",") + std::string("{\"plate\":\"") + p + "\"}";
+        return "{\"cmd\":\"white_list_operator\",\"operator_type\":\"select_fuzzy\","
+               "\"state_code\":200,\"dldb_rec\":[" +
+               rows + "]}";
+    };
+    wlist_->SetRaw("select_fuzzy", page({"A1", "B2", "C3"}));
+    ASSERT_EQ(Load(0, 3), 0);  // A1 1, B2 2, C3 3
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByPlateID("A1"), 0);
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByID(2), 0);
+
+    // A later page does not clear the cache: the deleted plates come back
+    // under new ids, the kept one under its own, a repeat under the same.
+    vehicles_.Clear();
+    wlist_->SetRaw("select_fuzzy", page({"A1", "B2", "C3", "A1", "D4"}));
+    ASSERT_EQ(Load(3, 5), 0);
+    EXPECT_EQ(vehicles_.PlatesAndIds(),
+              (std::vector<std::pair<std::string, unsigned int>>{
+                  {"A1", 4}, {"B2", 5}, {"C3", 3}, {"A1", 4}, {"D4", 6}}));
+
+    // The old ids are gone; the new ones delete their plates once.
+    const size_t frames = AllWhiteListFrames();
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(1), -1);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(2), -1);
+    EXPECT_EQ(AllWhiteListFrames(), frames);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(5), 0);
+    EXPECT_EQ(wlist_->Requests("delete").back()["plate"].asString(), "B2");
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(5), -1);
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByPlateID("A1"), 0);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(4), -1);
+    // An update by id that renames deletes the old plate; the cache keeps
+    // the id under the old plate, marked deleted.
+    KX_LPR_WLIST_VEHICLE renamed = Vehicle("E5", 3);
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&renamed), 0);
+    EXPECT_EQ(wlist_->Requests("delete").back()["plate"].asString(), "C3");
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(3), -1);
+    // A plate the cache no longer holds is deleted before it is updated.
+    const size_t before = Forms().size();
+    KX_LPR_WLIST_VEHICLE c3 = Vehicle("C3");
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&c3), 0);
+    EXPECT_EQ(Forms().size(), before + 2);
+    EXPECT_EQ(Forms()[before], "delete");
+    KX_LPR_WLIST_VEHICLE d4 = Vehicle("D4");
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&d4), 0);
+    EXPECT_EQ(Forms().size(), before + 3);
+
+    // A load from 0 starts the ids over.
+    vehicles_.Clear();
+    wlist_->SetRaw("select_fuzzy", page({"D4", "A1"}));
+    ASSERT_EQ(Load(0, 2), 0);
+    EXPECT_EQ(vehicles_.PlatesAndIds(),
+              (std::vector<std::pair<std::string, unsigned int>>{{"D4", 1}, {"A1", 2}}));
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(6), -1);
+}
+
 TEST_F(CWhiteListTest, CallbackMayCallTheModuleAgain) {
     wlist_->AddVehicle(Entry("A1"));
     int inner = 99;
