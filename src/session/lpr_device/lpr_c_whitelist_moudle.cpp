@@ -482,7 +482,12 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
         return false;
     std::string form;
     std::vector<std::string> records;
-    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, records))
+    bool complete = false;
+    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, records, &complete))
+        return false;
+    // A missed-record fetch takes only a full answer: any other leaves the
+    // queue as it was, as a lost reply does.
+    if (requested != nullptr && !complete)
         return false;
     const long handle = session->GetHandle();
     const std::string ip = session->GetDeviceIp();

@@ -109,7 +109,8 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     // cannot be had.
     bool GetMaxPlateID(int& max_id);
     int LoadImageById(int id, void* buffer, int* length);
-    // requested: the ids a missed-record fetch asked for, else null.
+    // requested: the ids a missed-record fetch asked for (it takes only a full
+    // answer), else null.
     bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested);
     int QueryLostByIDS(int* ids, int count);
 

@@ -722,6 +722,43 @@ TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
+TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
+    wlist_->AddRecord(2, "L2", "IMG2");
+    wlist_->AddRecord(3, "L3", "IMG3");  // 4 does not exist
+    wlist_->SetMaxId(1);
+    const std::string head =
+        "{\"cmd\":\"ivs_result_operator\",\"operator_type\":\"select_by_sql\",";
+    const std::string replies[] = {
+        "{\"cmd\":\"ivs_result_operator\",\"state_code\":500}",
+        head + "\"state_code\":200}",  // no record array
+        head + "\"state_code\":500,\"ivs_result\":[]}",
+        head + "\"state_code\":\"200\",\"ivs_result\":[]}",
+        head + "\"ivs_result\":[]}",
+    };
+    wlist_->SetRaw("select_by_sql", replies[0]);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    module_->AddRecvPlateId(5);
+    for (const std::string& reply : replies) {
+        wlist_->SetRaw("select_by_sql", reply);
+        // The second fetch from now was surely answered so (an empty queue
+        // fetches no more).
+        const size_t asked = Sent("select_by_sql");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Sent("select_by_sql") >= asked + 2 || module_->LostIds().empty(); }));
+        ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
+    }
+    EXPECT_EQ(offline.Count(), 0u);
+    // A full answer delivers what the camera has and drops the rest.
+    wlist_->Clear("select_by_sql");
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    EXPECT_EQ(offline.Calls()[0].record.uId, 2);
+    EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG3");
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
 TEST_F(CWhiteListTest, ALongFetchNeitherHoldsTheTimerThreadNorWorkerZero) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 40;
     common::test_hook::mutable_timings().request_second_ms = 300;  // 10 "seconds" = 3 s

@@ -395,6 +395,26 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
+TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+    AddRecord(1, "E1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    AddRecord(2, "E2", 30);
+    AddRecord(3, "E3", 30);  // 4 does not exist
+    module_->AddRecvPlateId(5);
+    const std::string replies[] = {"failed:busy", "error:no such table", "whatever",
+                                   "success:" + FakeSqlService::Row({"id"}), "success:"};
+    for (const std::string& reply : replies) {
+        records_db_->ReplyWith("success");  // the login
+        records_db_->ReplyWith(reply);
+        module_->QueryLostPlates();
+        EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
+    }
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    EXPECT_TRUE(module_->LostIds().empty());  // 4 is not there: the answer had the others
+}
+
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
     for (int id = 1; id <= 3; ++id)
         AddRecord(id, "C" + std::to_string(id), 60);
