@@ -172,7 +172,7 @@ void RunSqlReplies(const Options& /*options*/, Table& table) {
         return;
     }
     const std::string limit =
-        std::to_string(kxsdk::wlist::zmq_client::kMaxReply / (1024 * 1024)) + " MiB";
+        std::to_string(kxsdk::wlist::zmq_client::kMaxReply / (int64_t{1024} * 1024)) + " MiB";
     for (const SqlCase& c : SqlCases()) {
         fprintf(stderr, "[sql reply] %s\n", c.name.c_str());
         kxsdk::wlist::DBAM db;
