@@ -77,36 +77,21 @@ class SqlChild {
   public:
     ~SqlChild() { Stop(); }
     uint16_t Start() {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            return 0;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            const char* args[] = {"kx_bench", "--fake-sql", kSqlAddress, nullptr};
-            execv("/proc/self/exe", const_cast<char* const*>(args));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        to_child_ = to_child[1];
+        FILE* from_child = nullptr;
+        pid_ = SpawnSelf({"kx_bench", "--fake-sql", kSqlAddress}, &to_child_, &from_child);
         if (pid_ < 0)
             return 0;
-        FILE* in = fdopen(from_child[0], "r");
         unsigned port = 0;
         char line[64];
-        if (fgets(line, sizeof line, in) == nullptr || sscanf(line, "port %u", &port) != 1)
+        if (fgets(line, sizeof line, from_child) == nullptr || sscanf(line, "port %u", &port) != 1)
             port = 0;
-        fclose(in);
+        fclose(from_child);
         return static_cast<uint16_t>(port);
     }
     void Stop() {
-        if (to_child_ >= 0) {
-            close(to_child_);  // the child ends when its input does
-            to_child_ = -1;
+        if (to_child_ != nullptr) {
+            fclose(to_child_);  // the child ends when its input does
+            to_child_ = nullptr;
         }
         if (pid_ > 0) {
             int status = 0;
@@ -117,7 +102,7 @@ class SqlChild {
 
   private:
     pid_t pid_ = -1;
-    int to_child_ = -1;
+    FILE* to_child_ = nullptr;
 };
 
 // ---- white-list pages ---------------------------------------------------------
