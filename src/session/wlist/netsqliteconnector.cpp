@@ -39,11 +39,12 @@ std::string After(const std::vector<char>& reply, size_t prefix) {
     return std::string(begin, strnlen(begin, reply.size() - prefix));
 }
 
-// One field's text: its characters but double quotes, read as base64 and cut
-// at the first NUL; empty when they are more than kMaxField or not base64.
+// The text of the field at begin (it ends at a comma, a line feed or end):
+// its characters but double quotes, read as base64 and cut at the first NUL;
+// empty when they are more than kMaxField or not base64.
 std::string FieldText(const char* begin, const char* end) {
     std::string field;
-    for (const char* p = begin; p != end; ++p) {
+    for (const char* p = begin; p != end && *p != ',' && *p != '\n'; ++p) {
         if (*p == '"')
             continue;
         if (field.size() == kMaxField)
@@ -116,7 +117,7 @@ int read_csv_from_mem(std::vector<std::vector<std::string>>& rows, const char* d
     std::vector<std::string> row;
     for (const char* p = data; p != end;) {
         const char* stop = FieldEndIn(p, end);
-        row.push_back(FieldText(p, stop));
+        row.push_back(FieldText(p, end));
         if (*stop == '\n') {
             rows.push_back(std::move(row));
             row.clear();
@@ -151,7 +152,7 @@ size_t CDBQuery::FieldEnd(size_t start) const {
 }
 
 std::string CDBQuery::Field(size_t start) const {
-    return FieldText(rows_.data() + start, rows_.data() + FieldEnd(start));
+    return FieldText(rows_.data() + start, rows_.data() + rows_.size());
 }
 
 size_t CDBQuery::ScanRow(size_t begin, size_t keep, std::vector<size_t>& starts,
