@@ -1,7 +1,8 @@
 // The benchmark driver: runs every section, prints the table and writes it with
 // the machine's figures to the results file.
 //
-//   kx_bench [--out bench/results.md] [--seconds 2] [--only roundtrip|delivery|scale]
+//   kx_bench [--out bench/results.md] [--seconds 2]
+//            [--only roundtrip|delivery|scale|sql|wlist]
 //            [--sizes 64,256,1024] [--idle 15] [--silent 256,26]
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc == 5 && strcmp(argv[1], "--fake-cameras") == 0 && strcmp(argv[3], "--shm-fd") == 0)
         return kxbench::RunFakeCameras(std::atoi(argv[2]), std::atoi(argv[4]));
+    if (argc == 3 && strcmp(argv[1], "--fake-sql") == 0)
+        return kxbench::RunFakeSql(argv[2]);
     std::string out;
     std::string only;
     kxbench::Options options;
@@ -90,6 +93,10 @@ int main(int argc, char** argv) {
         kxbench::RunDelivery(options, table);
     if (only.empty() || only == "scale")
         kxbench::RunScale(options, table);
+    if (only.empty() || only == "sql")
+        kxbench::RunSqlReplies(options, table);
+    if (only.empty() || only == "wlist")
+        kxbench::RunWhiteListPages(options, table);
     const double took = kxbench::MicrosBetween(started, kxbench::Clock::now()) / 1e6;
     const std::string load_after = kxbench::LoadAverage();
 

@@ -239,4 +239,38 @@ bool RawHttpExchange(const std::string& address, uint16_t port, const std::strin
     }
 }
 
+pid_t SpawnSelf(const std::vector<std::string>& args, FILE** to_child, FILE** from_child) {
+    int in[2], out[2];
+    if (pipe(in) != 0)
+        return -1;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return -1;
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (pid < 0) {
+        close(in[1]);
+        close(out[0]);
+        return -1;
+    }
+    *to_child = fdopen(in[1], "w");
+    *from_child = fdopen(out[0], "r");
+    return pid;
+}
+
 }  // namespace kxbench

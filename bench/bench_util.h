@@ -2,8 +2,11 @@
 // process figures (resident memory, CPU time) and a raw blocking framed client.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -90,5 +93,10 @@ bool RawHttpExchange(const std::string& address, uint16_t port, const std::strin
                      std::string& answer);
 
 std::string Fixed(double value, int decimals);
+
+// This program again, as a child with these arguments (the first is its
+// name), its standard input and output piped: the caller writes to *to_child
+// and reads *from_child. The child's pid, or -1.
+pid_t SpawnSelf(const std::vector<std::string>& args, FILE** to_child, FILE** from_child);
 
 }  // namespace kxbench

@@ -88,28 +88,11 @@ class FakeFleet {
         if (p == MAP_FAILED)
             return false;
         times_ = static_cast<int64_t*>(p);
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            return false;
-        const std::string n = std::to_string(count);
-        const std::string fd = std::to_string(shm_fd_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            const char* args[] = {"kx_bench", "--fake-cameras", n.c_str(),
-                                  "--shm-fd", fd.c_str(),       nullptr};
-            execv("/proc/self/exe", const_cast<char* const*>(args));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
+        pid_ = SpawnSelf({"kx_bench", "--fake-cameras", std::to_string(count), "--shm-fd",
+                          std::to_string(shm_fd_)},
+                         &out_, &in_);
         if (pid_ < 0)
             return false;
-        in_ = fdopen(from_child[0], "r");
-        out_ = fdopen(to_child[1], "w");
         char line[256];
         while (fgets(line, sizeof line, in_) != nullptr) {
             char address[64];

@@ -64,5 +64,10 @@ void RunDelivery(const Options& options, Table& table);
 void RunScale(const Options& options, Table& table);
 // The fake-camera child of the scale section (kx_bench --fake-cameras N --shm-fd FD).
 int RunFakeCameras(int count, int shm_fd);
+// Hostile SQL-service replies, and large white-list pages.
+void RunSqlReplies(const Options& options, Table& table);
+void RunWhiteListPages(const Options& options, Table& table);
+// The fake SQL service child of the sql reply section (kx_bench --fake-sql ADDRESS).
+int RunFakeSql(const char* address);
 
 }  // namespace kxbench

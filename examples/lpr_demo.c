@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     printf("camera %s: MAC %s, serial %s, board type %d\n", address, mac, serial,
-           (int)info.board_type);
+           (int)info.boardType);
 
     handle = tcp_port == 8131 ? KxLPRClient_Open(address, (unsigned short)http_port, user, password)
                               : KxLPRClient_OpenEx2(address, (unsigned short)http_port, user,

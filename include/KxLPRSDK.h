@@ -2,6 +2,50 @@
  * libKxLPRSDK: client library for LPR cameras, video cameras and
  * parking-guidance devices. C interface; compiles as C11 and as C++17.
  */
+
+/*
+ * How calls and callbacks behave. The block above each group of functions adds
+ * what is particular to the group, a line above a function what differs.
+ *
+ * Blocking. A call runs on the caller's thread and returns once the device has
+ * answered or a time-out has passed: an HTTP request waits up to 6 s in all, a
+ * request on a camera's TCP command channel up to 4 s (a stored-record query
+ * 10 s), an exchange with a camera's SQL service up to 4 s, a TCP connection up
+ * to 5 s; one call may make a few of them in a row. A session call on a handle
+ * that names no open session, or whose session is not connected, returns -1 at
+ * once and sends nothing, unless its comment says otherwise.
+ *
+ * Callbacks of what devices send run on the library's threads, shared by every
+ * session:
+ *   the notice thread: connection notices, vehicle enter/leave, IO, alarm and
+ *     IO-control events, serial and push-channel data, device-group results,
+ *     people counts, stored records of a camera that keeps its white list;
+ *   the result thread: plate and road-site results, face snapshots, stored
+ *     records read through a camera's SQL service, records missed while the
+ *     link was down;
+ *   the network thread, which reads every device: face guide data, talk
+ *     requests and the chunks of a parameter export.
+ * The notice and the result thread each run one callback at a time; a callback
+ * there may call any function, a blocking one too, but holds up the callbacks
+ * queued behind it. A callback on the network thread must return quickly (no
+ * device is read meanwhile); a call that waits for a channel reply fails there
+ * at once. White-list loads, parking-guidance results and searches call back
+ * on the caller's thread inside the call; camera-search callbacks run on the
+ * search thread. KxLPRClient_Cleanup called on a library thread returns at once
+ * and stops nothing.
+ * Records, texts and images handed to a callback are valid only during the
+ * call: copy what you keep. What a callback returns is not used. A callback
+ * queued before KxLPRClient_Close may still run after it (queued plate and
+ * road-site results are dropped); none of the three threads above runs one
+ * after the last KxLPRClient_Cleanup has returned.
+ *
+ * Texts. Plate texts are GB2312, as the camera sends them. Device, OSD and
+ * cloud names and texts, white-list records and parking-guidance fields are
+ * GB2312 on the caller's side and UTF-8 on the device: the library converts
+ * both ways (a text that does not convert fails the call or comes back empty).
+ * Other texts and data pass as bytes, as the device sends them, unless their
+ * comment names an encoding.
+ */
 #ifndef KXLPRSDK_H
 #define KXLPRSDK_H
 
@@ -21,6 +65,9 @@ extern "C" {
 #else
 #define KX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
+/* Pins one member of a public record at its byte offset. */
+#define KX_ASSERT_OFFSET(type, member, offset) \
+    KX_STATIC_ASSERT(offsetof(type, member) == (offset), #type "." #member)
 
 /* ---- Codes and callback kinds ------------------------------------------- */
 
@@ -141,6 +188,25 @@ KX_STATIC_ASSERT(offsetof(ZR_PlateResult, is_fake_plate) == 103, "ZR_PlateResult
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, car_brand) == 120, "ZR_PlateResult.car_brand");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, car_year) == 122, "ZR_PlateResult.car_year");
 KX_STATIC_ASSERT(offsetof(ZR_PlateResult, reserved5) == 124, "ZR_PlateResult.reserved5");
+KX_ASSERT_OFFSET(ZR_RECT, left, 0);
+KX_ASSERT_OFFSET(ZR_RECT, top, 4);
+KX_ASSERT_OFFSET(ZR_RECT, right, 8);
+KX_ASSERT_OFFSET(ZR_RECT, bottom, 12);
+KX_ASSERT_OFFSET(ZR_PlateResult, license, 0);
+KX_ASSERT_OFFSET(ZR_PlateResult, nType, 28);
+KX_ASSERT_OFFSET(ZR_PlateResult, nBright, 36);
+KX_ASSERT_OFFSET(ZR_PlateResult, nDirection, 40);
+KX_ASSERT_OFFSET(ZR_PlateResult, tvUsec, 68);
+KX_ASSERT_OFFSET(ZR_PlateResult, nCarColor, 77);
+KX_ASSERT_OFFSET(ZR_PlateResult, reserved0, 78);
+KX_ASSERT_OFFSET(ZR_PlateResult, min, 85);
+KX_ASSERT_OFFSET(ZR_PlateResult, hour, 86);
+KX_ASSERT_OFFSET(ZR_PlateResult, day, 87);
+KX_ASSERT_OFFSET(ZR_PlateResult, reserved1, 89);
+KX_ASSERT_OFFSET(ZR_PlateResult, reserved2, 96);
+KX_ASSERT_OFFSET(ZR_PlateResult, reserved3, 101);
+KX_ASSERT_OFFSET(ZR_PlateResult, reserved4, 104);
+KX_ASSERT_OFFSET(ZR_PlateResult, car_type, 121);
 
 /* One image handed to a callback. Format 9: encoded bytes as the camera sent
  * them, pitch = their length; format 1: 3-byte pixels, pitch = bytes per row. */
@@ -154,6 +220,10 @@ typedef struct KX_LPRC_IMAGE_INFO {
 
 KX_STATIC_ASSERT(sizeof(KX_LPRC_IMAGE_INFO) == 24, "KX_LPRC_IMAGE_INFO size");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_IMAGE_INFO, pBuffer) == 16, "KX_LPRC_IMAGE_INFO.pBuffer");
+KX_ASSERT_OFFSET(KX_LPRC_IMAGE_INFO, uWidth, 0);
+KX_ASSERT_OFFSET(KX_LPRC_IMAGE_INFO, uHeight, 4);
+KX_ASSERT_OFFSET(KX_LPRC_IMAGE_INFO, uPitch, 8);
+KX_ASSERT_OFFSET(KX_LPRC_IMAGE_INFO, uPixelType, 12);
 
 /* ---- Road-site result --------------------------------------------------- */
 
@@ -208,6 +278,17 @@ KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, clipImgSize) == 344, "ZR_RoadSiteRe
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthUsed) == 352, "ZR_RoadSiteResult.berthUsed");
 KX_STATIC_ASSERT(offsetof(ZR_RoadSiteResult, berthUsedCount) == 736,
                  "ZR_RoadSiteResult.berthUsedCount");
+KX_ASSERT_OFFSET(ZR_BerthStatus, id, 0);
+KX_ASSERT_OFFSET(ZR_BerthStatus, berthState, 4);
+KX_ASSERT_OFFSET(ZR_BerthStatus, license, 8);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, plate, 0);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, berthNumber, 188);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved0, 224);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved1, 252);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved2, 284);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved3, 316);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved4, 348);
+KX_ASSERT_OFFSET(ZR_RoadSiteResult, reserved5, 740);
 
 /* One device of a device-group result. */
 typedef struct IVS_DG_DEVICE_INFO {
@@ -216,6 +297,11 @@ typedef struct IVS_DG_DEVICE_INFO {
     char sn[24];
     uint8_t type; /* 0 input, 1 output */
 } IVS_DG_DEVICE_INFO;
+KX_STATIC_ASSERT(sizeof(IVS_DG_DEVICE_INFO) == 169, "IVS_DG_DEVICE_INFO size");
+KX_ASSERT_OFFSET(IVS_DG_DEVICE_INFO, name, 0);
+KX_ASSERT_OFFSET(IVS_DG_DEVICE_INFO, ip_addr, 128);
+KX_ASSERT_OFFSET(IVS_DG_DEVICE_INFO, sn, 144);
+KX_ASSERT_OFFSET(IVS_DG_DEVICE_INFO, type, 168);
 
 /* ---- Plate module records ----------------------------------------------- */
 
@@ -224,6 +310,8 @@ typedef struct KX_LPRC_PROVINCE_INFO {
     int32_t preset_index; /* -1 when the camera gives none */
 } KX_LPRC_PROVINCE_INFO;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_PROVINCE_INFO) == 132, "KX_LPRC_PROVINCE_INFO size");
+KX_ASSERT_OFFSET(KX_LPRC_PROVINCE_INFO, provinces, 0);
+KX_ASSERT_OFFSET(KX_LPRC_PROVINCE_INFO, preset_index, 128);
 
 /* A point in thousandths of the image width and height. */
 typedef struct KX_LPRC_VERTEX {
@@ -231,6 +319,8 @@ typedef struct KX_LPRC_VERTEX {
     int32_t y;
 } KX_LPRC_VERTEX;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_VERTEX) == 8, "KX_LPRC_VERTEX size");
+KX_ASSERT_OFFSET(KX_LPRC_VERTEX, x, 0);
+KX_ASSERT_OFFSET(KX_LPRC_VERTEX, y, 4);
 
 typedef struct KX_LPRC_VIRTUAL_LOOP {
     uint8_t id;
@@ -247,12 +337,22 @@ typedef struct KX_LPRC_VIRTUAL_LOOP {
 KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOP) == 84, "KX_LPRC_VIRTUAL_LOOP size");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP, vertices) == 36, "KX_LPRC_VIRTUAL_LOOP.vertices");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP, direction) == 68, "KX_LPRC_VIRTUAL_LOOP.direction");
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, enable, 1);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, aux_flag, 2);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, reserved, 3);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, name, 4);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, loop_param, 72);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, max_plate_width, 76);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP, min_plate_width, 80);
 
 typedef struct KX_LPRC_VIRTUAL_LOOPS {
     uint32_t count; /* 0..8 */
     KX_LPRC_VIRTUAL_LOOP loops[8];
 } KX_LPRC_VIRTUAL_LOOPS;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOPS) == 676, "KX_LPRC_VIRTUAL_LOOPS size");
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOPS, count, 0);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOPS, loops, 4);
 
 typedef struct KX_LPRC_VIRTUAL_LOOP_EX {
     uint8_t id;
@@ -270,12 +370,24 @@ typedef struct KX_LPRC_VIRTUAL_LOOP_EX {
 KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOP_EX) == 152, "KX_LPRC_VIRTUAL_LOOP_EX size");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_VIRTUAL_LOOP_EX, direction) == 136,
                  "KX_LPRC_VIRTUAL_LOOP_EX.direction");
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, enable, 1);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, aux_flag, 2);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, reserved, 3);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, name, 4);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, vertex_count, 36);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, vertices, 40);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, loop_param, 140);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, max_plate_width, 144);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOP_EX, min_plate_width, 148);
 
 typedef struct KX_LPRC_VIRTUAL_LOOPS_EX {
     uint32_t count;
     KX_LPRC_VIRTUAL_LOOP_EX loops[8];
 } KX_LPRC_VIRTUAL_LOOPS_EX;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_VIRTUAL_LOOPS_EX) == 1220, "KX_LPRC_VIRTUAL_LOOPS_EX size");
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOPS_EX, count, 0);
+KX_ASSERT_OFFSET(KX_LPRC_VIRTUAL_LOOPS_EX, loops, 4);
 
 typedef struct KX_LPRC_ROI {
     uint8_t id;
@@ -285,6 +397,11 @@ typedef struct KX_LPRC_ROI {
     KX_LPRC_VERTEX vertices[4];
 } KX_LPRC_ROI;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_ROI) == 68, "KX_LPRC_ROI size");
+KX_ASSERT_OFFSET(KX_LPRC_ROI, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_ROI, enable, 1);
+KX_ASSERT_OFFSET(KX_LPRC_ROI, aux_flag, 2);
+KX_ASSERT_OFFSET(KX_LPRC_ROI, reserved, 3);
+KX_ASSERT_OFFSET(KX_LPRC_ROI, vertices, 36);
 
 typedef struct KX_LPRC_ROI_EX {
     uint8_t id;
@@ -295,12 +412,21 @@ typedef struct KX_LPRC_ROI_EX {
     KX_LPRC_VERTEX vertices[12];
 } KX_LPRC_ROI_EX;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_ROI_EX) == 136, "KX_LPRC_ROI_EX size");
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, enable, 1);
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, aux_flag, 2);
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, reserved, 3);
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, vertex_count, 36);
+KX_ASSERT_OFFSET(KX_LPRC_ROI_EX, vertices, 40);
 
 /* The camera's rule table as it travels on the wire; unnamed bytes are kept. */
 typedef struct _KX_IVS_POINT {
     int16_t x; /* Q14 fraction of the image width */
     int16_t y;
 } _KX_IVS_POINT;
+KX_STATIC_ASSERT(sizeof(_KX_IVS_POINT) == 4, "_KX_IVS_POINT size");
+KX_ASSERT_OFFSET(_KX_IVS_POINT, x, 0);
+KX_ASSERT_OFFSET(_KX_IVS_POINT, y, 2);
 
 typedef struct _KX_IVS_POLYGON {
     uint32_t point_count;
@@ -344,6 +470,22 @@ KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, min_plate_width) == 128, "_KX_IVS_RULE.m
 KX_STATIC_ASSERT(offsetof(_KX_IVS_RULE, max_plate_width) == 130, "_KX_IVS_RULE.max_plate_width");
 KX_STATIC_ASSERT(sizeof(_KX_IVS_RULE_CFG) == 1476, "_KX_IVS_RULE_CFG size");
 KX_STATIC_ASSERT(sizeof(_KX_IVS_RULE_CFG_EX) == 3268, "_KX_IVS_RULE_CFG_EX size");
+KX_ASSERT_OFFSET(_KX_IVS_POLYGON, point_count, 0);
+KX_ASSERT_OFFSET(_KX_IVS_POLYGON, points, 4);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, id, 0);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, enable, 1);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, aux_flag, 2);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, reserved0, 3);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, name, 4);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, reserved1, 92);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, loop_param, 121);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, direction, 122);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, reserved2, 123);
+KX_ASSERT_OFFSET(_KX_IVS_RULE, reserved3, 132);
+KX_ASSERT_OFFSET(_KX_IVS_RULE_CFG, rule_count, 0);
+KX_ASSERT_OFFSET(_KX_IVS_RULE_CFG, rules, 4);
+KX_ASSERT_OFFSET(_KX_IVS_RULE_CFG_EX, rule_count, 0);
+KX_ASSERT_OFFSET(_KX_IVS_RULE_CFG_EX, rules, 4);
 
 /* The outputs of one input type; a switch is on when it holds exactly 1. */
 typedef struct KX_LPRC_OutputConfig {
@@ -358,16 +500,29 @@ typedef struct KX_LPRC_OutputConfig {
     KX_InputType input_type;
 } KX_LPRC_OutputConfig;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_OutputConfig) == 36, "KX_LPRC_OutputConfig size");
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_56, 0);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_40, 4);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_150, 8);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_171, 12);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_177, 16);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_173, 20);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_1485, 24);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, out_2485, 28);
+KX_ASSERT_OFFSET(KX_LPRC_OutputConfig, input_type, 32);
 
 typedef struct KX_OutputConfigInfo {
     KX_LPRC_OutputConfig configs[9];
 } KX_OutputConfigInfo;
 KX_STATIC_ASSERT(sizeof(KX_OutputConfigInfo) == 324, "KX_OutputConfigInfo size");
+KX_ASSERT_OFFSET(KX_OutputConfigInfo, configs, 0);
 
 typedef struct KX_PLATE_IO_CTRL {
     int32_t io;
     int32_t ctrl_type;
 } KX_PLATE_IO_CTRL;
+KX_STATIC_ASSERT(sizeof(KX_PLATE_IO_CTRL) == 8, "KX_PLATE_IO_CTRL size");
+KX_ASSERT_OFFSET(KX_PLATE_IO_CTRL, io, 0);
+KX_ASSERT_OFFSET(KX_PLATE_IO_CTRL, ctrl_type, 4);
 
 typedef struct KX_PLATE_IO_RESULT {
     int32_t plate_id;
@@ -376,6 +531,8 @@ typedef struct KX_PLATE_IO_RESULT {
 } KX_PLATE_IO_RESULT;
 KX_STATIC_ASSERT(sizeof(KX_PLATE_IO_RESULT) == 204, "KX_PLATE_IO_RESULT size");
 KX_STATIC_ASSERT(offsetof(KX_PLATE_IO_RESULT, io_ctrl) == 172, "KX_PLATE_IO_RESULT.io_ctrl");
+KX_ASSERT_OFFSET(KX_PLATE_IO_RESULT, plate_id, 0);
+KX_ASSERT_OFFSET(KX_PLATE_IO_RESULT, plate, 4);
 
 /* ---- Encryption --------------------------------------------------------- */
 
@@ -396,18 +553,25 @@ KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, ems_num) == 580,
                  "KX_LPRC_ACTIVE_ENCRYPT.ems_num");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_ACTIVE_ENCRYPT, signature) == 584,
                  "KX_LPRC_ACTIVE_ENCRYPT.signature");
+KX_ASSERT_OFFSET(KX_LPRC_EMS, m_id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_EMS, name, 4);
+KX_ASSERT_OFFSET(KX_LPRC_ACTIVE_ENCRYPT, active_id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_ACTIVE_ENCRYPT, ems, 4);
 
 /* ---- Device information ------------------------------------------------- */
 
 /* Extended hardware information: 16 bytes. */
 typedef struct _KX_FS_INFO_EX {
-    uint8_t unused;
-    uint8_t first_group[7];
-    uint8_t second_group[4]; /* [3] = 1: the camera keeps its white list itself */
-    int32_t board_type;
+    uint8_t reserved;
+    uint8_t oemInfo[7]; /* the first dotted group */
+    uint8_t extInfo[4]; /* the second; [3] = 1: the camera keeps its white list itself */
+    int32_t boardType;
 } _KX_FS_INFO_EX;
 KX_STATIC_ASSERT(sizeof(_KX_FS_INFO_EX) == 16, "_KX_FS_INFO_EX size");
-KX_STATIC_ASSERT(offsetof(_KX_FS_INFO_EX, board_type) == 12, "_KX_FS_INFO_EX.board_type");
+KX_STATIC_ASSERT(offsetof(_KX_FS_INFO_EX, boardType) == 12, "_KX_FS_INFO_EX.boardType");
+KX_ASSERT_OFFSET(_KX_FS_INFO_EX, reserved, 0);
+KX_ASSERT_OFFSET(_KX_FS_INFO_EX, oemInfo, 1);
+KX_ASSERT_OFFSET(_KX_FS_INFO_EX, extInfo, 8);
 
 /* ---- Records of the feature modules (completed with their features) ------ */
 
@@ -449,6 +613,7 @@ typedef struct KX_LPR_WLIST_ROW KX_LPR_WLIST_ROW;
 typedef struct KX_LPR_WLIST_IMPORT_RESULT KX_LPR_WLIST_IMPORT_RESULT;
 
 /* ---- Callback types ----------------------------------------------------- */
+/* On which thread each one runs: see the top of this file. */
 
 typedef void (*CommonNotifyCallBack)(long handle, void* user, KX_LPRC_COMMON_NOTIFY code,
                                      const char* detail);
@@ -479,6 +644,13 @@ typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, 
 /* ==== Frame, opening, plate, trigger, rule and image functions ============= */
 
 /* ---- Start-up, notices, sessions ---------------------------------------- */
+/* The first start starts the library's threads and, when "./log/" in the
+ * current working directory is readable and writable, its log files. The last
+ * clean-up lets queued callbacks run first (at most 30 s), then stops the
+ * threads and drops what is left. Connection notices come from LPR camera
+ * sessions only, on the notice thread, when the 15-second keep-alive finds the
+ * camera gone (4) or back (3); detail is an empty text. Closing a connected LPR
+ * camera sends its logout (one HTTP request). */
 
 /* Counted: only the first call starts the library, only the last clean-up
  * stops it. Call both from one thread, not beside any other call. 0 / -1. */
@@ -499,6 +671,14 @@ KX_API int KxLPRClient_GetSesID(long handle, char* buffer, int size);
 KX_API int KxLPRClient_GetDeviceIP(long handle, char* buffer, int size);
 
 /* ---- Probe and opening -------------------------------------------------- */
+/* The probe and the other calls without a session make one HTTP request each.
+ * KxLPRClient_Open and KxLPRClient_OpenEx probe the device, then open the
+ * session its board type names: 13 or 20 an LPR camera (HTTP login, user and
+ * password 1 to 32 bytes each, then the TCP command channel, port 8131); 21 a
+ * plain video camera (its TCP command channel on port 8131 alone, user and
+ * password unused); any other, or a probe answered with 404, a
+ * parking-guidance device (HTTP login). An open gives 0 when a step fails, the
+ * channel's connection included. */
 
 /* Hardware information over HTTP. mac and serial hold at least 18 bytes.
  * 0 (also for a device that answers 404: board type 0, nothing else written)
@@ -510,9 +690,12 @@ KX_API long KxLPRClient_OpenEx(const char* address, unsigned short http_port, co
                                const char* password, int reserved);
 KX_API long KxLPRClient_Open(const char* address, unsigned short http_port, const char* user,
                              const char* password);
+/* A board-21 device is opened as a parking-guidance device here. */
 /* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera. */
 KX_API long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
                                 const char* password, int reserved, int tcp_port);
+/* Five lookups (one request each; a sixth when the camera serves RTSP on a
+ * port of its own), the probe and an LPR camera's open. */
 /* Through the cloud locating service: the handle; 0 when the login fails; -1
  * for a null text, a failed lookup or a failed probe. reserved has no effect. */
 KX_API long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
@@ -529,6 +712,17 @@ KX_API int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int
                                           const char* mask);
 
 /* ---- Plate results, triggers, rules, recognition options ----------------- */
+/* Plate results reach the plate callback on the result thread, one record a
+ * call (count 1), type from its trigger bits; the camera is subscribed again
+ * each time its channel comes back. image_flag 1 asks for the scene and the
+ * plate close-up with every result, any other value for neither. Both images
+ * are null without image_flag 1 or when the result brings none; otherwise
+ * format 9, the JPEG bytes as the camera sent them (uPitch their length; uWidth
+ * and uHeight are not the picture's size), and a scene without its close-up
+ * comes with a clip image of zeros. Enter/leave events reach their callback on
+ * the notice thread (the plate text as the camera sends it), road-site results
+ * theirs on the result thread with the photographs inside the record. The
+ * other calls are HTTP requests or channel commands. */
 
 /* Stores the callback; a non-null one also subscribes the camera to results
  * (0 when it acknowledged). image_flag selects the images sent with results. */
@@ -536,6 +730,8 @@ KX_API int KxLPRClient_SetPlateInfoCallBack(long handle, PlateInfoCallBack callb
                                             int image_flag);
 KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCallBack callback,
                                                   void* user);
+/* Sends the road-site subscription, for a null callback too; 0 whatever the
+ * camera answers. */
 KX_API int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_ForceTrigger(long handle);
@@ -583,6 +779,7 @@ KX_API int KxLPRClient_QueryPlateIoResultByIDs(long handle, int* ids, KX_PLATE_I
 KX_API int KxLPRClient_ReloadDrawRules(long handle);
 
 /* ---- Snapshots and stored images ---------------------------------------- */
+/* One request to the camera each (HTTP or channel command). */
 
 KX_API int KxLPRClient_SaveSnapImageToJpeg(long handle, const char* path);
 /* The image's byte count, -2 for a buffer too small, -1. */
@@ -630,10 +827,19 @@ KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_DEVICE_LIST, nCount) == 128 * 82, "device
 KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_GROUP_INFO) == 40, "group entry size");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_INFO, szName) == 8, "group name offset");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_YELT_GROUP_LIST, nCount) == 128 * 40, "group count offset");
+KX_ASSERT_OFFSET(KX_LPRC_YELT_DEVICE_INFO, szDeviceAddr, 0);
+KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_DEVICE_LIST) == 10500, "KX_LPRC_YELT_DEVICE_LIST size");
+KX_ASSERT_OFFSET(KX_LPRC_YELT_DEVICE_LIST, devices, 0);
+KX_ASSERT_OFFSET(KX_LPRC_YELT_GROUP_INFO, nGroupId, 0);
+KX_ASSERT_OFFSET(KX_LPRC_YELT_GROUP_INFO, nParentId, 4);
+KX_STATIC_ASSERT(sizeof(KX_LPRC_YELT_GROUP_LIST) == 5124, "KX_LPRC_YELT_GROUP_LIST size");
+KX_ASSERT_OFFSET(KX_LPRC_YELT_GROUP_LIST, groups, 0);
 
 /* ==== Device search, cloud calls, media and image helpers ================== */
 
 /* ---- Device search ------------------------------------------------------ */
+/* The search listens for the cameras' multicast announcements on a thread of
+ * its own and reports each camera (by serial number) once, on that thread. */
 
 /* One camera announcement. The texts are valid only during the call. */
 typedef void (*FindDeviceCallBack)(const char* device_text, const char* sender, unsigned short port,
@@ -648,10 +854,13 @@ typedef void (*FindDeviceCallBackEx)(const char* device_text, const char* sender
 /* 0, or -1 when a search runs already or its thread cannot start. */
 KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user);
 KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user);
+/* The thread ends within its 4-second receive wait. */
 /* Waits for the search thread to end; never call it from a search callback. */
 KX_API void KXLPRClient_StopFindDevice(void);
 
 /* ---- Cloud locating service --------------------------------------------- */
+/* Each call makes one signed request to the locating service (up to 6 s);
+ * KxLPRClient_YELTGetHttpInfo reads the session and sends nothing. */
 
 /* Account login: the account's application id and key. 0 / -1. */
 KX_API int KxLPRClient_YELTGetAppKeyAndID(const char* host, int port, const char* email,
@@ -697,12 +906,20 @@ typedef struct KX_LPRC_DATA_INFO {
     uint8_t uAttr3;
     uint8_t reserved[3]; /* zero */
 } KX_LPRC_DATA_INFO;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_DATA_INFO) == 24, "KX_LPRC_DATA_INFO size");
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, pBuffer, 0);
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, uLength, 8);
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, uAttr1, 12);
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, uAttr2, 16);
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, uAttr3, 20);
+KX_ASSERT_OFFSET(KX_LPRC_DATA_INFO, reserved, 21);
 
 typedef void (*VideoFrameCallBack)(long handle, void* user, const KxYUV420P* frame);
 typedef void (*RealPlayFrameCallBack)(long handle, void* user, const KX_LPRC_IMAGE_INFO* image);
 typedef void (*RealDataCallBack)(long handle, void* user, KX_LPRC_DATA_TYPE type,
                                  const KX_LPRC_DATA_INFO* data);
 
+/* A start first asks the device for its stream address (one request). */
 /* This build has no stream player: every start reports -1. */
 KX_API int KxLPRClient_StartRealPlay(long handle, void* window);
 KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window);
@@ -733,6 +950,7 @@ KX_API int KxLPRClient_GetMjpegURL(long handle, char* buffer, int size);
 KX_API int KxLPRClient_GetSnapShootToJpeg(long handle, const char* file);
 
 /* ---- Image helpers ------------------------------------------------------ */
+/* On the caller's data alone: no device, no waiting. */
 
 /* Standard sizes of the size step; any other value keeps the source size. */
 typedef enum _IMG_SIZE_MODE {
@@ -749,6 +967,12 @@ typedef struct KxImageRGBConst {
     int32_t nPitch; /* bytes per row */
     int32_t nFlag;  /* always 1 */
 } KxImageRGBConst;
+KX_STATIC_ASSERT(sizeof(KxImageRGBConst) == 24, "KxImageRGBConst size");
+KX_ASSERT_OFFSET(KxImageRGBConst, pBuffer, 0);
+KX_ASSERT_OFFSET(KxImageRGBConst, nHeight, 8);
+KX_ASSERT_OFFSET(KxImageRGBConst, nWidth, 12);
+KX_ASSERT_OFFSET(KxImageRGBConst, nPitch, 16);
+KX_ASSERT_OFFSET(KxImageRGBConst, nFlag, 20);
 
 /* Writes the image's pitch bytes as they are (plate images are complete JPEG
  * files). 0, or -1. */
@@ -765,6 +989,11 @@ KX_API int KxLPRClient_JpegDecodeToImage(const void* jpeg, int length, KX_LPRC_I
 /* ==== End of device search, cloud calls, media and image helpers =========== */
 
 /* ==== White list and stored plate records ================================== */
+/* A camera whose probe says it keeps its white list answers these on its TCP
+ * command channel (white-list requests 4 s, stored-record requests 10 s); any
+ * other camera through its SQL service, ports 5566 (white list) and 5567
+ * (records), each exchange up to 4 s, every call opening and closing its
+ * connection. Texts of the records are GB2312. */
 
 /* A calendar date-time; all six -1 when it cannot be represented. */
 typedef struct KX_TM {
@@ -894,6 +1123,58 @@ KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LIMIT) == 16, "KX_LPR_WLIST_LIMIT size");
 KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_SORT_TYPE) == 36, "KX_LPR_WLIST_SORT_TYPE size");
 KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_LOAD_CONDITIONS) == 24, "KX_LPR_WLIST_LOAD_CONDITIONS size");
 KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ENUM_VALUE) == 36, "KX_LPR_WLIST_ENUM_VALUE size");
+KX_ASSERT_OFFSET(KX_TM, year, 0);
+KX_ASSERT_OFFSET(KX_TM, month, 2);
+KX_ASSERT_OFFSET(KX_TM, day, 4);
+KX_ASSERT_OFFSET(KX_TM, hour, 6);
+KX_ASSERT_OFFSET(KX_TM, minute, 8);
+KX_ASSERT_OFFSET(KX_TM, second, 10);
+KX_ASSERT_OFFSET(KX_TM_DAY, hour, 0);
+KX_ASSERT_OFFSET(KX_TM_DAY, minute, 2);
+KX_ASSERT_OFFSET(KX_TM_DAY, second, 4);
+KX_ASSERT_OFFSET(KX_TM_DAY, reserved, 6);
+KX_ASSERT_OFFSET(KX_TM_PERIOD_ITEM, enable, 0);
+KX_ASSERT_OFFSET(KX_TM_PERIOD_ITEM, weekdays, 4);
+KX_ASSERT_OFFSET(KX_TM_PERIOD_ITEM, start, 12);
+KX_ASSERT_OFFSET(KX_TM_PERIOD_ITEM, end, 20);
+KX_ASSERT_OFFSET(KX_TM_PERIOD, enable, 0);
+KX_ASSERT_OFFSET(KX_TM_PERIOD, items, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, keyIndex, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, PlateID, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, CustomerID, 36);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, enable, 40);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, timeEnableFlag, 44);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, timeOverdueFlag, 48);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, timeEnable, 52);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, timeOverdue, 64);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, usingTimeSeg, 76);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, needAlarm, 308);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, Color, 312);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, PlateType, 316);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_VEHICLE, VehicleCode, 320);
+KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_CUSTOMER) == 68, "KX_LPR_WLIST_CUSTOMER size");
+KX_ASSERT_OFFSET(KX_LPR_WLIST_CUSTOMER, CustomerID, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_CUSTOMER, Name, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_ROW, customer, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_ROW, vehicle, 8);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_IMPORT_RESULT, ok, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_IMPORT_RESULT, errorCode, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SEARCH_CONSTRAINT, key, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SEARCH_CONSTRAINT, value, 32);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SEARCH_WHERE, searchType, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SEARCH_WHERE, constraintCount, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SEARCH_WHERE, constraints, 8);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_RANGE_LIMIT, start, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_RANGE_LIMIT, count, 4);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_LIMIT, limitType, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_LIMIT, range, 8);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SORT_TYPE, key, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_SORT_TYPE, sortType, 32);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_LOAD_CONDITIONS, searchWhere, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_LOAD_CONDITIONS, limit, 8);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_LOAD_CONDITIONS, sort, 16);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_ENUM_VALUE, valueId, 0);
+KX_ASSERT_OFFSET(KX_LPR_WLIST_ENUM_VALUE, text, 4);
 
 /* Column names of the camera's white-list tables (search and sort keys). */
 #define KXLPRC_WLIST_COL_VEHICLE_ID "keyIndex"
@@ -915,6 +1196,12 @@ KX_STATIC_ASSERT(sizeof(KX_LPR_WLIST_ENUM_VALUE) == 36, "KX_LPR_WLIST_ENUM_VALUE
 /* ---- Stored plate records -------------------------------------------------
  * Queried records reach the query callback on a dispatcher worker, records
  * missed while the link was down the offline callback, with their image. */
+/* A query returns once the camera has answered; its records follow, without
+ * images, on the notice thread (a camera that keeps its white list) or the
+ * result thread. While an offline callback is set, missed records are fetched
+ * each time the channel comes back and every 30 s, and reach it on the result
+ * thread with the scene alone (a clip image of zeros); image_flag changes
+ * nothing. */
 KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
 KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
                                                    void* user, int image_flag);
@@ -935,6 +1222,7 @@ KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 /* ---- White list -------------------------------------------------------------
  * Loaded vehicles reach the white-list callback on the caller's thread, inside
  * the load call. */
+/* The call returns after its last callback. */
 KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
@@ -992,6 +1280,9 @@ KX_API int KxLPRClient_GetUpdateFileVersion(const char* file, char* version, int
 /* ==== End of white list and stored plate records =========================== */
 
 /* ==== IO lines, serial pass-through and the device push channel ========== */
+/* HTTP requests or channel commands. Input changes, alarms, IO-control
+ * results, serial data and push-channel data reach their callbacks on the
+ * notice thread, as the camera sends them. */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
  * them; entries of io_ctrl beyond the camera's list are zero. */
@@ -1007,6 +1298,7 @@ KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, plate) == 4, "KX_IO_RESULT.plate");
 KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, wl_rlt) == 20, "KX_IO_RESULT.wl_rlt");
 KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, time) == 24, "KX_IO_RESULT.time");
 KX_STATIC_ASSERT(offsetof(KX_IO_RESULT, io_ctrl) == 56, "KX_IO_RESULT.io_ctrl");
+KX_ASSERT_OFFSET(KX_IO_RESULT, plate_id, 0);
 
 /* Output lines 0..15. */
 KX_API int KxLPRClient_SetIOOutput(long handle, unsigned int output, int state);
@@ -1030,6 +1322,7 @@ KX_API int KxLPRClient_HttpTransSend(long handle, const char* path, const char* 
  * first one's handle. */
 KX_API int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callback,
                                    void* user);
+/* 0 once the data is written to the channel; no answer is awaited. */
 KX_API int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int length);
 KX_API int KxLPRClient_SerialStop(int serial_handle);
 KX_API long KxLPRClient_SerialStart_V2(long handle, int channel, SerialRecvCallBack callback,
@@ -1045,6 +1338,10 @@ KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
 
 /* ==== End of IO lines, serial pass-through and the device push channel ==== */
 /* ==== Camera configuration: serial port, video, picture, OSD, lens, LED ==== */
+/* HTTP requests to the camera's CGI or channel commands; a read or a write may
+ * take a few. A plain video camera sends nothing here: frame-size index 3, 25
+ * frames per second and encode type 1 are its fixed answers, the compress mode
+ * reads and writes as 0, everything else gives -1. */
 
 /* One serial port of the camera. */
 struct KX_SERIAL_PARAMETER {
@@ -1054,6 +1351,10 @@ struct KX_SERIAL_PARAMETER {
     int32_t stopbit;  /* 1 or 2 */
 };
 KX_STATIC_ASSERT(sizeof(struct KX_SERIAL_PARAMETER) == 16, "KX_SERIAL_PARAMETER size");
+KX_ASSERT_OFFSET(KX_SERIAL_PARAMETER, baudrate, 0);
+KX_ASSERT_OFFSET(KX_SERIAL_PARAMETER, checkbit, 4);
+KX_ASSERT_OFFSET(KX_SERIAL_PARAMETER, databit, 8);
+KX_ASSERT_OFFSET(KX_SERIAL_PARAMETER, stopbit, 12);
 
 /* On-screen display. Positions travel as x << 16 | y: only 0 to 65535 survive a
  * round trip. The overlay text is GB2312 and ends at its first NUL. */
@@ -1074,6 +1375,22 @@ struct KX_LPRC_OSD_Param {
     int32_t texty;
     char overlaytext[64];
 };
+KX_STATIC_ASSERT(sizeof(KX_LPRC_OSD_Param) == 120, "KX_LPRC_OSD_Param size");
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, datestampenable, 0);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, dateformat, 4);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, datex, 8);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, datey, 12);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, timestampenable, 16);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, tstampformat, 20);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, timex, 24);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, timey, 28);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, logoenable, 32);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, logox, 36);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, logoy, 40);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, textenable, 44);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, textx, 48);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, texty, 52);
+KX_ASSERT_OFFSET(KX_LPRC_OSD_Param, overlaytext, 56);
 
 /* The five switches of the video drawing mode. */
 struct _KX_LPRC_DRAWMODE {
@@ -1084,6 +1401,11 @@ struct _KX_LPRC_DRAWMODE {
     uint8_t drawflag5;
 };
 KX_STATIC_ASSERT(sizeof(struct _KX_LPRC_DRAWMODE) == 5, "_KX_LPRC_DRAWMODE size");
+KX_ASSERT_OFFSET(_KX_LPRC_DRAWMODE, drawflag1, 0);
+KX_ASSERT_OFFSET(_KX_LPRC_DRAWMODE, drawflag2, 1);
+KX_ASSERT_OFFSET(_KX_LPRC_DRAWMODE, drawflag3, 2);
+KX_ASSERT_OFFSET(_KX_LPRC_DRAWMODE, drawflag4, 3);
+KX_ASSERT_OFFSET(_KX_LPRC_DRAWMODE, drawflag5, 4);
 
 /* The device clock. */
 struct KX_DATE_TIME_INFO {
@@ -1095,6 +1417,12 @@ struct KX_DATE_TIME_INFO {
     int32_t second; /* 0-59 */
 };
 KX_STATIC_ASSERT(sizeof(struct KX_DATE_TIME_INFO) == 24, "KX_DATE_TIME_INFO size");
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, year, 0);
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, month, 4);
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, day, 8);
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, hour, 12);
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, minute, 16);
+KX_ASSERT_OFFSET(KX_DATE_TIME_INFO, second, 20);
 
 /* Network settings, texts in dotted form. */
 struct KX_LPRC_NETCFG {
@@ -1105,6 +1433,11 @@ struct KX_LPRC_NETCFG {
     uint16_t httpport;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_NETCFG) == 66, "KX_LPRC_NETCFG size");
+KX_ASSERT_OFFSET(KX_LPRC_NETCFG, netip, 0);
+KX_ASSERT_OFFSET(KX_LPRC_NETCFG, netmask, 16);
+KX_ASSERT_OFFSET(KX_LPRC_NETCFG, gateway, 32);
+KX_ASSERT_OFFSET(KX_LPRC_NETCFG, dnsip, 48);
+KX_ASSERT_OFFSET(KX_LPRC_NETCFG, httpport, 64);
 
 KX_API int KxLPRClient_SetSerialParameter(long handle, int port, const KX_SERIAL_PARAMETER* param);
 KX_API int KxLPRClient_GetSerialParameter(long handle, int port, KX_SERIAL_PARAMETER* param);
@@ -1162,6 +1495,11 @@ KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
 
 /* ==== End of camera configuration ========================================== */
 /* ==== Video cameras: recorded-video search ================================= */
+/* A plain video camera's session is its TCP command channel alone: it
+ * reconnects by itself (a loss within 2 s of the previous one waits 5 s),
+ * sends no connection notices, and offers voice, talk requests, the
+ * recorded-video search and the fixed video answers; other feature calls give
+ * -1. */
 
 #define KX_TOV_RECORD_VIDEO_MAX 100
 
@@ -1189,6 +1527,8 @@ KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_ROW, time) == 208, "recording time
 KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, count) == 4, "recording count offset");
 KX_STATIC_ASSERT(offsetof(KX_TOV_RECORD_VIDEO_INFO, rows) == 8, "recording rows offset");
 KX_STATIC_ASSERT(sizeof(KX_TOV_RECORD_VIDEO_INFO) == 8 + 100 * 228, "recording page size");
+KX_ASSERT_OFFSET(KX_TOV_RECORD_VIDEO_ROW, file_name, 0);
+KX_ASSERT_OFFSET(KX_TOV_RECORD_VIDEO_INFO, total, 0);
 
 /* One page (at most 100 recordings) of the recordings of one sub type between
  * two times, as the camera reads them; page numbers and sub types are passed
@@ -1202,6 +1542,10 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
 /* ==== End of video cameras ================================================= */
 
 /* ==== Voice, device groups and result encryption ========================= */
+/* Channel commands (KxLPRClient_AesCtrDecrypt sends nothing). Device-group
+ * results reach the group callback on the notice thread (record_type 0 input,
+ * 1 output; records and devices valid for the call); the camera is asked for
+ * them again each time its channel comes back. */
 
 /* interval 0..5000, volume 0..100, male 0 or 1. The text's bytes are spoken
  * as they are. */
@@ -1242,6 +1586,11 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 /* ==== End of voice, device groups and result encryption =================== */
 
 /* ==== Face-capture and people-counting cameras ============================ */
+/* Settings and queries are HTTP requests or channel commands. Face snapshots
+ * reach the face callback on the result thread with their pictures; people
+ * counts and area counts theirs on the notice thread; guide data the guide
+ * callback on the network thread. Records and pictures are valid for the
+ * call. */
 
 typedef struct tagZR_FaceRect {
     int16_t left;
@@ -1299,6 +1648,26 @@ KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, snapshot) == 6080, "tagZR_FaceResult
 KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, serialno) == 6112, "tagZR_FaceResult.serialno");
 KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, person_num) == 6144, "tagZR_FaceResult.person_num");
 KX_STATIC_ASSERT(offsetof(tagZR_FaceResult, have_mask) == 6149, "tagZR_FaceResult.have_mask");
+KX_ASSERT_OFFSET(tagZR_FaceRect, left, 0);
+KX_ASSERT_OFFSET(tagZR_FaceRect, top, 2);
+KX_ASSERT_OFFSET(tagZR_FaceRect, right, 4);
+KX_ASSERT_OFFSET(tagZR_FaceRect, bottom, 6);
+KX_ASSERT_OFFSET(tagZR_FaceItem, face_id, 0);
+KX_ASSERT_OFFSET(tagZR_FaceItem, confidence, 4);
+KX_ASSERT_OFFSET(tagZR_FaceItem, eye_dist, 6);
+KX_ASSERT_OFFSET(tagZR_FaceItem, yaw, 8);
+KX_ASSERT_OFFSET(tagZR_FaceItem, pitch, 10);
+KX_ASSERT_OFFSET(tagZR_FaceItem, roll, 12);
+KX_ASSERT_OFFSET(tagZR_FaceItem, data_type, 13);
+KX_ASSERT_OFFSET(tagZR_FacePicture, type, 0);
+KX_ASSERT_OFFSET(tagZR_FacePicture, data, 16);
+KX_ASSERT_OFFSET(tagZR_FaceResult, trigger, 0);
+KX_ASSERT_OFFSET(tagZR_FaceResult, datetime, 1);
+KX_ASSERT_OFFSET(tagZR_FaceResult, sex, 6145);
+KX_ASSERT_OFFSET(tagZR_FaceResult, age, 6146);
+KX_ASSERT_OFFSET(tagZR_FaceResult, have_hat, 6147);
+KX_ASSERT_OFFSET(tagZR_FaceResult, have_glasses, 6148);
+KX_ASSERT_OFFSET(tagZR_FaceResult, reserved, 6150);
 
 /* The people count of an area: 184 bytes. time may fill all 20 bytes
  * without a terminating zero. */
@@ -1314,6 +1683,9 @@ KX_STATIC_ASSERT(sizeof(ZR_AreaCountResult) == 184, "ZR_AreaCountResult size");
 KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, people_num) == 20, "ZR_AreaCountResult.people_num");
 KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image) == 40, "ZR_AreaCountResult.image");
 KX_STATIC_ASSERT(offsetof(ZR_AreaCountResult, image_len) == 48, "ZR_AreaCountResult.image_len");
+KX_ASSERT_OFFSET(ZR_AreaCountResult, time, 0);
+KX_ASSERT_OFFSET(ZR_AreaCountResult, reserved1, 24);
+KX_ASSERT_OFFSET(ZR_AreaCountResult, reserved2, 52);
 
 typedef struct tagZR_FaceGuideData {
     int16_t definition;
@@ -1322,6 +1694,10 @@ typedef struct tagZR_FaceGuideData {
     tagZR_FaceRect rect;
 } tagZR_FaceGuideData;
 KX_STATIC_ASSERT(sizeof(tagZR_FaceGuideData) == 16, "tagZR_FaceGuideData size");
+KX_ASSERT_OFFSET(tagZR_FaceGuideData, definition, 0);
+KX_ASSERT_OFFSET(tagZR_FaceGuideData, confidence, 2);
+KX_ASSERT_OFFSET(tagZR_FaceGuideData, face_num, 4);
+KX_ASSERT_OFFSET(tagZR_FaceGuideData, rect, 8);
 
 typedef struct tagZR_FaceVideoDaynightParam {
     int16_t brightness;
@@ -1344,6 +1720,18 @@ KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, begin_time) == 22,
                  "tagZR_FaceVideoDaynightParam.begin_time");
 KX_STATIC_ASSERT(offsetof(tagZR_FaceVideoDaynightParam, alarm_status) == 54,
                  "tagZR_FaceVideoDaynightParam.alarm_status");
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, brightness, 0);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, contrast, 2);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, saturation, 4);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, sharpness, 6);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, max_gain, 8);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, max_exposure, 10);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, flip, 12);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, daynight_type, 14);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, distance_level, 16);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, sensitivity, 18);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, filter_time, 20);
+KX_ASSERT_OFFSET(tagZR_FaceVideoDaynightParam, end_time, 38);
 
 typedef struct tagZR_FaceSDInfo {
     int32_t reserved;
@@ -1353,12 +1741,18 @@ typedef struct tagZR_FaceSDInfo {
 } tagZR_FaceSDInfo;
 KX_STATIC_ASSERT(sizeof(tagZR_FaceSDInfo) == 24, "tagZR_FaceSDInfo size");
 KX_STATIC_ASSERT(offsetof(tagZR_FaceSDInfo, used) == 8, "tagZR_FaceSDInfo.used");
+KX_ASSERT_OFFSET(tagZR_FaceSDInfo, reserved, 0);
+KX_ASSERT_OFFSET(tagZR_FaceSDInfo, state, 4);
+KX_ASSERT_OFFSET(tagZR_FaceSDInfo, total_size, 16);
 
 /* Points in per-mille of the image (0..1000) on the caller's side. */
 typedef struct tagZR_FacePoint {
     uint16_t x;
     uint16_t y;
 } tagZR_FacePoint;
+KX_STATIC_ASSERT(sizeof(tagZR_FacePoint) == 4, "tagZR_FacePoint size");
+KX_ASSERT_OFFSET(tagZR_FacePoint, x, 0);
+KX_ASSERT_OFFSET(tagZR_FacePoint, y, 2);
 
 typedef struct tagZR_FacePolygon {
     uint8_t id;
@@ -1389,6 +1783,18 @@ KX_STATIC_ASSERT(offsetof(tagZR_FacePolygon, point) == 4, "tagZR_FacePolygon.poi
 KX_STATIC_ASSERT(sizeof(tagZR_FaceShieldArea) == 178, "tagZR_FaceShieldArea size");
 KX_STATIC_ASSERT(sizeof(tagZR_FaceRuleArea) == 46, "tagZR_FaceRuleArea size");
 KX_STATIC_ASSERT(sizeof(tagZR_FaceFlowStatistic) == 36, "tagZR_FaceFlowStatistic size");
+KX_ASSERT_OFFSET(tagZR_FacePolygon, id, 0);
+KX_ASSERT_OFFSET(tagZR_FacePolygon, enable, 1);
+KX_ASSERT_OFFSET(tagZR_FacePolygon, point_num, 2);
+KX_ASSERT_OFFSET(tagZR_FaceShieldArea, polygon_num, 0);
+KX_ASSERT_OFFSET(tagZR_FaceShieldArea, polygon, 2);
+KX_ASSERT_OFFSET(tagZR_FaceRuleArea, polygon_num, 0);
+KX_ASSERT_OFFSET(tagZR_FaceRuleArea, polygon, 2);
+KX_ASSERT_OFFSET(tagZR_FaceFlowStatistic, is_open, 0);
+KX_ASSERT_OFFSET(tagZR_FaceFlowStatistic, is_area1, 1);
+KX_ASSERT_OFFSET(tagZR_FaceFlowStatistic, is_area2, 2);
+KX_ASSERT_OFFSET(tagZR_FaceFlowStatistic, point_num, 3);
+KX_ASSERT_OFFSET(tagZR_FaceFlowStatistic, point, 4);
 
 typedef void (*FaceResultCallBack)(long handle, tagZR_FaceResult* result, void* user);
 typedef void (*FaceCountStatCallBack)(long handle, int area1_count, int area2_count, void* user);
@@ -1417,6 +1823,8 @@ typedef struct tagZR_FaceCvbsParam {
     int32_t cvbs_signal_sys;
 } tagZR_FaceCvbsParam;
 KX_STATIC_ASSERT(sizeof(tagZR_FaceCvbsParam) == 8, "tagZR_FaceCvbsParam size");
+KX_ASSERT_OFFSET(tagZR_FaceCvbsParam, cvbs, 0);
+KX_ASSERT_OFFSET(tagZR_FaceCvbsParam, cvbs_signal_sys, 4);
 
 /* Area people counting: 68 bytes. The polygon's point_num and points are
  * used (per-mille), its id and enable are not. */
@@ -1432,6 +1840,12 @@ typedef struct KX_FACE_AREA_COUNT_PARAM {
 KX_STATIC_ASSERT(sizeof(KX_FACE_AREA_COUNT_PARAM) == 68, "KX_FACE_AREA_COUNT_PARAM size");
 KX_STATIC_ASSERT(offsetof(KX_FACE_AREA_COUNT_PARAM, polygon) == 24,
                  "KX_FACE_AREA_COUNT_PARAM.polygon");
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, is_open, 0);
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, is_osd, 4);
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, is_alarm, 8);
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, is_save_pic, 12);
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, alarm_peple_cnt, 16);
+KX_ASSERT_OFFSET(KX_FACE_AREA_COUNT_PARAM, alarm_internal, 20);
 
 KX_API int KxLPRClient_FaceGetAreaTrip(long handle, int* area1_count, int* area2_count);
 /* Asks nothing: 0 on a connected LPR camera session. */
@@ -1491,10 +1905,42 @@ KX_STATIC_ASSERT(sizeof(KX_WIFI_SEARCH_ITMES) == 5124, "KX_WIFI_SEARCH_ITMES siz
 KX_STATIC_ASSERT(sizeof(KX_LINK_WIFI_INFO) == 180, "KX_LINK_WIFI_INFO size");
 KX_STATIC_ASSERT(offsetof(KX_LINK_WIFI_INFO, status) == 176, "KX_LINK_WIFI_INFO.status");
 KX_STATIC_ASSERT(sizeof(KX_WIFI_PROPERTY) == 144, "KX_WIFI_PROPERTY size");
+KX_ASSERT_OFFSET(KX_WIFI_CFG, priority, 0);
+KX_ASSERT_OFFSET(KX_WIFI_CFG, wifi_enable, 4);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, ssid, 0);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, quality, 32);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, apmac, 36);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, channel, 68);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, maxbitrate, 72);
+KX_ASSERT_OFFSET(KX_WIFI_ITEM, encry_mode, 76);
+KX_ASSERT_OFFSET(KX_WIFI_SEARCH_ITMES, item, 0);
+KX_ASSERT_OFFSET(KX_WIFI_SEARCH_ITMES, reserved, 5120);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, mode, 0);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, ssid, 4);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, pwd, 36);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, encry_type, 68);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, encry_mode, 72);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, apmac, 76);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, ip_way, 108);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, ip, 112);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, mask, 128);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, gateway, 144);
+KX_ASSERT_OFFSET(KX_LINK_WIFI_INFO, dns, 160);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, wifi_enable, 0);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, priority, 4);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, status, 8);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, ssid, 12);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, apmc, 44);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, ip_way, 76);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, ip, 80);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, mask, 96);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, gateway, 112);
+KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, dns, 128);
 
 KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
 /* Plays a sound file stored on the camera; volume 1..100. */
 KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
+/* Returns once the upload has started; it runs on a thread of its own. */
 /* Uploads a wave file; the state reads 0 idle, 2 uploading, 1 accepted, -1
  * refused or failed. */
 KX_API int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path);
@@ -1564,6 +2010,28 @@ KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_ITEM, have_glasses) == 76,
                  "KX_FACE_RECORD_ITEM.have_glasses");
 KX_STATIC_ASSERT(sizeof(KX_FACE_RECORD_RESULT) == 12 + 100 * 80, "KX_FACE_RECORD_RESULT size");
 KX_STATIC_ASSERT(offsetof(KX_FACE_RECORD_RESULT, item) == 12, "KX_FACE_RECORD_RESULT.item");
+KX_ASSERT_OFFSET(KX_PIC_LIST_ITEM, file_name, 0);
+KX_ASSERT_OFFSET(KX_PIC_LIST_ITEM, pic_type, 132);
+KX_ASSERT_OFFSET(KX_PIC_LIST_RESULT, total, 0);
+KX_ASSERT_OFFSET(KX_PIC_LIST_RESULT, count, 4);
+KX_ASSERT_OFFSET(KX_FACE_QUERY_CONDITION, sex, 0);
+KX_ASSERT_OFFSET(KX_FACE_QUERY_CONDITION, age, 4);
+KX_ASSERT_OFFSET(KX_FACE_QUERY_CONDITION, have_hat, 8);
+KX_ASSERT_OFFSET(KX_FACE_QUERY_CONDITION, have_glasses, 12);
+KX_ASSERT_OFFSET(KX_FACE_QUERY_CONDITION, have_mask, 16);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, id, 0);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, trigger, 4);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, have_mask, 8);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, index, 48);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, feature_type, 52);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, confidence, 56);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, eye_dist, 60);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, sex, 64);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, age, 68);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_ITEM, have_hat, 72);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_RESULT, total, 0);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_RESULT, records_total, 4);
+KX_ASSERT_OFFSET(KX_FACE_RECORD_RESULT, reserved, 8);
 
 /* Picture list (camera port 9527) and face records (camera port 80); times are
  * non-empty texts. */
@@ -1577,6 +2045,12 @@ KX_API int KxLPRClient_FaceQueryReccordData(long handle, int data_type, int page
 
 /* ==== End of face-capture and people-counting cameras ===================== */
 /* ==== Parking-guidance devices ============================================= */
+/* A parking-guidance session speaks HTTP alone, one or a few requests a call;
+ * when the device answers that it wants a new login, the session logs in again
+ * and repeats the request once. KxPGS_Sdk_Open also reads the device's parking
+ * frames. No callback runs on a library thread: results and searches call back
+ * on the caller's thread inside the call. Texts are GB2312 here, UTF-8 on the
+ * device. */
 
 /* KX_DATE_TIME_INFO: see the camera configuration block. */
 
@@ -1590,6 +2064,12 @@ typedef struct KX_DEVICE_TIME {
     int32_t d_sec;
 } KX_DEVICE_TIME;
 KX_STATIC_ASSERT(sizeof(KX_DEVICE_TIME) == 24, "KX_DEVICE_TIME size");
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_year, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_mon, 4);
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_day, 8);
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_hour, 12);
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_min, 16);
+KX_ASSERT_OFFSET(KX_DEVICE_TIME, d_sec, 20);
 
 /* The corners of a parking frame, corner 4 before corner 3: 32 bytes. */
 typedef struct KX_RECT_POINT {
@@ -1603,6 +2083,14 @@ typedef struct KX_RECT_POINT {
     int32_t pointy3;
 } KX_RECT_POINT;
 KX_STATIC_ASSERT(sizeof(KX_RECT_POINT) == 32, "KX_RECT_POINT size");
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointx1, 0);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointy1, 4);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointx2, 8);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointy2, 12);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointx4, 16);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointy4, 20);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointx3, 24);
+KX_ASSERT_OFFSET(KX_RECT_POINT, pointy3, 28);
 
 /* One parking frame: a named quadrilateral of the snapshot, on or off (164
  * bytes). Corners 1 and 2 lie on the side of the smaller x values (1 above 2),
@@ -1625,6 +2113,12 @@ KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, parkingframeenable) == 128,
 KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx1) == 132, "KX_PARKING_AREA_CFG.pointx1");
 KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointx4) == 148, "KX_PARKING_AREA_CFG.pointx4");
 KX_STATIC_ASSERT(offsetof(KX_PARKING_AREA_CFG, pointy3) == 160, "KX_PARKING_AREA_CFG.pointy3");
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, parkingframename, 0);
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, pointy1, 136);
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, pointx2, 140);
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, pointy2, 144);
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, pointy4, 152);
+KX_ASSERT_OFFSET(KX_PARKING_AREA_CFG, pointx3, 156);
 
 /* Start-up and shut-down, shared and counted with KxLPRClient_Setup/Cleanup. */
 KX_API int KxPGS_Sdk_SetUp(void);
@@ -1700,6 +2194,32 @@ KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, license) == 180,
 KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, sec) == 256, "KX_SINGLE_PARKING_INFO.sec");
 KX_STATIC_ASSERT(offsetof(KX_SINGLE_PARKING_INFO, smallimage) == 264,
                  "KX_SINGLE_PARKING_INFO.smallimage");
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, triggerflag, 0);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, ischange, 4);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, isparkingin, 8);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, triggertype, 12);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, occupysplitline, 16);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, parkingstatus, 148);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, bright, 152);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, carBright, 156);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, carColor, 160);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, colorType, 164);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, colorValue, 168);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, confidence, 172);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, direction, 176);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, type, 212);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, left, 216);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, top, 220);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, right, 224);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, bottom, 228);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dyear, 232);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dmon, 236);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dday, 240);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dhour, 244);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dmin, 248);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, dsec, 252);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, usec, 260);
+KX_ASSERT_OFFSET(KX_SINGLE_PARKING_INFO, smallimagelen, 272);
 
 /* One scene with up to six spaces: 1704 bytes. The images belong to the
  * library. */
@@ -1712,6 +2232,8 @@ typedef struct KX_PARKING_INFO {
 KX_STATIC_ASSERT(sizeof(KX_PARKING_INFO) == 1704, "KX_PARKING_INFO size");
 KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, parkinginfo) == 8, "KX_PARKING_INFO.parkinginfo");
 KX_STATIC_ASSERT(offsetof(KX_PARKING_INFO, bigimage) == 1688, "KX_PARKING_INFO.bigimage");
+KX_ASSERT_OFFSET(KX_PARKING_INFO, parkingnum, 0);
+KX_ASSERT_OFFSET(KX_PARKING_INFO, bigimagelen, 1696);
 
 typedef void (*ParkingResultCallBack)(long handle, KX_PARKING_INFO* info, void* user);
 
@@ -1737,6 +2259,13 @@ typedef struct KX_SERIAL_EXT_PARAMETER {
     uint16_t l_addr;
 } KX_SERIAL_EXT_PARAMETER;
 KX_STATIC_ASSERT(sizeof(KX_SERIAL_EXT_PARAMETER) == 14, "KX_SERIAL_EXT_PARAMETER size");
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, proto, 0);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, f_ena, 2);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, f_addr, 4);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, r_ena, 6);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, r_addr, 8);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, l_ena, 10);
+KX_ASSERT_OFFSET(KX_SERIAL_EXT_PARAMETER, l_addr, 12);
 
 /* One item of the RS-485 push: code 1..17 names it, any other code marks an
  * empty entry. */
@@ -1744,6 +2273,9 @@ typedef struct KX_SERIAL_PROTOCOL_ITEM {
     int32_t code;
     int32_t value;
 } KX_SERIAL_PROTOCOL_ITEM;
+KX_STATIC_ASSERT(sizeof(KX_SERIAL_PROTOCOL_ITEM) == 8, "KX_SERIAL_PROTOCOL_ITEM size");
+KX_ASSERT_OFFSET(KX_SERIAL_PROTOCOL_ITEM, code, 0);
+KX_ASSERT_OFFSET(KX_SERIAL_PROTOCOL_ITEM, value, 4);
 
 /* The RS-485 push protocol: 264 bytes. A read overwrites only the start of the
  * texts and only the entries it stores: clear the record first. */
@@ -1754,6 +2286,8 @@ typedef struct KX_SERIAL_PROTOCOL_CFG {
 } KX_SERIAL_PROTOCOL_CFG;
 KX_STATIC_ASSERT(sizeof(KX_SERIAL_PROTOCOL_CFG) == 264, "KX_SERIAL_PROTOCOL_CFG size");
 KX_STATIC_ASSERT(offsetof(KX_SERIAL_PROTOCOL_CFG, header) == 136, "KX_SERIAL_PROTOCOL_CFG.header");
+KX_ASSERT_OFFSET(KX_SERIAL_PROTOCOL_CFG, items, 0);
+KX_ASSERT_OFFSET(KX_SERIAL_PROTOCOL_CFG, end, 200);
 
 /* Serial port 2 of the device. */
 KX_API int KxPGS_Sdk_SetSerialParam(long handle, const KX_SERIAL_PARAMETER* param);
@@ -1776,6 +2310,10 @@ typedef struct KX_PARKING_DEVICE_NET_CFG {
     char dnsserver[32]; /* may be empty */
 } KX_PARKING_DEVICE_NET_CFG;
 KX_STATIC_ASSERT(sizeof(KX_PARKING_DEVICE_NET_CFG) == 128, "KX_PARKING_DEVICE_NET_CFG size");
+KX_ASSERT_OFFSET(KX_PARKING_DEVICE_NET_CFG, deviceip, 0);
+KX_ASSERT_OFFSET(KX_PARKING_DEVICE_NET_CFG, netmask, 32);
+KX_ASSERT_OFFSET(KX_PARKING_DEVICE_NET_CFG, gateway, 64);
+KX_ASSERT_OFFSET(KX_PARKING_DEVICE_NET_CFG, dnsserver, 96);
 
 KX_API int KxPGS_Sdk_SetDeviceTime(long handle, const KX_DEVICE_TIME* time);
 KX_API int KxPGS_Sdk_GetDeviceTime(long handle, KX_DEVICE_TIME* time);
@@ -1794,6 +2332,7 @@ KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
 /* ==== End of parking-guidance devices ======================================= */
 
 /* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
+/* HTTP requests: JSON posts and JSON CGI reads. */
 
 /* Encoding parameters of one stream. */
 struct KX_LPRC_R_ENCODE_PARAM {
@@ -1807,6 +2346,14 @@ struct KX_LPRC_R_ENCODE_PARAM {
     int32_t video_quality;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM) == 32, "KX_LPRC_R_ENCODE_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, default_stream, 0);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, reserved, 4);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, resolution, 8);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, frame_rate, 12);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, encode_type, 16);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, rate_type, 20);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, data_rate, 24);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM, video_quality, 28);
 
 /* One choice of a property list; content at most 30 characters. */
 typedef struct KX_LPRC_PROP_CHOICE {
@@ -1814,6 +2361,8 @@ typedef struct KX_LPRC_PROP_CHOICE {
     char content[32];
 } KX_LPRC_PROP_CHOICE;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_PROP_CHOICE) == 36, "KX_LPRC_PROP_CHOICE size");
+KX_ASSERT_OFFSET(KX_LPRC_PROP_CHOICE, type, 0);
+KX_ASSERT_OFFSET(KX_LPRC_PROP_CHOICE, content, 4);
 
 struct KX_LPRC_R_ENCODE_PARAM_PROPERTY {
     int32_t reserved1;
@@ -1829,6 +2378,16 @@ struct KX_LPRC_R_ENCODE_PARAM_PROPERTY {
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_ENCODE_PARAM_PROPERTY) == 648,
                  "KX_LPRC_R_ENCODE_PARAM_PROPERTY size");
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, reserved1, 0);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, resolution_default, 4);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, resolution_types, 8);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, frame_rate_default, 440);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, frame_rate_min, 444);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, frame_rate_max, 448);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, reserved2, 452);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, data_rate_default, 636);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, data_rate_min, 640);
+KX_ASSERT_OFFSET(KX_LPRC_R_ENCODE_PARAM_PROPERTY, data_rate_max, 644);
 
 /* Picture parameters. */
 struct KX_LPRC_R_VIDEO_PARAM {
@@ -1847,6 +2406,19 @@ struct KX_LPRC_R_VIDEO_PARAM {
     int32_t night_mode;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_R_VIDEO_PARAM) == 52, "KX_LPRC_R_VIDEO_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, brightness, 0);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, contrast, 4);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, saturation, 8);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, sharpness, 12);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, hue, 16);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, exposure, 20);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, max_exposure, 24);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, gain, 28);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, max_gain, 32);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, denoise, 36);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, flip, 40);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, frequency, 44);
+KX_ASSERT_OFFSET(KX_LPRC_R_VIDEO_PARAM, night_mode, 48);
 
 /* One LED time window; the times are the camera's texts. */
 typedef struct KX_LPRC_TIME_CTRL {
@@ -1856,6 +2428,12 @@ typedef struct KX_LPRC_TIME_CTRL {
     int32_t led_level;
     int32_t timectrl_enable; /* 1 enabled */
 } KX_LPRC_TIME_CTRL;
+KX_STATIC_ASSERT(sizeof(KX_LPRC_TIME_CTRL) == 44, "KX_LPRC_TIME_CTRL size");
+KX_ASSERT_OFFSET(KX_LPRC_TIME_CTRL, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_TIME_CTRL, time_begin, 4);
+KX_ASSERT_OFFSET(KX_LPRC_TIME_CTRL, time_end, 20);
+KX_ASSERT_OFFSET(KX_LPRC_TIME_CTRL, led_level, 36);
+KX_ASSERT_OFFSET(KX_LPRC_TIME_CTRL, timectrl_enable, 40);
 
 struct KX_LPRC_CTRL_PARAM {
     int32_t led_mode;
@@ -1863,6 +2441,9 @@ struct KX_LPRC_CTRL_PARAM {
     KX_LPRC_TIME_CTRL time_ctrl[3];
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_CTRL_PARAM) == 140, "KX_LPRC_CTRL_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_CTRL_PARAM, led_mode, 0);
+KX_ASSERT_OFFSET(KX_LPRC_CTRL_PARAM, led_level, 4);
+KX_ASSERT_OFFSET(KX_LPRC_CTRL_PARAM, time_ctrl, 8);
 
 /* The camera's live display values. */
 struct KX_LPRC_REALTIME_SHOW_PARAM {
@@ -1873,6 +2454,10 @@ struct KX_LPRC_REALTIME_SHOW_PARAM {
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_REALTIME_SHOW_PARAM) == 16,
                  "KX_LPRC_REALTIME_SHOW_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_REALTIME_SHOW_PARAM, realtime_result, 0);
+KX_ASSERT_OFFSET(KX_LPRC_REALTIME_SHOW_PARAM, virtualloop_area, 4);
+KX_ASSERT_OFFSET(KX_LPRC_REALTIME_SHOW_PARAM, plate_pos, 8);
+KX_ASSERT_OFFSET(KX_LPRC_REALTIME_SHOW_PARAM, distance, 12);
 
 /* One user OSD line; the text travels unconverted. */
 typedef struct KX_LPRC_USER_OSD_LINE {
@@ -1883,6 +2468,11 @@ typedef struct KX_LPRC_USER_OSD_LINE {
     char text[64];
 } KX_LPRC_USER_OSD_LINE;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_USER_OSD_LINE) == 68, "KX_LPRC_USER_OSD_LINE size");
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_LINE, id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_LINE, display, 1);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_LINE, color, 2);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_LINE, front_size, 3);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_LINE, text, 4);
 
 struct KX_LPRC_USER_OSD_PARAM {
     int32_t x_pos;
@@ -1890,6 +2480,9 @@ struct KX_LPRC_USER_OSD_PARAM {
     KX_LPRC_USER_OSD_LINE lines[3];
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_PARAM) == 212, "KX_LPRC_USER_OSD_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_PARAM, x_pos, 0);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_PARAM, y_pos, 4);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_PARAM, lines, 8);
 
 struct KX_LPRC_USER_OSD_EX_PARAM {
     int32_t x_pos;
@@ -1897,6 +2490,9 @@ struct KX_LPRC_USER_OSD_EX_PARAM {
     KX_LPRC_USER_OSD_LINE lines[4];
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_USER_OSD_EX_PARAM) == 280, "KX_LPRC_USER_OSD_EX_PARAM size");
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_EX_PARAM, x_pos, 0);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_EX_PARAM, y_pos, 4);
+KX_ASSERT_OFFSET(KX_LPRC_USER_OSD_EX_PARAM, lines, 8);
 
 /* One manual plate result; texts in GB2312. type and color -1: not given. */
 typedef struct KX_LPRC_MANU_PLATE_ITEM {
@@ -1907,6 +2503,11 @@ typedef struct KX_LPRC_MANU_PLATE_ITEM {
     int8_t color;
 } KX_LPRC_MANU_PLATE_ITEM;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_MANU_PLATE_ITEM) == 54, "KX_LPRC_MANU_PLATE_ITEM size");
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_ITEM, src, 0);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_ITEM, dst, 16);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_ITEM, time, 32);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_ITEM, type, 52);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_ITEM, color, 53);
 
 struct tagKX_LPRC_MANU_PLATE_RESULT {
     uint16_t manu_enable; /* 1 enables */
@@ -1915,6 +2516,9 @@ struct tagKX_LPRC_MANU_PLATE_RESULT {
 };
 KX_STATIC_ASSERT(sizeof(struct tagKX_LPRC_MANU_PLATE_RESULT) == 2704,
                  "tagKX_LPRC_MANU_PLATE_RESULT size");
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_RESULT, manu_enable, 0);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_RESULT, count, 2);
+KX_ASSERT_OFFSET(KX_LPRC_MANU_PLATE_RESULT, results, 4);
 
 typedef struct KX_LPRC_STREAM_ENCODE_PROP {
     int32_t stream_id;
@@ -1934,6 +2538,21 @@ typedef struct KX_LPRC_STREAM_ENCODE_PROP {
     KX_LPRC_PROP_CHOICE encode_type[5];
 } KX_LPRC_STREAM_ENCODE_PROP;
 KX_STATIC_ASSERT(sizeof(KX_LPRC_STREAM_ENCODE_PROP) == 1268, "KX_LPRC_STREAM_ENCODE_PROP size");
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, stream_id, 0);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, resolution_default, 4);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, resolution, 8);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, frame_rate_default, 440);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, frame_rate_min, 444);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, frame_rate_max, 448);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, rate_type_default, 452);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, rate_type, 456);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, data_rate_default, 636);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, data_rate_min, 640);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, data_rate_max, 644);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, video_quality_default, 648);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, video_quality, 652);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, encode_type_default, 1084);
+KX_ASSERT_OFFSET(KX_LPRC_STREAM_ENCODE_PROP, encode_type, 1088);
 
 struct KX_LPRC_ENCODE_PROP {
     int32_t encode_stream_default;
@@ -1941,12 +2560,17 @@ struct KX_LPRC_ENCODE_PROP {
     KX_LPRC_STREAM_ENCODE_PROP streams[5];
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_ENCODE_PROP) == 6524, "KX_LPRC_ENCODE_PROP size");
+KX_ASSERT_OFFSET(KX_LPRC_ENCODE_PROP, encode_stream_default, 0);
+KX_ASSERT_OFFSET(KX_LPRC_ENCODE_PROP, encode_stream, 4);
+KX_ASSERT_OFFSET(KX_LPRC_ENCODE_PROP, streams, 184);
 
 struct KX_LPRC_LED_PROP {
     KX_LPRC_PROP_CHOICE led_level[10];
     KX_LPRC_PROP_CHOICE led_mode[5];
 };
 KX_STATIC_ASSERT(sizeof(struct KX_LPRC_LED_PROP) == 540, "KX_LPRC_LED_PROP size");
+KX_ASSERT_OFFSET(KX_LPRC_LED_PROP, led_level, 0);
+KX_ASSERT_OFFSET(KX_LPRC_LED_PROP, led_mode, 360);
 
 struct KX_DEVICE_CAPACITY {
     int32_t e4g_num;
@@ -1961,6 +2585,16 @@ struct KX_DEVICE_CAPACITY {
     int32_t tty_num;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_DEVICE_CAPACITY) == 40, "KX_DEVICE_CAPACITY size");
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, e4g_num, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, fan_num, 4);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, img_reset_num, 8);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, io_in_num, 12);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, io_out_num, 16);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, key_reset_num, 20);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, led_num, 24);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, moto_num, 28);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, ttl_num, 32);
+KX_ASSERT_OFFSET(KX_DEVICE_CAPACITY, tty_num, 36);
 
 struct KX_FACE_DEVICE_CAPACITY {
     int32_t cam_sup_drawrect;
@@ -1976,6 +2610,17 @@ struct KX_FACE_DEVICE_CAPACITY {
     int32_t rs232_num;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_FACE_DEVICE_CAPACITY) == 44, "KX_FACE_DEVICE_CAPACITY size");
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, cam_sup_drawrect, 0);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, wifi, 4);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, e4g, 8);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, yelt, 12);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, io_alarm, 16);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, move_detect, 20);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, io_out_num, 24);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, io_in_num, 28);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, ttl_num, 32);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, rs485_num, 36);
+KX_ASSERT_OFFSET(KX_FACE_DEVICE_CAPACITY, rs232_num, 40);
 
 struct KX_CHECK_CLEAN_PARAM {
     int32_t enable; /* 0 off, anything else on */
@@ -1983,6 +2628,9 @@ struct KX_CHECK_CLEAN_PARAM {
     int32_t clean_timeout;
 };
 KX_STATIC_ASSERT(sizeof(struct KX_CHECK_CLEAN_PARAM) == 12, "KX_CHECK_CLEAN_PARAM size");
+KX_ASSERT_OFFSET(KX_CHECK_CLEAN_PARAM, enable, 0);
+KX_ASSERT_OFFSET(KX_CHECK_CLEAN_PARAM, clean_time, 4);
+KX_ASSERT_OFFSET(KX_CHECK_CLEAN_PARAM, clean_timeout, 8);
 
 /* Code 1005: the language file of a language into the caller's text buffer. */
 typedef struct KX_LANGUAGE_CONTENT_PARAM {
@@ -1990,6 +2638,10 @@ typedef struct KX_LANGUAGE_CONTENT_PARAM {
     char* buffer;
     int32_t length;
 } KX_LANGUAGE_CONTENT_PARAM;
+KX_STATIC_ASSERT(sizeof(KX_LANGUAGE_CONTENT_PARAM) == 48, "KX_LANGUAGE_CONTENT_PARAM size");
+KX_ASSERT_OFFSET(KX_LANGUAGE_CONTENT_PARAM, language, 0);
+KX_ASSERT_OFFSET(KX_LANGUAGE_CONTENT_PARAM, buffer, 32);
+KX_ASSERT_OFFSET(KX_LANGUAGE_CONTENT_PARAM, length, 40);
 
 KX_API int KxLPRClient_RGet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
 KX_API int KxLPRClient_RSet_Encode_Param(long handle, int stream, KX_LPRC_R_ENCODE_PARAM* param);
@@ -2028,6 +2680,7 @@ KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, vo
 /* ==== End of camera configuration over JSON ================================ */
 
 /* ==== RS-485 push configuration and parameter export ======================= */
+/* HTTP requests or channel commands. */
 
 /* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
  * and its value. */
@@ -2036,6 +2689,8 @@ typedef struct KX_RS485_Item {
     int32_t value;
 } KX_RS485_Item;
 KX_STATIC_ASSERT(sizeof(KX_RS485_Item) == 8, "KX_RS485_Item size");
+KX_ASSERT_OFFSET(KX_RS485_Item, key, 0);
+KX_ASSERT_OFFSET(KX_RS485_Item, value, 4);
 
 /* One voice entry: type 1 "in", 2 "out", 3 "na", 4 "iw"; 0 is not written.
  * Prefix and suffix may not hold '"', '\\', '&' or control bytes. */
@@ -2047,6 +2702,11 @@ typedef struct KX_RS485_Voice {
     char suffix[39];
 } KX_RS485_Voice;
 KX_STATIC_ASSERT(sizeof(KX_RS485_Voice) == 84, "KX_RS485_Voice size");
+KX_ASSERT_OFFSET(KX_RS485_Voice, type, 0);
+KX_ASSERT_OFFSET(KX_RS485_Voice, remain, 4);
+KX_ASSERT_OFFSET(KX_RS485_Voice, inc_license, 8);
+KX_ASSERT_OFFSET(KX_RS485_Voice, prefix, 9);
+KX_ASSERT_OFFSET(KX_RS485_Voice, suffix, 45);
 
 /* header and end are hexadecimal texts, NUL-terminated when shorter than 64. */
 struct KX_RS485_Config {
@@ -2059,6 +2719,9 @@ struct KX_RS485_Config {
 KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, voice) == 176, "KX_RS485_Config.voice");
 KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, header) == 512, "KX_RS485_Config.header");
 KX_STATIC_ASSERT(offsetof(struct KX_RS485_Config, has_voice) == 640, "KX_RS485_Config.has_voice");
+KX_STATIC_ASSERT(sizeof(KX_RS485_Config) == 644, "KX_RS485_Config size");
+KX_ASSERT_OFFSET(KX_RS485_Config, items, 0);
+KX_ASSERT_OFFSET(KX_RS485_Config, end, 576);
 
 KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
 KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
@@ -2073,6 +2736,9 @@ KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack cal
 
 /* ==== End of RS-485 push configuration and parameter export ================ */
 /* ==== Maintenance and storage ============================================== */
+/* HTTP requests or channel commands. The firmware upload runs on a thread of
+ * its own (the transfer may take up to 180 s): KxLPRClient_Update returns once
+ * it has started, -1 while one runs; the state and progress calls poll it. */
 
 /* The two halves of the device serial number. */
 struct KX_DEV_SERIAL_NUM {
@@ -2080,6 +2746,8 @@ struct KX_DEV_SERIAL_NUM {
     uint32_t serialLow;
 };
 KX_STATIC_ASSERT(sizeof(KX_DEV_SERIAL_NUM) == 8, "KX_DEV_SERIAL_NUM size");
+KX_ASSERT_OFFSET(KX_DEV_SERIAL_NUM, serialHigh, 0);
+KX_ASSERT_OFFSET(KX_DEV_SERIAL_NUM, serialLow, 4);
 
 /* Centre-server settings. Texts travel as bytes and cannot hold ':'. */
 struct KX_LPRC_CENTER_SERVER_NET {
@@ -2094,6 +2762,7 @@ KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, port) == 200, "center serve
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, flag) == 202, "center server flag");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param1) == 204, "center server param1");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_NET, param2) == 206, "center server param2");
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_NET, host, 0);
 
 struct KX_LPRC_CENTER_SERVER_PLATE {
     char text[1000];
@@ -2103,6 +2772,11 @@ struct KX_LPRC_CENTER_SERVER_PLATE {
     uint8_t flag3;
 };
 KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_PLATE) == 1004, "KX_LPRC_CENTER_SERVER_PLATE size");
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_PLATE, text, 0);
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_PLATE, flag, 1000);
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_PLATE, param, 1001);
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_PLATE, flag2, 1002);
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_PLATE, flag3, 1003);
 
 /* A switch and one word (no blanks). */
 #define KX_LPRC_CENTER_SERVER_WORD 127
@@ -2121,11 +2795,20 @@ struct KX_LPRC_CENTER_SERVER_SERIAL {
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_DEVICE_REG, text) == 1, "device reg text");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_GIONIN, text) == 1, "gioin text");
 KX_STATIC_ASSERT(offsetof(KX_LPRC_CENTER_SERVER_SERIAL, text) == 1, "serial text");
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_DEVICE_REG) == 128,
+                 "KX_LPRC_CENTER_SERVER_DEVICE_REG size");
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_DEVICE_REG, flag, 0);
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_GIONIN) == 128, "KX_LPRC_CENTER_SERVER_GIONIN size");
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_GIONIN, flag, 0);
+KX_STATIC_ASSERT(sizeof(KX_LPRC_CENTER_SERVER_SERIAL) == 128, "KX_LPRC_CENTER_SERVER_SERIAL size");
+KX_ASSERT_OFFSET(KX_LPRC_CENTER_SERVER_SERIAL, flag, 0);
 
 /* The camera's storage devices with their partitions. */
 typedef struct KX_STORAGE_PARTITION_INFO {
     int32_t info[5];
 } KX_STORAGE_PARTITION_INFO;
+KX_STATIC_ASSERT(sizeof(KX_STORAGE_PARTITION_INFO) == 20, "KX_STORAGE_PARTITION_INFO size");
+KX_ASSERT_OFFSET(KX_STORAGE_PARTITION_INFO, info, 0);
 
 typedef struct KX_STORAGE_DEVICE_INFO {
     char name[32];
@@ -2143,6 +2826,11 @@ KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICE_INFO) == 124, "KX_STORAGE_DEVICE_INFO 
 KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICE_INFO, part_num) == 40, "storage part_num offset");
 KX_STATIC_ASSERT(sizeof(KX_STORAGE_DEVICES_INFO) == 500, "KX_STORAGE_DEVICES_INFO size");
 KX_STATIC_ASSERT(offsetof(KX_STORAGE_DEVICES_INFO, dev) == 4, "storage first device offset");
+KX_ASSERT_OFFSET(KX_STORAGE_DEVICE_INFO, name, 0);
+KX_ASSERT_OFFSET(KX_STORAGE_DEVICE_INFO, info1, 32);
+KX_ASSERT_OFFSET(KX_STORAGE_DEVICE_INFO, info2, 36);
+KX_ASSERT_OFFSET(KX_STORAGE_DEVICE_INFO, part, 44);
+KX_ASSERT_OFFSET(KX_STORAGE_DEVICES_INFO, dev_num, 0);
 
 /* Identity, versions, clock. 0, or -1. */
 KX_API int KxLPRClient_GetDateTime(long handle, KX_DATE_TIME_INFO* time);
@@ -2218,6 +2906,9 @@ KX_API int KxLPRClient_ReadUserData(long handle, unsigned char* buffer, unsigned
 /* ==== Parking-guidance settings: video, OSD, snapshot, push server, heartbeat,
  * TCP server, beacon, LED colours, external device, control mode; operations
  * without a session and the device search ==================================== */
+/* HTTP requests on the session as above, or without one to ip:80 (one request
+ * each). RootSetDeviceIp and the open-light calls send one multicast datagram
+ * and wait for nothing; the searches listen for timeout_ms. */
 
 /* The snapshot overlay: 172 bytes. */
 typedef struct KX_OSD_CFG {
@@ -2236,6 +2927,17 @@ typedef struct KX_OSD_CFG {
 } KX_OSD_CFG;
 KX_STATIC_ASSERT(sizeof(KX_OSD_CFG) == 172, "KX_OSD_CFG size");
 KX_STATIC_ASSERT(offsetof(KX_OSD_CFG, textbuf) == 44, "KX_OSD_CFG.textbuf");
+KX_ASSERT_OFFSET(KX_OSD_CFG, date_enable, 0);
+KX_ASSERT_OFFSET(KX_OSD_CFG, dateformat, 4);
+KX_ASSERT_OFFSET(KX_OSD_CFG, datepositionX, 8);
+KX_ASSERT_OFFSET(KX_OSD_CFG, datepositionY, 12);
+KX_ASSERT_OFFSET(KX_OSD_CFG, time_enable, 16);
+KX_ASSERT_OFFSET(KX_OSD_CFG, timeformat, 20);
+KX_ASSERT_OFFSET(KX_OSD_CFG, timepositionX, 24);
+KX_ASSERT_OFFSET(KX_OSD_CFG, timepositionY, 28);
+KX_ASSERT_OFFSET(KX_OSD_CFG, text_enable, 32);
+KX_ASSERT_OFFSET(KX_OSD_CFG, textpositionX, 36);
+KX_ASSERT_OFFSET(KX_OSD_CFG, textpositionY, 40);
 
 /* Picture tuning: 24 bytes; each 0..100, max_gain 0..150. */
 typedef struct KX_VIDEO_PARAMETER {
@@ -2247,6 +2949,12 @@ typedef struct KX_VIDEO_PARAMETER {
     uint32_t max_gain;
 } KX_VIDEO_PARAMETER;
 KX_STATIC_ASSERT(sizeof(KX_VIDEO_PARAMETER) == 24, "KX_VIDEO_PARAMETER size");
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, brightness, 0);
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, contrast, 4);
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, saturation, 8);
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, hue, 12);
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, max_expose, 16);
+KX_ASSERT_OFFSET(KX_VIDEO_PARAMETER, max_gain, 20);
 
 /* Version texts, 32 bytes each: a text of 32 bytes or more fills its field
  * without a terminator. */
@@ -2259,6 +2967,12 @@ typedef struct KX_DEVICE_VERSION {
     char hardware_version[32];
 } KX_DEVICE_VERSION;
 KX_STATIC_ASSERT(sizeof(KX_DEVICE_VERSION) == 192, "KX_DEVICE_VERSION size");
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, software_version, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, pexo_version, 32);
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, alg_version, 64);
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, serial_no, 96);
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, mac, 128);
+KX_ASSERT_OFFSET(KX_DEVICE_VERSION, hardware_version, 160);
 
 /* The push server: 252 bytes. A read copies the texts over the start of their
  * fields without a terminator: clear the record before reading. */
@@ -2274,6 +2988,12 @@ typedef struct KX_HTTP_SERVER_PARAMETER {
 KX_STATIC_ASSERT(sizeof(KX_HTTP_SERVER_PARAMETER) == 252, "KX_HTTP_SERVER_PARAMETER size");
 KX_STATIC_ASSERT(offsetof(KX_HTTP_SERVER_PARAMETER, push_addr) == 52,
                  "KX_HTTP_SERVER_PARAMETER.push_addr");
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, server_addr, 0);
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, port, 32);
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, timeout, 36);
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, push_enable, 40);
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, bigimage_enable, 44);
+KX_ASSERT_OFFSET(KX_HTTP_SERVER_PARAMETER, smallimage_enable, 48);
 
 /* Plate repeat of the HTTP push: 4 bytes. */
 typedef struct KX_HTTP_PLATE_REPEAT_CFG {
@@ -2281,6 +3001,8 @@ typedef struct KX_HTTP_PLATE_REPEAT_CFG {
     int16_t RepeatTime; /* 60..600 */
 } KX_HTTP_PLATE_REPEAT_CFG;
 KX_STATIC_ASSERT(sizeof(KX_HTTP_PLATE_REPEAT_CFG) == 4, "KX_HTTP_PLATE_REPEAT_CFG size");
+KX_ASSERT_OFFSET(KX_HTTP_PLATE_REPEAT_CFG, enable, 0);
+KX_ASSERT_OFFSET(KX_HTTP_PLATE_REPEAT_CFG, RepeatTime, 2);
 
 /* The HTTP heartbeat: 208 bytes. A read copies push_addr over the start of its
  * field without a terminator. */
@@ -2292,6 +3014,8 @@ typedef struct KX_HTTP_HEART_BEAT_CFG {
 KX_STATIC_ASSERT(sizeof(KX_HTTP_HEART_BEAT_CFG) == 208, "KX_HTTP_HEART_BEAT_CFG size");
 KX_STATIC_ASSERT(offsetof(KX_HTTP_HEART_BEAT_CFG, push_addr) == 6,
                  "KX_HTTP_HEART_BEAT_CFG.push_addr");
+KX_ASSERT_OFFSET(KX_HTTP_HEART_BEAT_CFG, type, 0);
+KX_ASSERT_OFFSET(KX_HTTP_HEART_BEAT_CFG, cycle, 4);
 
 /* The TCP server: 40 bytes. A read copies server_ip over the start of its field
  * without a terminator. */
@@ -2301,6 +3025,9 @@ typedef struct KX_TCP_SERVER_CFG {
     uint32_t server_port;
 } KX_TCP_SERVER_CFG;
 KX_STATIC_ASSERT(sizeof(KX_TCP_SERVER_CFG) == 40, "KX_TCP_SERVER_CFG size");
+KX_ASSERT_OFFSET(KX_TCP_SERVER_CFG, connect_enable, 0);
+KX_ASSERT_OFFSET(KX_TCP_SERVER_CFG, server_ip, 4);
+KX_ASSERT_OFFSET(KX_TCP_SERVER_CFG, server_port, 36);
 
 /* A time server: 136 bytes (no export reads or writes it yet). */
 typedef struct KX_NTP_SERVER_CFG {
@@ -2309,6 +3036,9 @@ typedef struct KX_NTP_SERVER_CFG {
     int32_t interval;
 } KX_NTP_SERVER_CFG;
 KX_STATIC_ASSERT(sizeof(KX_NTP_SERVER_CFG) == 136, "KX_NTP_SERVER_CFG size");
+KX_ASSERT_OFFSET(KX_NTP_SERVER_CFG, server, 0);
+KX_ASSERT_OFFSET(KX_NTP_SERVER_CFG, enable, 128);
+KX_ASSERT_OFFSET(KX_NTP_SERVER_CFG, interval, 132);
 
 /* Result and serial delivery registrations (no export uses them yet). */
 typedef struct KX_HTTP_REG_PLATE_CFG {
@@ -2320,6 +3050,12 @@ typedef struct KX_HTTP_REG_PLATE_CFG {
     char res_addr[200];
 } KX_HTTP_REG_PLATE_CFG;
 KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_PLATE_CFG, res_addr) == 48, "KX_HTTP_REG_PLATE_CFG.res_addr");
+KX_STATIC_ASSERT(sizeof(KX_HTTP_REG_PLATE_CFG) == 248, "KX_HTTP_REG_PLATE_CFG size");
+KX_ASSERT_OFFSET(KX_HTTP_REG_PLATE_CFG, ip, 0);
+KX_ASSERT_OFFSET(KX_HTTP_REG_PLATE_CFG, s_id, 32);
+KX_ASSERT_OFFSET(KX_HTTP_REG_PLATE_CFG, port, 36);
+KX_ASSERT_OFFSET(KX_HTTP_REG_PLATE_CFG, enable, 40);
+KX_ASSERT_OFFSET(KX_HTTP_REG_PLATE_CFG, timeout, 44);
 
 typedef struct KX_HTTP_REG_SERIAL_CFG {
     char ip[32];
@@ -2330,6 +3066,12 @@ typedef struct KX_HTTP_REG_SERIAL_CFG {
     char rs_addr[200];
 } KX_HTTP_REG_SERIAL_CFG;
 KX_STATIC_ASSERT(offsetof(KX_HTTP_REG_SERIAL_CFG, rs_addr) == 48, "KX_HTTP_REG_SERIAL_CFG.rs_addr");
+KX_STATIC_ASSERT(sizeof(KX_HTTP_REG_SERIAL_CFG) == 248, "KX_HTTP_REG_SERIAL_CFG size");
+KX_ASSERT_OFFSET(KX_HTTP_REG_SERIAL_CFG, ip, 0);
+KX_ASSERT_OFFSET(KX_HTTP_REG_SERIAL_CFG, s_id, 32);
+KX_ASSERT_OFFSET(KX_HTTP_REG_SERIAL_CFG, port, 36);
+KX_ASSERT_OFFSET(KX_HTTP_REG_SERIAL_CFG, enable, 40);
+KX_ASSERT_OFFSET(KX_HTTP_REG_SERIAL_CFG, timeout, 44);
 
 /* The Bluetooth beacon: 132 bytes. major and minor are held most significant
  * byte first. */
@@ -2339,6 +3081,9 @@ typedef struct KX_IBC_PARAMETER {
     uint16_t minor;
 } KX_IBC_PARAMETER;
 KX_STATIC_ASSERT(sizeof(KX_IBC_PARAMETER) == 132, "KX_IBC_PARAMETER size");
+KX_ASSERT_OFFSET(KX_IBC_PARAMETER, uuid, 0);
+KX_ASSERT_OFFSET(KX_IBC_PARAMETER, major, 128);
+KX_ASSERT_OFFSET(KX_IBC_PARAMETER, minor, 130);
 
 /* LED colours of free and occupied spaces: 6 bytes. */
 typedef struct KX_PARKING_COLOR_CFG {
@@ -2347,6 +3092,9 @@ typedef struct KX_PARKING_COLOR_CFG {
     uint16_t parkingoccupyledcolor;  /* 0..3 */
 } KX_PARKING_COLOR_CFG;
 KX_STATIC_ASSERT(sizeof(KX_PARKING_COLOR_CFG) == 6, "KX_PARKING_COLOR_CFG size");
+KX_ASSERT_OFFSET(KX_PARKING_COLOR_CFG, externalcontrol_enable, 0);
+KX_ASSERT_OFFSET(KX_PARKING_COLOR_CFG, parkingfreeledcolor, 2);
+KX_ASSERT_OFFSET(KX_PARKING_COLOR_CFG, parkingoccupyledcolor, 4);
 
 /* The external device: 34 bytes. */
 typedef struct KX_PARKING_EXT_DEVICE_CFG {
@@ -2354,6 +3102,8 @@ typedef struct KX_PARKING_EXT_DEVICE_CFG {
     char ext_device_ip[32];     /* dotted IPv4, terminated within the field */
 } KX_PARKING_EXT_DEVICE_CFG;
 KX_STATIC_ASSERT(sizeof(KX_PARKING_EXT_DEVICE_CFG) == 34, "KX_PARKING_EXT_DEVICE_CFG size");
+KX_ASSERT_OFFSET(KX_PARKING_EXT_DEVICE_CFG, ext_device_enable, 0);
+KX_ASSERT_OFFSET(KX_PARKING_EXT_DEVICE_CFG, ext_device_ip, 2);
 
 /* Space counts read without a session: 40 bytes. */
 typedef struct KX_PARKING_STATUS {
@@ -2369,6 +3119,16 @@ typedef struct KX_PARKING_STATUS {
     int32_t reserved_frees;  /* always 0 */
 } KX_PARKING_STATUS;
 KX_STATIC_ASSERT(sizeof(KX_PARKING_STATUS) == 40, "KX_PARKING_STATUS size");
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, totle, 0);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, free, 4);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, n_totles, 8);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, n_frees, 12);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, l_totles, 16);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, l_frees, 20);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, r_totles, 24);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, r_frees, 28);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, reserved_totles, 32);
+KX_ASSERT_OFFSET(KX_PARKING_STATUS, reserved_frees, 36);
 
 /* One related device: 34 bytes. */
 typedef struct KX_DEVICE_DST_NODE {
@@ -2376,6 +3136,8 @@ typedef struct KX_DEVICE_DST_NODE {
     uint8_t reserved[2];
 } KX_DEVICE_DST_NODE;
 KX_STATIC_ASSERT(sizeof(KX_DEVICE_DST_NODE) == 34, "KX_DEVICE_DST_NODE size");
+KX_ASSERT_OFFSET(KX_DEVICE_DST_NODE, dst_ip, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_DST_NODE, reserved, 32);
 
 /* New addresses for devices: 128 bytes; ip and gateway in one subnet under
  * netmask. */
@@ -2386,6 +3148,10 @@ typedef struct KX_IP_CONFIG_PARAMTER {
     char netmask[32];
 } KX_IP_CONFIG_PARAMTER;
 KX_STATIC_ASSERT(sizeof(KX_IP_CONFIG_PARAMTER) == 128, "KX_IP_CONFIG_PARAMTER size");
+KX_ASSERT_OFFSET(KX_IP_CONFIG_PARAMTER, reserved, 0);
+KX_ASSERT_OFFSET(KX_IP_CONFIG_PARAMTER, ip, 32);
+KX_ASSERT_OFFSET(KX_IP_CONFIG_PARAMTER, gateway, 64);
+KX_ASSERT_OFFSET(KX_IP_CONFIG_PARAMTER, netmask, 96);
 
 /* A device filter: 128 bytes; each address empty or dotted IPv4. */
 typedef struct KX_DEVICE_FILTER_CFG {
@@ -2394,6 +3160,9 @@ typedef struct KX_DEVICE_FILTER_CFG {
     char second_ip[32];
 } KX_DEVICE_FILTER_CFG;
 KX_STATIC_ASSERT(sizeof(KX_DEVICE_FILTER_CFG) == 128, "KX_DEVICE_FILTER_CFG size");
+KX_ASSERT_OFFSET(KX_DEVICE_FILTER_CFG, reserved, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_FILTER_CFG, first_ip, 64);
+KX_ASSERT_OFFSET(KX_DEVICE_FILTER_CFG, second_ip, 96);
 
 /* One device that answered a search: 432 bytes, texts terminated. */
 typedef struct KX_DEVICE_RELATION {
@@ -2403,6 +3172,10 @@ typedef struct KX_DEVICE_RELATION {
     char reserved[208];
 } KX_DEVICE_RELATION;
 KX_STATIC_ASSERT(sizeof(KX_DEVICE_RELATION) == 432, "KX_DEVICE_RELATION size");
+KX_ASSERT_OFFSET(KX_DEVICE_RELATION, device_ip, 0);
+KX_ASSERT_OFFSET(KX_DEVICE_RELATION, name, 32);
+KX_ASSERT_OFFSET(KX_DEVICE_RELATION, sn, 160);
+KX_ASSERT_OFFSET(KX_DEVICE_RELATION, reserved, 224);
 
 typedef void (*DeviceRelationCallBack)(KX_DEVICE_RELATION* relation, void* user);
 
@@ -2483,6 +3256,7 @@ KX_API int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* u
 #ifdef __cplusplus
 }
 
+/* These behave as the functions of their groups above. */
 /* The notify setter under its C++ name as well. */
 KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 

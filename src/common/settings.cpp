@@ -114,6 +114,8 @@ void reset_timings() {
     t.lost_fetch_period_ms = defaults.lost_fetch_period_ms.load();
     t.sql_poll_ms = defaults.sql_poll_ms.load();
     switches_instance().multicast_loop = false;
+    switches_instance().sql_wlist_port = 0;
+    switches_instance().sql_record_port = 0;
     set_http_test_overrides(HttpTestOverrides{});
     set_cloud_test_overrides(CloudTestOverrides{});
     set_fault_hook(nullptr);

@@ -49,6 +49,10 @@ const Timings& timings();
 // Switches and overrides that only tests set; in production they stay off/empty.
 struct TestSwitches {
     std::atomic<bool> multicast_loop{false};  // hear our own multicast on this machine
+    // The ports a session's SQL services are reached on while it holds their
+    // defaults (white list 5566, records 5567); 0: the defaults.
+    std::atomic<int> sql_wlist_port{0};
+    std::atomic<int> sql_record_port{0};
 };
 const TestSwitches& test_switches();
 

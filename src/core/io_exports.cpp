@@ -3,12 +3,15 @@
 // functions keep serial records in the session registry so that a serial
 // handle alone names a channel.
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "KxLPRSDK.h"
 #include "common/exception_guard.h"
-#include "common/mutex.h"
 #include "core/forward.h"
 #include "session/base_gpio_module.h"
 #include "session/base_ttransmission_module.h"
@@ -29,21 +32,62 @@ namespace {
 constexpr auto kGpio = &BaseDevice::GetBaseGpioModule;
 constexpr auto kTransmission = &BaseDevice::GetBaseTtransmissionModule;
 
-// Serialises the serial starts and stops, so that a record and the channel it
-// names are made and dropped together.
-common::Mutex& SerialMutex() {
-    static common::Mutex mutex;
-    return mutex;
+// The serial handle table: the registry's records plus the channels whose
+// start or stop is talking to the device right now, and the handles those
+// starts hold. The lock guards only the table; the device exchange runs
+// outside it, so a camera that does not answer holds up its own channel only.
+struct SerialTable {
+    std::mutex mutex;
+    std::condition_variable changed;     // a channel's start or stop ended
+    std::set<std::pair<int, int>> busy;  // (session handle, channel)
+    std::set<int> reserved;              // serial handles of starts in flight
+};
+
+SerialTable& Serials() {
+    static SerialTable table;
+    return table;
 }
 
-// The next serial handle: non-zero, positive, not held by a live record.
-// Serial lock held.
+// One start or stop of one channel at a time: a record and the channel it
+// names are made and dropped together. Taken under the table lock; given back
+// (the lock taken again if needed) when it goes out of scope.
+class ChannelClaim {
+  public:
+    ChannelClaim(std::unique_lock<std::mutex>& lock, std::pair<int, int> channel,
+                 int reserved_handle = 0)
+        : lock_(lock), channel_(channel), reserved_handle_(reserved_handle) {
+        Serials().busy.insert(channel_);
+        if (reserved_handle_ != 0)
+            Serials().reserved.insert(reserved_handle_);
+    }
+    ~ChannelClaim() {
+        if (!lock_.owns_lock())
+            lock_.lock();
+        Serials().busy.erase(channel_);
+        Serials().reserved.erase(reserved_handle_);
+        Serials().changed.notify_all();
+    }
+    ChannelClaim(const ChannelClaim&) = delete;
+    ChannelClaim& operator=(const ChannelClaim&) = delete;
+
+  private:
+    std::unique_lock<std::mutex>& lock_;
+    std::pair<int, int> channel_;
+    int reserved_handle_;
+};
+
+bool Busy(const std::pair<int, int>& channel) {
+    return Serials().busy.count(channel) != 0;
+}
+
+// The next serial handle: non-zero, positive, not held by a live record or a
+// start in flight. Table lock held.
 int NextSerialHandle() {
     static int last = 0;
     SessionManager* registry = SessionManager::instance();
     for (;;) {
         last = last == INT_MAX ? 1 : last + 1;
-        if (!registry->GetSessionIdFromSerialHandle(last))
+        if (Serials().reserved.count(last) == 0 && !registry->GetSessionIdFromSerialHandle(last))
             return last;
     }
 }
@@ -131,18 +175,24 @@ int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callbac
     const std::shared_ptr<BaseDevice> device = FindConnected(handle);
     if (!device)
         return 0;
-    SessionManager* registry = SessionManager::instance();
-    common::MutexGuard guard(SerialMutex());
-    if (auto record = registry->GetSessionIdFromChannel(handle, channel))
-        return record->serial_handle;
     const std::shared_ptr<BaseTtransmissionModule> module = device->GetBaseTtransmissionModule();
     if (!module)
         return 0;
+    SessionManager* registry = SessionManager::instance();
+    const std::pair<int, int> key(static_cast<int>(handle), channel);
+    std::unique_lock<std::mutex> lock(Serials().mutex);
+    Serials().changed.wait(lock, [&] { return !Busy(key); });
+    if (auto record = registry->GetSessionIdFromChannel(handle, channel))
+        return record->serial_handle;
     auto record = std::make_shared<SerialSessionMap>();
-    record->session_handle = static_cast<int>(handle);
+    record->session_handle = key.first;
     record->serial_handle = NextSerialHandle();
     record->channel = channel;
-    if (module->SerialStart(channel, record->serial_handle, callback, user) != 0)
+    ChannelClaim claim(lock, key, record->serial_handle);
+    lock.unlock();
+    const bool opened = module->SerialStart(channel, record->serial_handle, callback, user) == 0;
+    lock.lock();
+    if (!opened)
         return 0;
     registry->PutSerialHandle(record);
     return record->serial_handle;
@@ -168,14 +218,27 @@ int KxLPRClient_SerialSend(int serial_handle, const void* data, unsigned int len
 }
 
 int KxLPRClient_SerialStop(int serial_handle) try {
-    common::MutexGuard guard(SerialMutex());
     std::shared_ptr<SerialSessionMap> record;
     std::shared_ptr<BaseDevice> device;
-    const std::shared_ptr<BaseTtransmissionModule> module =
-        SerialModule(serial_handle, record, device);
+    std::shared_ptr<BaseTtransmissionModule> module;
+    std::unique_lock<std::mutex> lock(Serials().mutex);
+    // A start or stop of the same channel in flight ends first; the record may
+    // be gone by then.
+    for (;;) {
+        record = SessionManager::instance()->GetSessionIdFromSerialHandle(serial_handle);
+        if (!record)
+            return -1;
+        if (!Busy({record->session_handle, record->channel}))
+            break;
+        Serials().changed.wait(lock);
+    }
+    module = SerialModule(serial_handle, record, device);
     if (!module)
         return -1;
+    ChannelClaim claim(lock, {record->session_handle, record->channel});
+    lock.unlock();
     const int result = module->SerialStop(record->channel);
+    lock.lock();
     if (result == 0)
         SessionManager::instance()->PopSerialHandle(serial_handle);
     return result;

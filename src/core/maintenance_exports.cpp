@@ -80,9 +80,8 @@ int KxLPRClient_GetOEMInfo(long handle, char* identity, int identity_size, char*
         const int result = m.GetHwInfo(&state, mac, serial, &value, &info);
         if (result != 0)
             return result;
-        memcpy(identity, info.first_group, sizeof(info.first_group));
-        if (info.first_group[0] == 0x06 && info.first_group[1] == 0x00 &&
-            info.first_group[2] == 0x0B)
+        memcpy(identity, info.oemInfo, sizeof(info.oemInfo));
+        if (info.oemInfo[0] == 0x06 && info.oemInfo[1] == 0x00 && info.oemInfo[2] == 0x0B)
             memcpy(model, kOemModel, sizeof(kOemModel));
         return 0;
     });

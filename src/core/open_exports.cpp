@@ -51,7 +51,7 @@ struct Probe {
     int value = 0;
     _KX_FS_INFO_EX info;
     Probe() { memset(&info, 0, sizeof(info)); }
-    bool KeepsWhiteList() const { return info.second_group[3] == 1; }
+    bool KeepsWhiteList() const { return info.extInfo[3] == 1; }
 };
 
 // Modules, kind, notify sink, registration. The handle, or 0 (the session is
@@ -64,7 +64,7 @@ long Finish(const std::shared_ptr<BaseDevice>& session, int handle, const Probe&
     } else {
         session->GeneratorModule(0);
     }
-    if (face_kind && probe.info.board_type == kBoardFaceCamera)
+    if (face_kind && probe.info.boardType == kBoardFaceCamera)
         session->SetDeviceKind(kKindFaceCamera);
     session->set_isn(kxsdk::core::NotifySink());
     if (!kxsdk::session::SessionManager::instance()->put_session(handle, session)) {
@@ -112,7 +112,7 @@ long OpenByAddress(const char* address, unsigned short port, const char* user, c
                                 &probe.info) != 0)
         return 0;
     KXLOG(log_name) << "KxLPRClient_GetHwInfoEx end";
-    const int board = probe.info.board_type;
+    const int board = probe.info.boardType;
     // Only the plain open knows video cameras; the open with a command port
     // takes board 21 for a parking-guidance device.
     if (board == kBoardVideoCamera && !set_tcp)

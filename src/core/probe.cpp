@@ -19,7 +19,7 @@ int ReadHwInfo(bool done, long status, const std::string& body, int* state, char
         info == nullptr)
         return -1;
     if (status == 404) {
-        info->board_type = 0;
+        info->boardType = 0;
         return 0;
     }
     if (!common::CgiAccepted(done, status, body))
@@ -59,10 +59,10 @@ int ReadHwInfo(bool done, long status, const std::string& body, int* state, char
                &g2[3], &board) < 12)
         return -1;
     for (int i = 0; i < 7; ++i)
-        info->first_group[i] = static_cast<uint8_t>(g1[i]);
+        info->oemInfo[i] = static_cast<uint8_t>(g1[i]);
     for (int i = 0; i < 4; ++i)
-        info->second_group[i] = static_cast<uint8_t>(g2[i]);
-    info->board_type = static_cast<int32_t>(board);
+        info->extInfo[i] = static_cast<uint8_t>(g2[i]);
+    info->boardType = static_cast<int32_t>(board);
     return 0;
 }
 

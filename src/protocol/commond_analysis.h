@@ -156,9 +156,11 @@ class CommondAnalysis {
     static bool ParseGetMaxPlateIDRespond(std::string& reply, int& max_id);
     // An "ivs_result_operator" reply: its form ("operator_type", else empty) and
     // the 168-byte records of its "ivs_result" rows. A row whose "ivs_data" is
-    // not a non-empty base64 text is skipped.
+    // not a non-empty base64 text is skipped. complete, when given, tells
+    // whether the camera answered in full: "state_code" 200 and the
+    // "ivs_result" array (an empty one too).
     static bool ParsePlateQueryRecords(const std::string& reply, std::string& form,
-                                       std::vector<std::string>& records);
+                                       std::vector<std::string>& records, bool* complete = nullptr);
 
     // IO lines. "ioctl" and "get_gpio_value" come from their printf templates
     // (IoOutCmd, GpioCmd); the others are styled JSON.

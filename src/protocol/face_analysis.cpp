@@ -327,7 +327,9 @@ std::string CommondAnalysis::GeneratSetFaceFlowParamsCmd(const tagZR_FaceFlowSta
     body["is_area1"] = flow->is_area1 == 1;
     body["is_area2"] = flow->is_area2 == 1;
     body["point_num"] = flow->point_num;
-    body["point"] = Points(flow->point, flow->point_num, kMaxFlowPoints);
+    // A larger count still sends the points the record holds.
+    const int sent = flow->point_num < kMaxFlowPoints ? flow->point_num : kMaxFlowPoints;
+    body["point"] = Points(flow->point, sent, kMaxFlowPoints);
     return WriteForm("set_area_flow_statistic", body);
 }
 

@@ -301,12 +301,16 @@ bool CommondAnalysis::ParseGetMaxPlateIDRespond(std::string& reply, int& max_id)
 }
 
 bool CommondAnalysis::ParsePlateQueryRecords(const std::string& reply, std::string& form,
-                                             std::vector<std::string>& records) {
+                                             std::vector<std::string>& records, bool* complete) {
+    if (complete != nullptr)
+        *complete = false;
     Json::Value root;
     if (!common::JsonParse(reply, root) || !CmdIs(root, kRecordCmd))
         return false;
     form = common::JsonStringOr(root, "operator_type", "");
     const Json::Value* rows = common::JsonGetArray(root, "ivs_result");
+    if (complete != nullptr)
+        *complete = rows != nullptr && IntegerStateIs200(root);
     if (rows == nullptr)
         return true;
     for (Json::ArrayIndex i = 0; i < rows->size(); ++i) {

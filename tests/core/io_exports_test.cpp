@@ -27,6 +27,7 @@ using kxtest::WaitUntil;
 using std::chrono::milliseconds;
 
 constexpr char kAddress[] = "127.0.0.64";
+constexpr char kOtherAddress[] = "127.0.0.75";
 constexpr long kNoSession = 0x1234567;
 
 struct Inbox {
@@ -253,6 +254,46 @@ TEST_F(IoExportsTest, ConcurrentStartsOfOneChannelOpenItOnce) {
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(results[i].load(), results[0].load());
     EXPECT_EQ(OpenedPorts().size(), 1u);
+}
+
+TEST_F(IoExportsTest, ASilentCameraHoldsUpOnlyItsOwnSerialChannel) {
+    // The silent start could wait 10 s; it is answered by hand long before.
+    common::test_hook::mutable_timings().request_second_ms = 2500;
+    auto other = Camera(kOtherAddress);
+    ASSERT_TRUE(other);
+    kxtest::InstallCommands(other->framed(), kxtest::IoCommandTable());
+    const long other_handle = Open(*other);
+    ASSERT_NE(other_handle, 0);
+
+    camera_->framed().SetAnswer("ttransmission", Answer::NoReply());
+    std::atomic<int> first{-1}, second{-1};
+    std::thread starting([&] { first = KxLPRClient_SerialStart(handle_, 3, nullptr, nullptr); });
+    const bool asked = camera_->framed().WaitForFrames("ttransmission", 1, milliseconds(5000));
+    // The same channel again while its start waits: it waits too.
+    std::thread again([&] {
+        if (asked)
+            second = KxLPRClient_SerialStart(handle_, 3, nullptr, nullptr);
+    });
+
+    int serial = 0, stopped = -1;
+    if (asked) {
+        serial = KxLPRClient_SerialStart(other_handle, 3, nullptr, nullptr);
+        stopped = KxLPRClient_SerialStop(serial);
+    }
+    const int first_meanwhile = first.load();
+    camera_->framed().PushFrame("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}");
+    starting.join();
+    again.join();
+
+    ASSERT_TRUE(asked);
+    EXPECT_GT(serial, 0);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(first_meanwhile, -1) << "the other session waited for the silent camera";
+    EXPECT_GT(first.load(), 0);
+    EXPECT_EQ(second.load(), first.load());
+    EXPECT_NE(first.load(), serial);
+    EXPECT_EQ(OpenedPorts(), std::vector<std::string>({"rs485-4"}));
+    EXPECT_EQ(KxLPRClient_Close(other_handle), 0);
 }
 
 TEST_F(IoExportsTest, SendReachesADisconnectedSessionButStartDoesNot) {

@@ -79,10 +79,10 @@ TEST_F(Probe, ReadsTheBasicAndTheExtendedPart) {
         EXPECT_EQ(out.value, 3);
         EXPECT_EQ(out.state, 2);
         const uint8_t expect[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1};
-        EXPECT_EQ(memcmp(out.info.first_group, expect, 7), 0);
-        EXPECT_EQ(memcmp(out.info.second_group, expect + 7, 4), 0);
-        EXPECT_EQ(out.info.board_type, 20);
-        EXPECT_EQ(out.info.unused, 0x5A) << "byte 0 is not written";
+        EXPECT_EQ(memcmp(out.info.oemInfo, expect, 7), 0);
+        EXPECT_EQ(memcmp(out.info.extInfo, expect + 7, 4), 0);
+        EXPECT_EQ(out.info.boardType, 20);
+        EXPECT_EQ(out.info.reserved, 0x5A) << "byte 0 is not written";
     }
 }
 
@@ -93,8 +93,8 @@ TEST_F(Probe, WhiteSpaceBeforeTheSecondGroupIsSkipped) {
                         "01.02.03.04.05.06.07\t\t  \t ^08.09.0a.01^00000014\n"),
                   out),
               0);
-    EXPECT_EQ(out.info.board_type, 20);
-    EXPECT_EQ(out.info.second_group[3], 1);
+    EXPECT_EQ(out.info.boardType, 20);
+    EXPECT_EQ(out.info.extInfo[3], 1);
 }
 
 TEST_F(Probe, FailuresAndHowFarTheReplyWasRead) {
@@ -128,7 +128,7 @@ TEST_F(Probe, FailuresAndHowFarTheReplyWasRead) {
         ProbeOut out;
         EXPECT_EQ(Run(c.reply, out), c.result) << c.name;
         EXPECT_EQ(out.state, c.state) << c.name;
-        EXPECT_EQ(out.info.board_type, c.board_type) << c.name;
+        EXPECT_EQ(out.info.boardType, c.board_type) << c.name;
         if (c.basic) {
             EXPECT_STREQ(out.mac, "00:11:22:33:44:55") << c.name;
             EXPECT_STREQ(out.serial, "1a2b3c4d-5e6f7081") << c.name;

@@ -119,7 +119,7 @@ TEST_F(ParkingExportsTest, TheSpaceCountComesFromTheFramesAtOpen) {
 
 TEST_F(ParkingExportsTest, AFailedLoginOpensNothing) {
     EXPECT_EQ(KxPGS_Sdk_Open(kAddress, 80, "admin", "wrong"), 0);
-    device_->SetLoginAnswer(200, "no json");
+    device_->SetLoginAnswer(302, R"({"status":200})");
     EXPECT_EQ(Open(), 0);
     EXPECT_EQ(KxPGS_Sdk_Open(kAddress, 80, nullptr, "123456"), 0);
     EXPECT_EQ(device_->Commands("get_parking_area_cfg").size(), 0u);

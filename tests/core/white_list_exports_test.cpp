@@ -218,10 +218,12 @@ TEST(WhiteListExportsConstants, AnswerWithoutLookingAtAnything) {
 
 TEST_F(WhiteListExportsTest, ServiceWhiteListThroughTheExports) {
     common::test_hook::mutable_timings().sql_poll_ms = 250;
-    kxtest::FakeSqlService wlist_db(kAddress, 5566);
-    kxtest::FakeSqlService records_db(kAddress, 5567);
+    kxtest::FakeSqlService wlist_db(kAddress);
+    kxtest::FakeSqlService records_db(kAddress);
     ASSERT_TRUE(wlist_db.Start());
     ASSERT_TRUE(records_db.Start());
+    common::test_hook::mutable_switches().sql_wlist_port = wlist_db.port();
+    common::test_hook::mutable_switches().sql_record_port = records_db.port();
     ASSERT_TRUE(wlist_db.Exec(kxtest::kWhiteListSchema));
     ASSERT_TRUE(records_db.Exec(kxtest::kRecordSchema));
     auto camera = Camera(kAddress, 13, false);

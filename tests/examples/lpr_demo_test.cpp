@@ -1,14 +1,18 @@
 // The demo against the simulated camera, both as built programs in their own
 // processes, the way `make demo` runs them.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/net_namespace.h"
 #include "tools/kxsim/jpeg_check.h"
 
 namespace {
@@ -275,6 +280,90 @@ TEST_F(LprDemoTest, SavesThePicturesAndPrintsWhatTheSimulatorPushed) {
     // The password shows in neither program's output.
     EXPECT_EQ(out.find("pw-190"), std::string::npos);
     EXPECT_EQ(sim->out().find("pw-190"), std::string::npos);
+}
+
+// A listening socket of another program; -1 when it cannot bind.
+int HoldPort(const char* address, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    inet_pton(AF_INET, address, &sin.sin_addr);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 ||
+        listen(fd, 4) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// `make demo` (scripts/run-demo) on a machine where another program holds the
+// simulator's default ports: the demo still runs, elsewhere, and says where. In a
+// private network namespace (loopback only), so that neither the held ports nor
+// the places the simulator takes meet any other test.
+TEST_F(LprDemoTest, MakeDemoRunsBesideAProgramHoldingItsPorts) {
+    struct Case {
+        const char* held;  // where another program listens on ports 8080 and 8131
+        const char* address;
+        bool default_ports;
+    };
+    const Case cases[] = {
+        {nullptr, "127.0.0.1", true},
+        {"127.0.0.1", "127.0.0.2", true},
+        {"0.0.0.0", "127.0.0.1", false},  // every address: free ports instead
+    };
+    const char* source = getenv("KX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    // The script runs from a copy, so that its demo-out/ lands in the scratch folder.
+    ASSERT_EQ(mkdir((dir_ + "/scripts").c_str(), 0755), 0);
+    ASSERT_EQ(
+        system(
+            ("cp '" + std::string(source) + "/scripts/run-demo' '" + dir_ + "/scripts/'").c_str()),
+        0);
+    std::string build = KXSIM_PROGRAM;
+    build.erase(build.rfind('/'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? c.held : "nothing held");
+        int status = -2;
+        bool held = true;
+        std::string out, err, why;
+        const bool ran = kxtest::RunInPrivateNetNamespace(
+            [&] {
+                const int http = c.held ? HoldPort(c.held, 8080) : -2;
+                const int tcp = c.held ? HoldPort(c.held, 8131) : -2;
+                held = http != -1 && tcp != -1;
+                if (held) {
+                    Child demo({dir_ + "/scripts/run-demo", build}, {}, dir_);
+                    status = demo.Wait(90000);
+                    out = demo.out();
+                    err = demo.err();
+                }
+                for (int fd : {http, tcp})
+                    if (fd >= 0)
+                        close(fd);
+            },
+            {}, &why);
+        if (!ran)
+            GTEST_SKIP() << "no private network namespace: " << why;
+        ASSERT_TRUE(held);
+        EXPECT_EQ(status, 0) << out << err;
+        std::smatch opens;
+        const bool said = std::regex_search(
+            out, opens,
+            std::regex("run-demo: the demo opens (\\S+), HTTP port (\\d+), TCP port (\\d+)"));
+        EXPECT_TRUE(said) << out;
+        if (!said)
+            continue;
+        EXPECT_EQ(opens[1], c.address);
+        EXPECT_EQ(opens[2] == "8080" && opens[3] == "8131", c.default_ports) << opens[0];
+        EXPECT_EQ(out.find("is in use; listening elsewhere") != std::string::npos,
+                  c.held != nullptr)
+            << out;
+        EXPECT_NE(out.find("summary: 3 trigger(s), 3 result(s), 6 picture(s) saved"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(LprDemoTest, OtherTcpPortReachesTheChannel) {

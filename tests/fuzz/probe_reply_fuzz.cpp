@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int r =
         kxsdk::core::ReadHwInfo(done, status, body, &state, mac.get(), serial.get(), &value, &info);
     FUZZ_CHECK(r == 0 || r == -1);
-    FUZZ_CHECK(info.unused == 0x5a);
+    FUZZ_CHECK(info.reserved == 0x5a);
     FUZZ_CHECK(state == -9 || state == 0 || state == 1 || state == 2);
     const bool wrote_texts = mac[0] != 'm';
     if (wrote_texts) {
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(mac[i] == 'm' && serial[i] == 's');
     }
     if (status == 404) {
-        FUZZ_CHECK(r == 0 && state == -9 && !wrote_texts && value == -9 && info.board_type == 0);
+        FUZZ_CHECK(r == 0 && state == -9 && !wrote_texts && value == -9 && info.boardType == 0);
         return 0;
     }
     if (r == 0)

@@ -53,13 +53,20 @@ bool FakeSqlService::Start() {
     socket_ = zmq_socket(context_, ZMQ_ROUTER);
     const int linger = 0;
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof(linger));
-    const std::string endpoint = "tcp://" + address_ + ":" + std::to_string(port_);
-    if (zmq_bind(socket_, endpoint.c_str()) != 0) {
+    const std::string endpoint =
+        "tcp://" + address_ + ":" + (port_ == 0 ? std::string("*") : std::to_string(port_));
+    char bound[256] = {0};
+    size_t bound_size = sizeof(bound);
+    if (zmq_bind(socket_, endpoint.c_str()) != 0 ||
+        zmq_getsockopt(socket_, ZMQ_LAST_ENDPOINT, bound, &bound_size) != 0) {
         zmq_close(socket_);
         zmq_ctx_term(context_);
         socket_ = context_ = nullptr;
         return false;
     }
+    // "tcp://127.0.0.N:port"
+    const char* colon = std::strrchr(bound, ':');
+    port_ = colon != nullptr ? static_cast<uint16_t>(std::atoi(colon + 1)) : 0;
     stop_ = false;
     thread_ = std::thread(&FakeSqlService::Loop, this);
     return true;

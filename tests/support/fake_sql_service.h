@@ -1,10 +1,10 @@
-// A fake of a camera's SQL service: a ZeroMQ ROUTER socket on 127.0.0.N:port
-// that speaks the service's protocol ("open:user,password", "query:",
-// "nonquery:" with their NUL; replies "success"/"success:"/"failed:"/"error:",
-// query rows as comma-separated base64 fields, one row per line, the column
-// names first) over an in-memory SQLite database. Tests only; the library
-// never links SQLite. Every request body is logged; replies can be held back,
-// delayed or replaced.
+// A fake of a camera's SQL service: a ZeroMQ ROUTER socket on 127.0.0.N and a
+// free port (port() tells which once started) that speaks the service's
+// protocol ("open:user,password", "query:", "nonquery:" with their NUL; replies
+// "success"/"success:"/"failed:"/"error:", query rows as comma-separated base64
+// fields, one row per line, the column names first) over an in-memory SQLite
+// database. Tests only; the library never links SQLite. Every request body is
+// logged; replies can be held back, delayed or replaced.
 #pragma once
 
 #include <chrono>
@@ -23,7 +23,8 @@ namespace kxtest {
 
 class FakeSqlService {
   public:
-    FakeSqlService(const std::string& address, uint16_t port);
+    // port 0: a free one, chosen by Start.
+    explicit FakeSqlService(const std::string& address, uint16_t port = 0);
     ~FakeSqlService();
     FakeSqlService(const FakeSqlService&) = delete;
     FakeSqlService& operator=(const FakeSqlService&) = delete;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,31 @@ void PrintPushed(const kxsim::PushedResult& r) {
         r.id, kxsim::Gb2312ToUtf8(r.license_gb2312).c_str(),
         kxsim::Gb2312ToUtf8(r.color_gb2312).c_str(), r.color_index, r.trigger_bits,
         r.time_text.c_str(), r.full_size, r.clip_size, r.connections);
+}
+
+// Addresses that --address auto tries, from 127.0.0.1 on.
+constexpr int kAutoAddresses = 16;
+
+// The places to listen: the one given, or with --address auto the default
+// ports on each address in turn and last 127.0.0.1 on two free ports (a
+// program that holds a port on every address, 0.0.0.0:8080 say, leaves no
+// address free).
+std::vector<kxsim::SimOptions> Places(const kxsim::SimOptions& options) {
+    std::vector<kxsim::SimOptions> places;
+    if (!options.any_address) {
+        places.push_back(options);
+        return places;
+    }
+    for (int n = 1; n <= kAutoAddresses; ++n) {
+        kxsim::SimOptions place = options;
+        place.address = "127.0.0." + std::to_string(n);
+        places.push_back(place);
+    }
+    kxsim::SimOptions free_ports = options;
+    free_ports.http_port = 0;
+    free_ports.tcp_port = 0;
+    places.push_back(free_ports);
+    return places;
 }
 
 }  // namespace
@@ -65,14 +91,30 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     signal(SIGPIPE, SIG_IGN);  // a caller that goes away mid-push
 
-    kxsim::SimulatedCamera camera(options);
-    camera.SetListener(PrintPushed);
-    if (!camera.Start()) {
+    // Binding is the test of a place: nothing is found free first and taken later.
+    std::unique_ptr<kxsim::SimulatedCamera> started;
+    for (const kxsim::SimOptions& place : Places(options)) {
+        auto camera = std::make_unique<kxsim::SimulatedCamera>(place);
+        camera->SetListener(PrintPushed);
+        if (camera->Start()) {
+            options.address = place.address;
+            started = std::move(camera);
+            break;
+        }
+    }
+    if (!started) {
         fprintf(stderr, "kxsim: cannot listen on %s, HTTP port %u and TCP port %u (in use?)\n",
                 options.address.c_str(), options.http_port, options.tcp_port);
         return 1;
     }
-    printf("kxsim: simulated LPR camera on %s, account %s\n", options.address.c_str(),
+    kxsim::SimulatedCamera& camera = *started;
+    if (options.any_address &&
+        (options.address != "127.0.0.1" || camera.camera().http_port() != options.http_port))
+        printf("kxsim: 127.0.0.1 HTTP port %u or TCP port %u is in use; listening elsewhere\n",
+               options.http_port, options.tcp_port);
+    // The line scripts read the address and ports from.
+    printf("kxsim: simulated LPR camera on %s, HTTP port %u, TCP port %u, account %s\n",
+           options.address.c_str(), camera.camera().http_port(), camera.camera().tcp_port(),
            options.user.c_str());
     printf(
         "kxsim:   HTTP %u: /login.php /logout.php /vb.htm?getnetip /vb.htm?gethwinfo "

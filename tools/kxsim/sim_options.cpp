@@ -32,10 +32,12 @@ bool IsLoopback(const std::string& text) {
 
 std::string SimUsage(const std::string& program) {
     return "usage: " + program +
-           " [--address 127.x.y.z] [--http-port N] [--tcp-port N] [--user NAME]\n"
+           " [--address 127.x.y.z|auto] [--http-port N] [--tcp-port N] [--user NAME]\n"
            "       [--password TEXT] [--interval SECONDS] [--first-id N]\n"
            "A simulated LPR camera on a loopback address (default 127.0.0.1, HTTP 8080,\n"
-           "TCP channel 8131). It pushes a plate result with pictures on every forced\n"
+           "TCP channel 8131). With --address auto it takes the first of 127.0.0.1 to\n"
+           "127.0.0.16 where both ports are free, else 127.0.0.1 on two free ports, and\n"
+           "says which. It pushes a plate result with pictures on every forced\n"
            "trigger and, with --interval, every SECONDS seconds. The password may also\n"
            "come from KXSIM_PASSWORD; without either one is made up and printed.\n";
 }
@@ -56,11 +58,12 @@ ParseOutcome ParseSimOptions(const std::vector<std::string>& args, const char* e
         const std::string& value = args[++i];
         long n = 0;
         if (name == "--address") {
-            if (!IsLoopback(value)) {
-                *error = "--address must be a loopback address 127.x.y.z: " + value;
+            if (value != "auto" && !IsLoopback(value)) {
+                *error = "--address must be a loopback address 127.x.y.z or auto: " + value;
                 return ParseOutcome::kError;
             }
-            o.address = value;
+            o.any_address = value == "auto";
+            o.address = o.any_address ? "127.0.0.1" : value;
         } else if (name == "--http-port" || name == "--tcp-port") {
             if (!ReadNumber(value, 1, 65535, &n)) {
                 *error = name + " must be a port 1..65535: " + value;

@@ -9,6 +9,9 @@ namespace kxsim {
 
 struct SimOptions {
     std::string address = "127.0.0.1";  // loopback only
+    // --address auto: the first loopback address from 127.0.0.1 on where both
+    // ports are free, else 127.0.0.1 on two free ports (see main.cpp).
+    bool any_address = false;
     uint16_t http_port = 8080;
     uint16_t tcp_port = 8131;
     std::string user = "admin";

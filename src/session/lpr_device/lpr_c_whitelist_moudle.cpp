@@ -120,45 +120,42 @@ int LprCWhiteListMoudle::WhiteListCommand(const std::string& text) {
 
 void LprCWhiteListMoudle::ClearCache() {
     vehicle_cache_.clear();
+    live_ids_.clear();
     next_local_id_ = 0;
 }
 
+KX_LPR_WLIST_VEHICLE* LprCWhiteListMoudle::CachedById(unsigned int id) {
+    if (id == 0 || id > vehicle_cache_.size() || vehicle_cache_[id - 1].keyIndex != id)
+        return nullptr;
+    return &vehicle_cache_[id - 1];
+}
+
 std::string LprCWhiteListMoudle::FindWlistPlate(unsigned int id) {
-    if (id == 0)
-        return std::string();
-    for (const auto& v : vehicle_cache_)
-        if (v.keyIndex == id)
-            return common::FieldText(v.PlateID);
-    return std::string();
+    const KX_LPR_WLIST_VEHICLE* v = CachedById(id);
+    return v != nullptr ? common::FieldText(v->PlateID) : std::string();
 }
 
 unsigned int LprCWhiteListMoudle::FindWlistIDByPlate(const char* plate) {
-    for (const auto& v : vehicle_cache_)
-        if (v.keyIndex != 0 && common::FieldText(v.PlateID) == plate)
-            return v.keyIndex;
-    return 0;
+    auto it = live_ids_.find(plate);
+    return it != live_ids_.end() ? it->second : 0;
 }
 
 int LprCWhiteListMoudle::ResetWlistPlateById(unsigned int id) {
-    if (id == 0)
+    KX_LPR_WLIST_VEHICLE* v = CachedById(id);
+    if (v == nullptr)
         return 0;
-    for (auto& v : vehicle_cache_) {
-        if (v.keyIndex == id) {
-            v.keyIndex = 0;
-            return 1;
-        }
-    }
-    return 0;
+    live_ids_.erase(common::FieldText(v->PlateID));
+    v->keyIndex = 0;
+    return 1;
 }
 
 int LprCWhiteListMoudle::ResetWlistByPlate(const char* plate) {
-    for (auto& v : vehicle_cache_) {
-        if (v.keyIndex != 0 && common::FieldText(v.PlateID) == plate) {
-            v.keyIndex = 0;
-            return 1;
-        }
-    }
-    return 0;
+    auto it = live_ids_.find(plate);
+    if (it == live_ids_.end())
+        return 0;
+    vehicle_cache_[it->second - 1].keyIndex = 0;
+    live_ids_.erase(it);
+    return 1;
 }
 
 // ---- white list ------------------------------------------------------------------
@@ -178,12 +175,14 @@ bool LprCWhiteListMoudle::ParseWhiteListResult(std::string& reply) {
     if (!CommondAnalysis::ParseWhiteListVehicles(reply, vehicles))
         return false;
     for (auto& vehicle : vehicles) {
-        const unsigned int known = FindWlistIDByPlate(common::FieldText(vehicle.PlateID).c_str());
+        const std::string plate = common::FieldText(vehicle.PlateID);
+        const unsigned int known = FindWlistIDByPlate(plate.c_str());
         if (known > 0) {
             vehicle.keyIndex = known;
         } else {
             vehicle.keyIndex = ++next_local_id_;
             vehicle_cache_.push_back(vehicle);
+            live_ids_.emplace(plate, vehicle.keyIndex);
         }
         callback(KXLPRC_WLIST_CB_TYPE_VEHICLE, &vehicle, nullptr, user);
     }
@@ -493,7 +492,12 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
         return false;
     std::string form;
     std::vector<std::string> texts;
-    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, texts))
+    bool complete = false;
+    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, texts, &complete))
+        return false;
+    // A missed-record fetch takes only a full answer: any other leaves the
+    // queue as it was, as a lost reply does.
+    if (requested != nullptr && !complete)
         return false;
     const std::string ip = session->GetDeviceIp();
     for (std::string& text : texts) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/mutex.h"
@@ -101,6 +102,8 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     int ResetWlistPlateById(unsigned int id);
     int ResetWlistByPlate(const char* plate);
     void ClearCache();
+    // The entry with this id, not marked deleted; null when there is none.
+    KX_LPR_WLIST_VEHICLE* CachedById(unsigned int id);
 
     // The camera's highest record id (a negative one reads 0); false when it
     // cannot be had.
@@ -110,8 +113,8 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     // handed over afterwards, outside it.
     template <typename Fn>
     int WithRecords(Fn&& fn);
-    // requested: the ids a missed-record fetch asked for, else null. The
-    // records are appended to records.
+    // requested: the ids a missed-record fetch asked for (it takes only a full
+    // answer), else null. The records are appended to records.
     bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
                                std::vector<StoredPlate>& records);
     void DeliverRecords(const std::vector<StoredPlate>& records);
@@ -134,7 +137,12 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     void* white_list_user_ = nullptr;
 
     common::ThreadMutex request_lock_;  // requests, the vehicle cache
+    // Local ids run 1, 2, ... in append order from the last clear, so the
+    // entry that got id k is at k - 1 (with id 0 once marked deleted).
     std::vector<KX_LPR_WLIST_VEHICLE> vehicle_cache_;
+    // The entry of each plate that is not marked deleted (there is at most
+    // one), by its text: its id.
+    std::unordered_map<std::string, unsigned int> live_ids_;
     unsigned int next_local_id_ = 0;
 
     // Last, so it goes first: the timer and the fetch thread stop before the

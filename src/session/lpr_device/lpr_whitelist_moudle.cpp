@@ -88,8 +88,12 @@ int LprWhiteListMoudle::SetOfflinePlateInfoCallBack(PlateInfoCallBack callback, 
 // ---- opening -----------------------------------------------------------------------
 
 int LprWhiteListMoudle::PortFor(const std::shared_ptr<lpr_device>& session, int own, int standard) {
-    if (own == standard)
-        return standard;
+    if (own == standard) {
+        const common::TestSwitches& test = common::test_switches();
+        const int port =
+            standard == kWhiteListPort ? test.sql_wlist_port.load() : test.sql_record_port.load();
+        return port > 0 ? port : standard;
+    }
     char address[32] = {0};
     unsigned short port = 0;
     const std::string host = session->GetCloudHost();

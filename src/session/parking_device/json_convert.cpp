@@ -68,13 +68,8 @@ bool CJsonConvert::praseCommonText(std::string reply, std::string& error) {
         error += reply;
         return false;
     }
-    // An existing "status" wins, even when it is empty.
-    const Json::Value* member = common::JsonMember(root, "status");
-    if (member == nullptr)
-        member = common::JsonMember(root, "state");
     std::string status;
-    if (member != nullptr && !pj::ToText(*member, status))
-        status.clear();
+    pj::Status(root, status);
     if (status.empty()) {
         error += "传递的JSON数据没有状态信息";
         error += reply;

@@ -7,6 +7,7 @@
 #include "session/handle_allocator.h"
 #include "session/parking_device/json_convert.h"
 #include "session/parking_device/parking_business_module.h"
+#include "session/parking_device/parking_json.h"
 #include "session/parking_device/parking_maintenance_module.h"
 
 namespace kxsdk {
@@ -20,6 +21,16 @@ constexpr char kReloginText[] = "\xD6\xD8\xD0\xC2\xB5\xC7\xC2\xBC";
 
 std::string GetLoginText(const std::string& user, const std::string& password) {
     return CJsonConvert().GetLoginText(user, password);
+}
+
+// HTTP 200 is a login, whatever else the device writes in the body, unless
+// the body is a JSON reply that names another status.
+bool LoginAccepted(const std::string& body) {
+    Json::Value root;
+    std::string status;
+    if (!parking_json::ParseObject(body, root) || !parking_json::Status(root, status))
+        return true;
+    return status == "200";
 }
 
 }  // namespace
@@ -59,9 +70,9 @@ bool parking_device::LoginExchange(const std::string& ip, int port, const std::s
         return false;
     if (http.GetResponseCode() != 200)
         return false;
-    std::string reply, error;
+    std::string reply;
     http.GetRecvBody(reply);
-    if (!CJsonConvert().praseCommonText(reply, error))
+    if (!LoginAccepted(reply))
         return false;
     cookie = http.GetCookie();
     return true;

@@ -135,6 +135,17 @@ bool ToText(const Json::Value& value, std::string& out) {
     return true;
 }
 
+bool Status(const Json::Value& root, std::string& out) {
+    const Json::Value* member = common::JsonMember(root, "status");
+    if (member == nullptr)
+        member = common::JsonMember(root, "state");
+    if (member == nullptr)
+        return false;
+    if (!ToText(*member, out))
+        out.clear();
+    return true;
+}
+
 bool Int(const Json::Value& object, const char* key, int& out) {
     return object.isObject() && ToInt(Member(object, key), out);
 }

@@ -34,6 +34,12 @@ bool UInt(const Json::Value& object, const char* key, uint32_t& out);
 bool Bool(const Json::Value& object, const char* key, bool& out);
 bool Text(const Json::Value& object, const char* key, std::string& out);
 
+// The status a reply object gives: its "status" when present (an empty one
+// too), else its "state", read as text, so 200 and "200" both read "200"; a
+// status of a kind that reads as no text gives the empty text. False when the
+// object has neither member.
+bool Status(const Json::Value& root, std::string& out);
+
 // The member when it is an object (or an array); missing or null gives an empty
 // one. False when it is present with another kind.
 bool Object(const Json::Value& object, const char* key, Json::Value& out);

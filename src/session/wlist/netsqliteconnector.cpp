@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "common/log.h"
 #include "common/settings.h"
@@ -38,8 +39,19 @@ std::string After(const std::vector<char>& reply, size_t prefix) {
     return std::string(begin, strnlen(begin, reply.size() - prefix));
 }
 
-std::string DecodeField(const std::string& field) {
-    if (field.empty() || field.size() > kMaxField)
+// The text of the field at begin (it ends at a comma, a line feed or end):
+// its characters but double quotes, read as base64 and cut at the first NUL;
+// empty when they are more than kMaxField or not base64.
+std::string FieldText(const char* begin, const char* end) {
+    std::string field;
+    for (const char* p = begin; p != end && *p != ',' && *p != '\n'; ++p) {
+        if (*p == '"')
+            continue;
+        if (field.size() == kMaxField)
+            return std::string();
+        field.push_back(*p);
+    }
+    if (field.empty())
         return std::string();
     int length = 0;
     char* bytes = kx_encrypt::base64_decode(field.c_str(), &length);
@@ -48,6 +60,12 @@ std::string DecodeField(const std::string& field) {
     std::string text(bytes, strnlen(bytes, static_cast<size_t>(length)));
     std::free(bytes);
     return text;
+}
+
+const char* FieldEndIn(const char* p, const char* end) {
+    while (p != end && *p != ',' && *p != '\n')
+        ++p;
+    return p;
 }
 
 }  // namespace
@@ -91,50 +109,90 @@ const char* NetSqliteException::errorCodeAsString(int code) {
 
 int read_csv_from_mem(std::vector<std::vector<std::string>>& rows, const char* data,
                       size_t length) {
+    // Bytes after the last line feed are an unfinished row: dropped.
+    const char* last = static_cast<const char*>(memrchr(data, '\n', length));
+    if (last == nullptr)
+        return 0;
+    const char* end = last + 1;
     std::vector<std::string> row;
-    std::string field;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = data[i];
-        if (c == '"')
-            continue;
-        if (c == ',' || c == '\n') {
-            row.push_back(DecodeField(field));
-            field.clear();
-            if (c == '\n') {
-                rows.push_back(row);
-                row.clear();
-            }
-            continue;
+    for (const char* p = data; p != end;) {
+        const char* stop = FieldEndIn(p, end);
+        row.push_back(FieldText(p, end));
+        if (*stop == '\n') {
+            rows.push_back(std::move(row));
+            row.clear();
         }
-        field.push_back(c);
+        p = stop + 1;
     }
-    return 0;  // an unfinished last row is dropped
+    return 0;
 }
 
 bool CDBQuery::from_csv(const char* data, size_t length) {
-    rows.clear();
-    column_index.clear();
-    row_index = 0;
-    read_csv_from_mem(rows, data, length);
-    if (rows.empty())
+    rows_.clear();
+    column_index_.clear();
+    on_row_ = false;
+    next_row_ = 0;
+    fields_.clear();
+    const char* last = static_cast<const char*>(memrchr(data, '\n', length));
+    if (last == nullptr)
         return false;
-    for (size_t i = 0; i < rows[0].size(); ++i)
-        column_index.emplace(rows[0][i], i);  // the first of two equal names counts
+    rows_.assign(data, static_cast<size_t>(last - data) + 1);
+    std::vector<size_t> names;
+    size_t end = 0;
+    ScanRow(0, kMaxColumns, names, end);
+    for (size_t i = 0; i < names.size(); ++i)
+        column_index_.emplace(Field(names[i]), i);  // the first of two equal names counts
+    next_row_ = end + 1;
     return true;
 }
 
+size_t CDBQuery::FieldEnd(size_t start) const {
+    return static_cast<size_t>(FieldEndIn(rows_.data() + start, rows_.data() + rows_.size()) -
+                               rows_.data());
+}
+
+std::string CDBQuery::Field(size_t start) const {
+    return FieldText(rows_.data() + start, rows_.data() + rows_.size());
+}
+
+size_t CDBQuery::ScanRow(size_t begin, size_t keep, std::vector<size_t>& starts,
+                         size_t& end) const {
+    starts.clear();
+    size_t count = 0;
+    size_t at = begin;
+    for (;;) {
+        ++count;
+        if (starts.size() < keep)
+            starts.push_back(at);
+        at = FieldEnd(at);
+        if (rows_[at] == '\n')
+            break;
+        ++at;
+    }
+    end = at;
+    return count;
+}
+
 bool CDBQuery::next() {
-    ++row_index;
-    return row_index < rows.size();
+    if (next_row_ >= rows_.size()) {
+        on_row_ = false;
+        fields_.clear();
+        return false;
+    }
+    size_t end = 0;
+    ScanRow(next_row_, kMaxColumns, fields_, end);
+    next_row_ = end + 1;
+    on_row_ = true;
+    return true;
 }
 
 std::string CDBQuery::GetString(const std::string& name) const {
-    if (row_index == 0 || row_index >= rows.size())
+    if (!on_row_)
         return std::string();
-    auto it = column_index.find(name);
-    if (it == column_index.end() || it->second >= rows[row_index].size())
+    auto it = column_index_.find(name);
+    if (it == column_index_.end() || it->second >= fields_.size())
         return std::string();
-    return rows[row_index][it->second];
+    return Field(fields_[it->second]);
 }
 
 int CDBQuery::GetInt(const std::string& name) const {
@@ -153,18 +211,34 @@ bool CDBQuery::GetBool(const std::string& name) const {
 
 void CDBQuery::ToString(std::string& text) const {
     text.clear();
-    if (rows.empty())
+    if (rows_.empty())
         return;
-    const std::vector<std::string>& names = rows[0];
-    for (const auto& row : rows) {
-        if (row.size() != names.size()) {
+    std::vector<size_t> none;
+    size_t end = 0;
+    const size_t names = ScanRow(0, 0, none, end);
+    for (size_t row = 0; row < rows_.size() && text.size() < kMaxDump; row = end + 1) {
+        if (ScanRow(row, 0, none, end) != names) {
             text += "数据不匹配\n";
             continue;
         }
-        for (size_t i = 0; i < row.size(); ++i)
-            text += "k:" + names[i] + ",v:" + row[i] + ";";
+        // Each field beside the name of its position.
+        for (size_t name = 0, value = row;;
+             name = FieldEnd(name) + 1, value = FieldEnd(value) + 1) {
+            text += "k:" + Field(name) + ",v:" + Field(value) + ";";
+            if (rows_[FieldEnd(value)] == '\n' || text.size() >= kMaxDump)
+                break;
+        }
         text += "\n";
     }
+    if (text.size() > kMaxDump)
+        text.resize(kMaxDump);
+}
+
+size_t CDBQuery::HeldBytes() const {
+    size_t bytes = rows_.capacity() + fields_.capacity() * sizeof(size_t);
+    for (const auto& column : column_index_)
+        bytes += sizeof(column) + 4 * sizeof(void*) + column.first.capacity();
+    return bytes;
 }
 
 // ---- request socket --------------------------------------------------------------
@@ -179,6 +253,11 @@ bool zmq_client::make_socket() {
         return false;
     const int linger = kLingerMs;
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof(linger));
+    const int64_t max_reply = kMaxReply;
+    if (zmq_setsockopt(socket_, ZMQ_MAXMSGSIZE, &max_reply, sizeof(max_reply)) != 0) {
+        drop_socket(0);
+        return false;
+    }
     if (zmq_connect(socket_, endpoint_.c_str()) != 0) {
         drop_socket(0);
         return false;
@@ -266,7 +345,10 @@ bool zmq_client::send_and_recv(const char* data, size_t length, std::vector<char
             break;
         }
         const char* bytes = static_cast<const char*>(zmq_msg_data(&message));
-        reply.assign(bytes, bytes + zmq_msg_size(&message));
+        const size_t size = zmq_msg_size(&message);
+        reply.clear();
+        reply.reserve(size + 1);  // one copy of the reply, not one and a half
+        reply.assign(bytes, bytes + size);
         reply.push_back('\0');
         zmq_msg_close(&message);
         return true;

@@ -5,6 +5,8 @@
 // except from NetSqliteClient to DBAM.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,9 +51,18 @@ class NetSqliteException {
     std::string message_;  // "[code]:name, detail", at most kMaxMessage characters
 };
 
-// The rows of one query reply: row 0 the column names, then the data rows.
+// The rows of one query reply, read where they stand: the result keeps the
+// reply's complete rows and finds a field when it is asked for, so it costs
+// the reply's size whatever the reply holds (no text of its own per field or
+// row). Row 0 holds the column names; next() steps to the data rows.
 class CDBQuery {
   public:
+    // Column names looked up at most; fields after them read as empty. The
+    // service's SQL engine gives no more columns in one result by default.
+    static constexpr size_t kMaxColumns = 2000;
+    // The dump is cut here: a log record holds no more.
+    static constexpr size_t kMaxDump = 30000;
+
     bool from_csv(const char* data, size_t length);
     // To the next data row; false past the last.
     bool next();
@@ -61,17 +72,41 @@ class CDBQuery {
     int GetInt(const std::string& name) const;
     bool GetBool(const std::string& name) const;  // the text is "1"
     void ToString(std::string& text) const;       // a dump for the log
+    // Bytes the result holds: its rows and their index.
+    size_t HeldBytes() const;
 
-    std::vector<std::vector<std::string>> rows;
-    size_t row_index = 0;
-    std::map<std::string, size_t> column_index;
+  private:
+    // The fields of the row that starts at begin: the starts of the first
+    // `keep` of them into starts, the position of its line feed into end;
+    // gives how many fields it has.
+    size_t ScanRow(size_t begin, size_t keep, std::vector<size_t>& starts, size_t& end) const;
+    // Where the field that starts at start ends (its comma or line feed).
+    size_t FieldEnd(size_t start) const;
+    std::string Field(size_t start) const;
+
+    std::string rows_;  // the complete rows, each with its line feed
+    std::map<std::string, size_t> column_index_;
+    bool on_row_ = false;         // a data row is current
+    size_t next_row_ = 0;         // where the row after the current one starts
+    std::vector<size_t> fields_;  // starts of the current row's fields, at most kMaxColumns
 };
 
-// Appends the rows of a reply body (exactly length bytes); always 0.
+// Appends every field of every row of a reply body (exactly length bytes);
+// always 0. Queries do not use it: CDBQuery reads its rows in place.
 int read_csv_from_mem(std::vector<std::vector<std::string>>& rows, const char* data, size_t length);
 
 class zmq_client {
   public:
+    // The largest reply taken; a larger one is lost (the service's
+    // connection is dropped) and its request fails as one whose reply never
+    // came. The library's own queries ask for at most 100 rows: even with
+    // every field at its longest readable 1023 characters that is a few
+    // hundred KiB. What a caller sizes is larger: a whole white list (a
+    // vehicle row is about 200 bytes, 14 columns) or a page of stored records
+    // (about 350 bytes a row, the 168-byte result alone 224 characters).
+    // 32 MiB carries 150 000 such vehicles or 90 000 records in one reply.
+    static constexpr int64_t kMaxReply = int64_t{32} * 1024 * 1024;
+
     zmq_client() = default;
     virtual ~zmq_client();
     zmq_client(const zmq_client&) = delete;

@@ -395,6 +395,64 @@ TEST_F(CWhiteListTest, UpdatesAndDeletesByIdFollowTheCache) {
     EXPECT_EQ(Forms().size(), before + 3);
 }
 
+TEST_F(CWhiteListTest, APlateDeletedFromTheCacheGetsANewIdOnALaterPage) {
+    auto page = [](const std::vector<std::string>& plates) {
+        std::string rows;
+        for (const std::string& p : plates)
+            rows += (rows.empty() ? "" : ",") + std::string("{\"plate\":\"") + p + "\"}";
+        return "{\"cmd\":\"white_list_operator\",\"operator_type\":\"select_fuzzy\","
+               "\"state_code\":200,\"dldb_rec\":[" +
+               rows + "]}";
+    };
+    wlist_->SetRaw("select_fuzzy", page({"A1", "B2", "C3"}));
+    ASSERT_EQ(Load(0, 3), 0);  // A1 1, B2 2, C3 3
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByPlateID("A1"), 0);
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByID(2), 0);
+
+    // A later page does not clear the cache: the deleted plates come back
+    // under new ids, the kept one under its own, a repeat under the same.
+    vehicles_.Clear();
+    wlist_->SetRaw("select_fuzzy", page({"A1", "B2", "C3", "A1", "D4"}));
+    ASSERT_EQ(Load(3, 5), 0);
+    EXPECT_EQ(vehicles_.PlatesAndIds(),
+              (std::vector<std::pair<std::string, unsigned int>>{
+                  {"A1", 4}, {"B2", 5}, {"C3", 3}, {"A1", 4}, {"D4", 6}}));
+
+    // The old ids are gone; the new ones delete their plates once.
+    const size_t frames = AllWhiteListFrames();
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(1), -1);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(2), -1);
+    EXPECT_EQ(AllWhiteListFrames(), frames);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(5), 0);
+    EXPECT_EQ(wlist_->Requests("delete").back()["plate"].asString(), "B2");
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(5), -1);
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByPlateID("A1"), 0);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(4), -1);
+    // An update by id that renames deletes the old plate; the cache keeps
+    // the id under the old plate, marked deleted.
+    KX_LPR_WLIST_VEHICLE renamed = Vehicle("E5", 3);
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&renamed), 0);
+    EXPECT_EQ(wlist_->Requests("delete").back()["plate"].asString(), "C3");
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(3), -1);
+    // A plate the cache no longer holds is deleted before it is updated.
+    const size_t before = Forms().size();
+    KX_LPR_WLIST_VEHICLE c3 = Vehicle("C3");
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&c3), 0);
+    EXPECT_EQ(Forms().size(), before + 2);
+    EXPECT_EQ(Forms()[before], "delete");
+    KX_LPR_WLIST_VEHICLE d4 = Vehicle("D4");
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&d4), 0);
+    EXPECT_EQ(Forms().size(), before + 3);
+
+    // A load from 0 starts the ids over.
+    vehicles_.Clear();
+    wlist_->SetRaw("select_fuzzy", page({"D4", "A1"}));
+    ASSERT_EQ(Load(0, 2), 0);
+    EXPECT_EQ(vehicles_.PlatesAndIds(),
+              (std::vector<std::pair<std::string, unsigned int>>{{"D4", 1}, {"A1", 2}}));
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(6), -1);
+}
+
 TEST_F(CWhiteListTest, CallbackMayCallTheModuleAgain) {
     wlist_->AddVehicle(Entry("A1"));
     int inner = 99;
@@ -661,6 +719,43 @@ TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     EXPECT_FALSE(calls[0].has_full);
     EXPECT_EQ(calls[1].record.uId, 4);
     EXPECT_EQ(calls[1].full_bytes, "IMG");
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
+TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
+    wlist_->AddRecord(2, "L2", "IMG2");
+    wlist_->AddRecord(3, "L3", "IMG3");  // 4 does not exist
+    wlist_->SetMaxId(1);
+    const std::string head =
+        "{\"cmd\":\"ivs_result_operator\",\"operator_type\":\"select_by_sql\",";
+    const std::string replies[] = {
+        "{\"cmd\":\"ivs_result_operator\",\"state_code\":500}",
+        head + "\"state_code\":200}",  // no record array
+        head + "\"state_code\":500,\"ivs_result\":[]}",
+        head + "\"state_code\":\"200\",\"ivs_result\":[]}",
+        head + "\"ivs_result\":[]}",
+    };
+    wlist_->SetRaw("select_by_sql", replies[0]);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    module_->AddRecvPlateId(5);
+    for (const std::string& reply : replies) {
+        wlist_->SetRaw("select_by_sql", reply);
+        // The second fetch from now was surely answered so (an empty queue
+        // fetches no more).
+        const size_t asked = Sent("select_by_sql");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Sent("select_by_sql") >= asked + 2 || module_->LostIds().empty(); }));
+        ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
+    }
+    EXPECT_EQ(offline.Count(), 0u);
+    // A full answer delivers what the camera has and drops the rest.
+    wlist_->Clear("select_by_sql");
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    EXPECT_EQ(offline.Calls()[0].record.uId, 2);
+    EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG3");
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 

@@ -260,6 +260,35 @@ TEST_F(FaceModuleTest, SettersConvertACopyAndSendTheSameTwice) {
     EXPECT_EQ(rule.polygon[0].point[0].x, 500);  // untouched on failure too
 }
 
+TEST_F(FaceModuleTest, FlowSettingSendsTheFirstPointsUpToEight) {
+    Reads({});
+    struct Case {
+        int point_num;
+        int sent;  // points in "point"; 0: null
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {8, 8}, {9, 8}, {255, 8}};
+    for (const Case& c : cases) {
+        auto flow = Zeroed<tagZR_FaceFlowStatistic>();
+        flow.point_num = static_cast<uint8_t>(c.point_num);
+        for (int i = 0; i < 8; ++i)
+            flow.point[i] = {static_cast<uint16_t>(100 * i + 10), static_cast<uint16_t>(999 - i)};
+        ASSERT_EQ(face_->SetFlowParams(&flow), 0) << c.point_num;
+        const Json::Value body = Last("set_area_flow_statistic")["body"];
+        EXPECT_EQ(body["point_num"].asInt(), c.point_num) << c.point_num;
+        const Json::Value& points = body["point"];
+        if (c.sent == 0) {
+            EXPECT_TRUE(points.isNull()) << c.point_num;
+            continue;
+        }
+        ASSERT_TRUE(points.isArray()) << c.point_num;
+        ASSERT_EQ(points.size(), static_cast<unsigned>(c.sent)) << c.point_num;
+        for (int i = 0; i < c.sent; ++i) {
+            EXPECT_EQ(points[i]["x"].asInt(), (100 * i + 10) * 16384 / 1000) << c.point_num;
+            EXPECT_EQ(points[i]["y"].asInt(), (999 - i) * 16384 / 1000) << c.point_num;
+        }
+    }
+}
+
 TEST_F(FaceModuleTest, GettersConvertOnlyThePointsTheyRead) {
     Reads(
         {{"get_shield_area",

@@ -217,10 +217,10 @@ TEST_F(MaintenanceTest, HardwareInformation) {
     EXPECT_STREQ(mac, "00:11:22:33:44:55");
     EXPECT_STREQ(serial, "1a2b3c4d-5e6f7081");
     EXPECT_EQ(tail, 3);
-    EXPECT_EQ(ext.unused, 0x5A);
-    EXPECT_EQ(ext.first_group[2], 0x0B);
-    EXPECT_EQ(ext.second_group[3], 1);
-    EXPECT_EQ(ext.board_type, 20);
+    EXPECT_EQ(ext.reserved, 0x5A);
+    EXPECT_EQ(ext.oemInfo[2], 0x0B);
+    EXPECT_EQ(ext.extInfo[3], 1);
+    EXPECT_EQ(ext.boardType, 20);
     KX_DEV_SERIAL_NUM sn = {0, 0};
     ASSERT_EQ(m_->GetSerialNumber(&sn), 0);
     EXPECT_EQ(sn.serialHigh, 0x1a2b3c4du);
@@ -239,10 +239,10 @@ TEST_F(MaintenanceTest, HardwareInformation) {
     // The probe's 404 rule is not this read's: -1, nothing written.
     Serve("/vb.htm?gethwinfo", "", 404);
     state = -9;
-    ext.board_type = 77;
+    ext.boardType = 77;
     EXPECT_EQ(m_->GetHwInfo(&state, mac, serial, &tail, &ext), -1);
     EXPECT_EQ(state, -9);
-    EXPECT_EQ(ext.board_type, 77);
+    EXPECT_EQ(ext.boardType, 77);
 }
 
 TEST_F(MaintenanceTest, ClockIsSetWithoutLeadingZeros) {

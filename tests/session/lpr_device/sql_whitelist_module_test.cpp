@@ -1,6 +1,6 @@
 // The white list and stored records of a camera with an SQL service: the
-// session against the fake camera, its services on 5566 and 5567 of the same
-// address.
+// session against the fake camera, its services on free ports of the same
+// address (the module is pointed at them in place of 5566 and 5567).
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
@@ -96,10 +96,12 @@ class SqlWhiteListTest : public ::testing::Test {
         t.lost_fetch_period_ms = 600000;
         ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
         ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
-        wlist_db_.reset(new FakeSqlService(kAddress, 5566));
-        records_db_.reset(new FakeSqlService(kAddress, 5567));
+        wlist_db_.reset(new FakeSqlService(kAddress));
+        records_db_.reset(new FakeSqlService(kAddress));
         ASSERT_TRUE(wlist_db_->Start());
         ASSERT_TRUE(records_db_->Start());
+        common::test_hook::mutable_switches().sql_wlist_port = wlist_db_->port();
+        common::test_hook::mutable_switches().sql_record_port = records_db_->port();
         ASSERT_TRUE(wlist_db_->Exec(kxtest::kWhiteListSchema));
         ASSERT_TRUE(records_db_->Exec(kxtest::kRecordSchema));
         kxtest::FakeCameraOptions options;
@@ -422,6 +424,26 @@ TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
         ASSERT_EQ(seen[i], i + 2) << i;
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
     EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
+}
+
+TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+    AddRecord(1, "E1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    AddRecord(2, "E2", 30);
+    AddRecord(3, "E3", 30);  // 4 does not exist
+    module_->AddRecvPlateId(5);
+    const std::string replies[] = {"failed:busy", "error:no such table", "whatever",
+                                   "success:" + FakeSqlService::Row({"id"}), "success:"};
+    for (const std::string& reply : replies) {
+        records_db_->ReplyWith("success");  // the login
+        records_db_->ReplyWith(reply);
+        module_->QueryLostPlates();
+        EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
+    }
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    EXPECT_TRUE(module_->LostIds().empty());  // 4 is not there: the answer had the others
 }
 
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {

@@ -90,29 +90,51 @@ TEST_F(ParkingDeviceTest, LoginPostsTheAccountAndKeepsTheCookie) {
     EXPECT_EQ(s->GetHandle(), handle);
 }
 
-TEST_F(ParkingDeviceTest, LoginNeedsHttp200AndAnAcceptedReply) {
+TEST_F(ParkingDeviceTest, LoginAndReloginTakeHttp200UnlessTheBodyNamesAnotherStatus) {
     struct Case {
         int status;
         const char* body;
         bool ok;
     };
     const Case cases[] = {
+        {200, "", true},
+        {200, "<html>welcome</html>", true},
+        {200, R"({"result":"ok"})", true},
+        {200, R"([500])", true},
         {200, R"({"status":200})", true},
         {200, R"({"state":"200"})", true},
+        {200, R"({"status":"200","state":401})", true},  // "status" is the one read
+        {200, R"({"status":500})", false},
+        {200, R"({"state":401})", false},
+        {200, R"({"status":401,"error_msg":"wrong password"})", false},
+        {200, R"({"status":""})", false},
+        {200, R"({"status":{"code":200}})", false},
         {302, R"({"status":200})", false},
         {401, R"({"status":200})", false},
         {500, "", false},
-        {200, "", false},
-        {200, "<html>welcome</html>", false},
-        {200, R"({"status":401,"error_msg":"wrong password"})", false},
     };
     for (const auto& c : cases) {
+        const std::string name = std::to_string(c.status) + " " + c.body;
         device_->SetLoginAnswer(c.status, c.body);
         auto s = std::make_shared<parking_device>();
         const int handle = s->Login(kAddress, device_->port(), "admin", "123456");
-        EXPECT_EQ(handle != 0, c.ok) << c.status << " " << c.body;
-        EXPECT_EQ(s->IsConnect(), c.ok) << c.status << " " << c.body;
-        EXPECT_EQ(s->GetDeviceIp(), c.ok ? kAddress : "") << c.status << " " << c.body;
+        EXPECT_EQ(handle != 0, c.ok) << name;
+        EXPECT_EQ(s->IsConnect(), c.ok) << name;
+        EXPECT_EQ(s->GetDeviceIp(), c.ok ? kAddress : "") << name;
+
+        // The same answer to the re-login of a session the device forgot.
+        device_->ClearLoginAnswer();
+        auto again = LoggedIn();
+        ASSERT_TRUE(again) << name;
+        device_->ForgetSessions();
+        device_->SetLoginAnswer(c.status, c.body);
+        const int logins = device_->LoginCount();
+        std::string reply;
+        EXPECT_EQ(Post(*again, reply), 200) << name;
+        EXPECT_EQ(device_->LoginCount() - logins, 1) << name;
+        // Accepted: the request is repeated with the new cookie and answered.
+        EXPECT_EQ(device_->RequestsTo("/avs_request_message.php").size(), c.ok ? 2u : 1u) << name;
+        EXPECT_EQ(parking_device::AsksForLogin(reply), !c.ok) << name;
     }
     device_->ClearLoginAnswer();
     auto s = std::make_shared<parking_device>();

@@ -20,7 +20,6 @@ using namespace kxsdk::wlist;
 using kxtest::FakeSqlService;
 
 const char kAddress[] = "127.0.0.145";
-constexpr int kPort = 5566;
 
 KX_LPR_WLIST_VEHICLE Vehicle(const char* plate) {
     KX_LPR_WLIST_VEHICLE v;
@@ -51,10 +50,10 @@ class WhiteListDbTest : public ::testing::Test {
         setenv("TZ", "UTC", 1);
         tzset();
         common::test_hook::mutable_timings().sql_poll_ms = 250;
-        service_.reset(new FakeSqlService(kAddress, kPort));
+        service_.reset(new FakeSqlService(kAddress));
         ASSERT_TRUE(service_->Start());
         ASSERT_TRUE(service_->Exec(kxtest::kWhiteListSchema));
-        ASSERT_TRUE(db_.open(kAddress, kPort, "admin", "123456", "wlist").ok);
+        ASSERT_TRUE(db_.open(kAddress, service_->port(), "admin", "123456", "wlist").ok);
         std::map<tstring, data_type_info_t> types;
         ASSERT_TRUE(db_.get_data_type_info(types).ok);
         std::map<tstring, std::vector<std::pair<int, tstring>>> texts;

@@ -22,7 +22,6 @@ using kxtest::FakeSqlService;
 using std::chrono::milliseconds;
 
 const char kAddress[] = "127.0.0.108";
-constexpr int kPort = 5566;
 
 std::vector<char> Reply(const std::string& text) {
     std::vector<char> v(text.begin(), text.end());
@@ -34,8 +33,9 @@ class SqlClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
         common::test_hook::mutable_timings().sql_poll_ms = 500;
-        service_.reset(new FakeSqlService(kAddress, kPort));
+        service_.reset(new FakeSqlService(kAddress));
         ASSERT_TRUE(service_->Start());
+        port_ = service_->port();
         ASSERT_TRUE(
             service_->Exec("create table t (id integer, name text, flag text);"
                            "insert into t values (1, 'one', '1'), (2, '\xE4\xBA\x8C', '0');"));
@@ -45,9 +45,10 @@ class SqlClientTest : public ::testing::Test {
         service_.reset();
         common::test_hook::reset_timings();
     }
-    ret_t Open() { return db_.Open(kAddress, kPort, "admin", "123456", "ivs_log"); }
+    ret_t Open() { return db_.Open(kAddress, port_, "admin", "123456", "ivs_log"); }
 
     std::unique_ptr<FakeSqlService> service_;
+    int port_ = 0;
     DBAM db_;
 };
 
@@ -90,13 +91,13 @@ TEST_F(SqlClientTest, RefusedAccountsSendNothing) {
         {std::string(61, 'u'), std::string(61, 'p')},  // 122 characters
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(db_.Open(kAddress, kPort, c.user, c.password, "").ok);
+        EXPECT_FALSE(db_.Open(kAddress, port_, c.user, c.password, "").ok);
         EXPECT_FALSE(db_.IsOpen());
     }
     EXPECT_TRUE(service_->Frames().empty());
     // 121 characters fit.
     service_->SetAccount(std::string(60, 'u'), std::string(61, 'p'));
-    EXPECT_TRUE(db_.Open(kAddress, kPort, std::string(60, 'u'), std::string(61, 'p'), "").ok);
+    EXPECT_TRUE(db_.Open(kAddress, port_, std::string(60, 'u'), std::string(61, 'p'), "").ok);
 }
 
 TEST_F(SqlClientTest, QueriesReadRowsByColumnName) {
@@ -270,6 +271,68 @@ TEST_F(SqlClientTest, ASilentServiceTimesOutAndTheClientRecovers) {
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2], "open:admin,123456");
     EXPECT_EQ(frames.back(), "query:select * from t");
+}
+
+TEST_F(SqlClientTest, AReplyOverTheLimitIsLostAndTheNextRequestWorks) {
+    ASSERT_TRUE(Open().ok);
+    // "success:", a names row, then one field that fills the message to size.
+    const size_t limit = static_cast<size_t>(kxsdk::wlist::zmq_client::kMaxReply);
+    auto reply = [](size_t size) {
+        const std::string head = "success:" + FakeSqlService::Row({"a"});
+        return head + std::string(size - head.size() - 1, 'A') + "\n";
+    };
+    service_->ReplyWith(reply(limit + 1));
+    CDBQuery* raw = nullptr;
+    ret_t r = db_.ExecuteQuery("select * from t", &raw);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, kxsdk::wlist::kConnectionLost);
+    EXPECT_EQ(raw, nullptr);
+
+    // A new socket logs in again, and a reply of the limit's size is taken.
+    const size_t peers = service_->PeerCount();
+    service_->ReplyWith("success");
+    service_->ReplyWith(reply(limit));
+    r = db_.ExecuteQuery("select * from t", &raw);
+    ASSERT_TRUE(r.ok);
+    std::unique_ptr<CDBQuery> q(raw);
+    EXPECT_GT(service_->PeerCount(), peers);
+    EXPECT_EQ(service_->Frames()[service_->Frames().size() - 2], "open:admin,123456");
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetString("a"), "");  // longer than a field is read
+    EXPECT_FALSE(q->next());
+    r = db_.ExecuteQuery("select id from t order by id", &raw);
+    ASSERT_TRUE(r.ok);
+    q.reset(raw);
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetInt("id"), 1);
+}
+
+TEST_F(SqlClientTest, EmptyFieldsAndRowsCostNoMoreThanTheirBytes) {
+    ASSERT_TRUE(Open().ok);
+    // A row of two fields and four million empty ones, a million empty rows, a last row.
+    const std::string first = FakeSqlService::Row({"x", "y"});
+    const std::string body = FakeSqlService::Row({"a", "b"}) + first.substr(0, first.size() - 1) +
+                             std::string(4 << 20, ',') + "\n" + std::string(1 << 20, '\n') +
+                             FakeSqlService::Row({"z", "w"});
+    service_->ReplyWith("success:" + body);
+    CDBQuery* raw = nullptr;
+    ASSERT_TRUE(db_.ExecuteQuery("select * from t", &raw).ok);
+    std::unique_ptr<CDBQuery> q(raw);
+    EXPECT_LE(q->HeldBytes(), body.size() + 64 * 1024);
+    std::string dump;  // what the log would get
+    q->ToString(dump);
+    EXPECT_LE(dump.size(), CDBQuery::kMaxDump);
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->GetString("a"), "x");
+    EXPECT_EQ(q->GetString("b"), "y");
+    size_t empty = 0;
+    while (q->next() && q->GetString("a").empty() && q->GetString("b").empty())
+        ++empty;
+    EXPECT_EQ(empty, size_t{1} << 20);
+    EXPECT_EQ(q->GetString("a"), "z");
+    EXPECT_EQ(q->GetString("b"), "w");
+    EXPECT_FALSE(q->next());
+    EXPECT_LE(q->HeldBytes(), body.size() + 64 * 1024);
 }
 
 TEST_F(SqlClientTest, AReplyDuringTheLastPollIsTaken) {

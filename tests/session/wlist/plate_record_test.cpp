@@ -18,7 +18,6 @@ using kxsdk::wlist::ret_t;
 using kxtest::FakeSqlService;
 
 const char kAddress[] = "127.0.0.109";
-constexpr int kPort = 5567;
 
 struct Rows {
     std::vector<int> ids;
@@ -36,7 +35,7 @@ class PlateRecordTest : public ::testing::Test {
   protected:
     void SetUp() override {
         common::test_hook::mutable_timings().sql_poll_ms = 250;
-        service_.reset(new FakeSqlService(kAddress, kPort));
+        service_.reset(new FakeSqlService(kAddress));
         ASSERT_TRUE(service_->Start());
         ASSERT_TRUE(service_->Exec(
             "create table ivs_result (id integer primary key, ivs_struct text, ivs_path text,"
@@ -52,7 +51,7 @@ class PlateRecordTest : public ::testing::Test {
         };
         for (const char* r : rows)
             ASSERT_TRUE(service_->Exec(std::string("insert into ivs_result values ") + r));
-        ASSERT_TRUE(store_.OpenDb(kAddress, kPort).ok);
+        ASSERT_TRUE(store_.OpenDb(kAddress, service_->port()).ok);
     }
     void TearDown() override {
         store_.CloseDb();

@@ -20,6 +20,7 @@ TEST(SimOptions, DefaultsAreTheDemoCamera) {
     std::string error;
     ASSERT_EQ(Parse({}, &o, &error), ParseOutcome::kRun);
     EXPECT_EQ(o.address, "127.0.0.1");
+    EXPECT_FALSE(o.any_address);
     EXPECT_EQ(o.http_port, 8080);
     EXPECT_EQ(o.tcp_port, 8131);
     EXPECT_EQ(o.user, "admin");
@@ -46,6 +47,20 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_EQ(o.first_id, 100);
 }
 
+// "auto" starts the search at the default address; the last --address wins.
+TEST(SimOptions, AutoAddressStartsAtTheDefault) {
+    SimOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--address", "auto", "--tcp-port", "18131"}, &o, &error), ParseOutcome::kRun);
+    EXPECT_TRUE(o.any_address);
+    EXPECT_EQ(o.address, "127.0.0.1");
+    EXPECT_EQ(o.tcp_port, 18131);
+    ASSERT_EQ(Parse({"--address", "auto", "--address", "127.0.0.9"}, &o, &error),
+              ParseOutcome::kRun);
+    EXPECT_FALSE(o.any_address);
+    EXPECT_EQ(o.address, "127.0.0.9");
+}
+
 TEST(SimOptions, PasswordFromTheEnvironmentUnlessGiven) {
     SimOptions o;
     std::string error;
@@ -68,6 +83,7 @@ TEST(SimOptions, BadCommandLinesAreRefusedAndLeaveTheOptionsAlone) {
         {"--address", "192.168.1.10"},  // never anything but loopback
         {"--address", "localhost"},
         {"--address", "127.0.0"},
+        {"--address", "AUTO"},
         {"--http-port", "0"},
         {"--http-port", "65536"},
         {"--tcp-port", "-1"},
