@@ -24,16 +24,18 @@ void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
     const std::string ip = session->GetDeviceIp();
     for (const StoredPlate& plate : records) {
         if (!plate.lost && queried_as == QueriedPlates::kRecord) {
-            session->QueueResult(std::make_unique<PlateQueryRunItem>(handle, query.first,
+            session->QueueResult(kNoticeWorker,
+                                 std::make_unique<PlateQueryRunItem>(handle, query.first,
                                                                      plate.record, query.second),
-                                 plate.record.size(), kNoticeWorker);
+                                 plate.record.size());
             continue;
         }
         if (!plate.lost) {
             session->QueueResult(
+                kResultWorker,
                 std::make_unique<PlateRunItem>(query.first, handle, ip, plate.record, PoolBuffer(),
                                                PoolBuffer(), query.second, 0, false),
-                plate.record.size(), kResultWorker);
+                plate.record.size());
             continue;
         }
         PoolBuffer image(buffer_size);
@@ -42,10 +44,11 @@ void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
             length = 0;
         image.Truncate(static_cast<unsigned int>(length));
         const size_t bytes = plate.record.size() + image.size();
-        session->QueueResult(std::make_unique<PlateRunItem>(offline.first, handle, ip, plate.record,
+        session->QueueResult(kResultWorker,
+                             std::make_unique<PlateRunItem>(offline.first, handle, ip, plate.record,
                                                             std::move(image), PoolBuffer(),
                                                             offline.second, 1, false),
-                             bytes, kResultWorker);
+                             bytes);
     }
 }
 

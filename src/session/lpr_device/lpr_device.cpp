@@ -51,7 +51,7 @@ lpr_device::~lpr_device() {
     Wipe(password_);
 }
 
-void lpr_device::QueueResult(std::unique_ptr<CBaseRunItem> item, size_t bytes, int worker) {
+void lpr_device::QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes) {
     if (!item)
         return;
     kxev::EventService* loop = service_ ? service_->get_service() : nullptr;

@@ -87,7 +87,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // thread the channel stops reading the camera (its socket holds the rest)
     // until the backlog has halved; any other thread waits for that, except a
     // dispatcher worker (what it would wait for may be queued behind itself).
-    void QueueResult(std::unique_ptr<CBaseRunItem> item, size_t bytes, int worker);
+    void QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes);
     // Names this session's queued results (to drop them at close).
     const common::Backlog* result_backlog() const { return backlog_.get(); }
     std::shared_ptr<rpc::Request::Reply> Call(std::shared_ptr<rpc::Request> request, int seconds,

@@ -211,11 +211,12 @@ bool LprFaceModule::ParseFaceResult(const char* data, unsigned int length) {
         }
     }
     const size_t bytes = sizeof(record) + images.size();
-    session->QueueResult(std::make_unique<FaceResultRunItem>(
+    session->QueueResult(kResultWorker,
+                         std::make_unique<FaceResultRunItem>(
                              callback, session->GetHandle(),
                              std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
                              std::move(images), user),
-                         bytes, kResultWorker);
+                         bytes);
     return true;
 }
 
@@ -237,10 +238,11 @@ bool LprFaceModule::ParseFaceCount(const char* data, unsigned int length) {
         return false;
     const Json::Value& body = Body(root);
     session->QueueResult(
+        kNoticeWorker,
         std::make_unique<FaceCountRunItem>(callback, session->GetHandle(),
                                            common::JsonIntOr(body, "area1_num", 0),
                                            common::JsonIntOr(body, "area2_num", 0), user),
-        2 * sizeof(int), kNoticeWorker);
+        2 * sizeof(int));
     return true;
 }
 
@@ -284,11 +286,12 @@ bool LprFaceModule::ParseAreaCount(const char* data, unsigned int length) {
     record.image = image.data();
     record.image_len = image.size();
     const size_t bytes = sizeof(record) + image.size();
-    session->QueueResult(std::make_unique<FaceAreaCountRunItem>(
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<FaceAreaCountRunItem>(
                              callback, session->GetHandle(),
                              std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
                              std::move(image), user),
-                         bytes, kNoticeWorker);
+                         bytes);
     return true;
 }
 

@@ -252,8 +252,9 @@ bool LprGpioModule::Parse(const char* data, unsigned int length) {
     }
     if (session && callback != nullptr)
         session->QueueResult(
+            kNoticeWorker,
             std::make_unique<GpioRunItem>(callback, session->GetHandle(), gpio, value, user),
-            sizeof(gpio) + sizeof(value), kNoticeWorker);
+            sizeof(gpio) + sizeof(value));
     return true;
 }
 
@@ -279,8 +280,9 @@ bool LprGpioModule::ParseAlarmPush(const char* data, unsigned int length) {
     if (session && callback != nullptr) {
         const size_t bytes = sizeof(type) + content.size();
         session->QueueResult(
+            kNoticeWorker,
             std::make_unique<AlarmPushRunItem>(callback, session->GetHandle(), type, content, user),
-            bytes, kNoticeWorker);
+            bytes);
     }
     return true;
 }
@@ -317,10 +319,11 @@ bool LprGpioModule::ParseIoCtrlResult(const char* data, unsigned int length) {
     }
     if (session && callback != nullptr)
         session->QueueResult(
+            kNoticeWorker,
             std::make_unique<IoCtrlResultRunItem>(
                 callback, session->GetHandle(),
                 std::string(reinterpret_cast<const char*>(&record), sizeof(record)), user),
-            sizeof(record), kNoticeWorker);
+            sizeof(record));
     return true;
 }
 

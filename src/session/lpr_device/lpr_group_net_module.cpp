@@ -113,8 +113,9 @@ bool LprGroupNetModule::parse(const char* data, unsigned int length) {
     }
     if (session && callback != nullptr) {
         session->QueueResult(
+            kNoticeWorker,
             std::make_unique<PlateGroupRunItem>(callback, session->GetHandle(), text, user),
-            text.size(), kNoticeWorker);
+            text.size());
     }
     return true;
 }

@@ -212,9 +212,10 @@ bool LprTtransmission::PraseSerial(const char* data, unsigned int length) {
         free(bytes);
     }
     const size_t size = decoded.size();
-    session->QueueResult(std::make_unique<TtransmissionRunItem>(slot.callback, slot.serial_handle,
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<TtransmissionRunItem>(slot.callback, slot.serial_handle,
                                                                 std::move(decoded), slot.user),
-                         size, kNoticeWorker);
+                         size);
     return true;
 }
 
@@ -267,8 +268,9 @@ bool LprTtransmission::PraseTcpServer(const char* data, unsigned int length) {
     }
     if (session && callback != nullptr)
         session->QueueResult(
+            kNoticeWorker,
             std::make_unique<TcpServerRunItem>(callback, session->GetHandle(), text, user),
-            text.size(), kNoticeWorker);
+            text.size());
     return true;
 }
 

@@ -185,12 +185,13 @@ void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
     }
     if (callback != nullptr) {
         session->QueueResult(
+            kResultWorker,
             std::make_unique<PlateRunItem>(
                 callback, session->GetHandle(), session->GetDeviceIp(),
                 std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
                 PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
                 image_flag, show_plate_rect_.load()),
-            sizeof(record) + size_t{full_length} + clip_length, kResultWorker);
+            sizeof(record) + size_t{full_length} + clip_length);
     }
     if (id_callback != nullptr)
         id_callback(record.uId, id_user);
@@ -221,9 +222,10 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
     if (!session || callback == nullptr)
         return 0;
     const size_t bytes = sizeof(state) + plate.size();
-    session->QueueResult(std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(),
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(),
                                                                   state, plate, user),
-                         bytes, kNoticeWorker);
+                         bytes);
     return 1;
 }
 

@@ -100,11 +100,12 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
         record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
     }
     const size_t bytes = sizeof(record) + buffer.size();
-    session->QueueResult(std::make_unique<RoadsiteRunItem>(
+    session->QueueResult(kResultWorker,
+                         std::make_unique<RoadsiteRunItem>(
                              callback, session->GetHandle(),
                              std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
                              std::move(buffer), user),
-                         bytes, kResultWorker);
+                         bytes);
 }
 
 }  // namespace session

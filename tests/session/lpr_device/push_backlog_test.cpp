@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,7 +30,10 @@ using std::chrono::milliseconds;
 constexpr char kAddress[] = "127.0.0.133";
 constexpr int kPushes = 1000;
 // Big enough that the camera's socket fills after a few hundred pushes.
-constexpr size_t kPad = size_t{64} * 1024;
+const std::string& Filler() {
+    static const std::string filler(size_t{64} * 1024, 'p');
+    return filler;
+}
 
 class PushBacklogTest : public kxtest::IoFixture {
   protected:
@@ -54,7 +58,7 @@ class PushBacklogTest : public kxtest::IoFixture {
     void StartPushing(const PushFamily& family, int count = kPushes) {
         pusher_ = std::thread([this, &family, count] {
             for (int n = 1; n <= count; ++n) {
-                if (!camera_->framed().PushFrame(family.push(n, kPad)))
+                if (!camera_->framed().PushFrame(family.push(kxtest::NumberedPayload(n, Filler()))))
                     break;
                 ++pushed_;
             }
@@ -120,8 +124,9 @@ TEST_F(PushBacklogTest, CloseDropsTheQueuedPushesAtOnce) {
             return PushFamilyNamed("FaceSnapshot").set(s, sink) &&
                    PushFamilyNamed("GpioInput").set(s, sink);
         },
-        [](int n, size_t bytes) {
-            return PushFamilyNamed(n % 2 ? "GpioInput" : "FaceSnapshot").push(n, bytes);
+        [](const std::string& payload) {
+            const bool odd = std::atoi(payload.c_str()) % 2 != 0;
+            return PushFamilyNamed(odd ? "GpioInput" : "FaceSnapshot").push(payload);
         }};
     ASSERT_TRUE(kBoth.set(*session_, &sink_));
     constexpr int kQueued = 120;  // below the bound: all are read

@@ -1,7 +1,7 @@
 // The pushes an LPR camera sends for the caller's callbacks, one family per
-// callback: how the callback is set, and the push that carries a number n and
-// a payload of about a given size. Each callback hands what it got to a
-// PushSink.
+// callback: how the callback is set, and the push that carries a payload made
+// by NumberedPayload (its number in front). Each callback hands the number,
+// and the payload where its kind delivers it, to a PushSink.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,26 +24,23 @@
 namespace kxtest {
 
 // n, and the payload bytes as the callback got them; payload is null for the
-// families whose payload is only padding of the push.
+// families that carry n in a field of their own and the payload as padding.
 using PushSink = std::function<void(int n, const char* payload, size_t length)>;
 
 struct PushFamily {
     const char* name;
     // Sets the family's callback with the sink as its user value.
     bool (*set)(kxsdk::session::lpr_device& session, PushSink* sink);
-    std::string (*push)(int n, size_t bytes);
+    std::string (*push)(const std::string& payload);
 };
 
 inline void PrintTo(const PushFamily& family, std::ostream* os) {
     *os << family.name;
 }
 
-// The number n, a blank, then filler up to bytes.
-inline std::string NumberedPayload(int n, size_t bytes) {
-    std::string payload = std::to_string(n) + " ";
-    if (payload.size() < bytes)
-        payload.resize(bytes, 'p');
-    return payload;
+// The number n, a blank, then filler (text that JSON carries as it is).
+inline std::string NumberedPayload(int n, const std::string& filler) {
+    return std::to_string(n) + " " + filler;
 }
 
 namespace push_detail {
@@ -52,7 +49,7 @@ inline PushSink* Sink(void* user) {
     return static_cast<PushSink*>(user);
 }
 
-// A payload the callback got: its number read back from its start.
+// A payload as the callback got it: its number read back from its start.
 inline void Carried(void* user, const char* payload, size_t length) {
     (*Sink(user))(payload != nullptr ? std::atoi(payload) : 0, payload, length);
 }
@@ -61,12 +58,18 @@ inline void Numbered(void* user, int n) {
     (*Sink(user))(n, nullptr, 0);
 }
 
+// The number in front of a payload, as JSON text.
+inline std::string NumberOf(const std::string& payload) {
+    return std::to_string(std::atoi(payload.c_str()));
+}
+
 }  // namespace push_detail
 
 inline const std::vector<PushFamily>& PushFamilies() {
     using kxsdk::session::lpr_device;
     using push_detail::Carried;
     using push_detail::Numbered;
+    using push_detail::NumberOf;
     static const std::vector<PushFamily> families = {
         {"FaceSnapshot",
          [](lpr_device& s, PushSink* sink) {
@@ -78,13 +81,12 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  sink);
              return true;
          },
-         [](int n, size_t bytes) {
-             const std::string image = NumberedPayload(n, bytes);
+         [](const std::string& payload) {
              return FaceSnapshotBody(
                  "{\"cmd\":\"face_snapshot\",\"body\":{\"num\":0,\"face\":[],\"picture\":[],"
                  "\"snapshot\":{\"type\":\"jpg\",\"length\":" +
-                     std::to_string(image.size()) + "}}}",
-                 image);
+                     std::to_string(payload.size()) + "}}}",
+                 payload);
          }},
         {"FaceCount",
          [](lpr_device& s, PushSink* sink) {
@@ -92,9 +94,9 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  [](long, int first, int, void* u) { Numbered(u, first); }, sink);
              return true;
          },
-         [](int n, size_t bytes) {
-             return "{\"cmd\":\"area_flow_statistic_push\",\"pad\":\"" + std::string(bytes, 'p') +
-                    "\",\"body\":{\"area1_num\":" + std::to_string(n) + ",\"area2_num\":0}}";
+         [](const std::string& payload) {
+             return "{\"cmd\":\"area_flow_statistic_push\",\"pad\":\"" + payload +
+                    "\",\"body\":{\"area1_num\":" + NumberOf(payload) + ",\"area2_num\":0}}";
          }},
         {"AreaCount",
          [](lpr_device& s, PushSink* sink) {
@@ -105,19 +107,19 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  sink);
              return true;
          },
-         [](int n, size_t bytes) {
-             return "{\"cmd\":\"area_people_count_push\",\"body\":{\"people_num\":1,\"content\":"
-                    "\"" +
-                    Base64Text(NumberedPayload(n, bytes)) + "\"}}";
+         [](const std::string& payload) {
+             return "{\"cmd\":\"area_people_count_push\",\"body\":{\"people_num\":1,"
+                    "\"content\":\"" +
+                    Base64Text(payload) + "\"}}";
          }},
         {"GpioInput",
          [](lpr_device& s, PushSink* sink) {
              return s.GetBaseGpioModule()->SetGPIORecvCallBack(
                         [](long, int, int value, void* u) { Numbered(u, value); }, sink) == 0;
          },
-         [](int n, size_t bytes) {
-             return "{\"cmd\":\"gpio_trigger\",\"gpio\":1,\"value\":" + std::to_string(n) +
-                    ",\"pad\":\"" + std::string(bytes, 'p') + "\"}";
+         [](const std::string& payload) {
+             return "{\"cmd\":\"gpio_trigger\",\"gpio\":1,\"value\":" + NumberOf(payload) +
+                    ",\"pad\":\"" + payload + "\"}";
          }},
         {"AlarmPush",
          [](lpr_device& s, PushSink* sink) {
@@ -128,9 +130,9 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  sink);
              return true;
          },
-         [](int n, size_t bytes) {
+         [](const std::string& payload) {
              return "{\"cmd\":\"alarm_push_message\",\"body\":{\"type\":1,\"content\":\"" +
-                    NumberedPayload(n, bytes) + "\"}}";
+                    payload + "\"}}";
          }},
         {"IoCtrlResult",
          [](lpr_device& s, PushSink* sink) {
@@ -138,9 +140,9 @@ inline const std::vector<PushFamily>& PushFamilies() {
                         [](long, KX_IO_RESULT* r, void* u) { Numbered(u, r->plate_id); }, sink) ==
                     0;
          },
-         [](int n, size_t bytes) {
-             return "{\"cmd\":\"io_ctrl_result\",\"plate_id\":" + std::to_string(n) +
-                    ",\"pad\":\"" + std::string(bytes, 'p') + "\"}";
+         [](const std::string& payload) {
+             return "{\"cmd\":\"io_ctrl_result\",\"plate_id\":" + NumberOf(payload) +
+                    ",\"pad\":\"" + payload + "\"}";
          }},
         {"SerialData",
          [](lpr_device& s, PushSink* sink) {
@@ -151,7 +153,7 @@ inline const std::vector<PushFamily>& PushFamilies() {
                         },
                         sink) == 0;
          },
-         [](int n, size_t bytes) { return SerialDataPush(0, NumberedPayload(n, bytes)); }},
+         [](const std::string& payload) { return SerialDataPush(0, payload); }},
         {"PushChannel",
          [](lpr_device& s, PushSink* sink) {
              return s.GetBaseTtransmissionModule()->SetTcpServerRecvCallBack(
@@ -160,9 +162,7 @@ inline const std::vector<PushFamily>& PushFamilies() {
                         },
                         sink) == 0;
          },
-         [](int n, size_t bytes) {
-             return PushChannelMessage("\"" + NumberedPayload(n, bytes) + "\"");
-         }},
+         [](const std::string& payload) { return PushChannelMessage("\"" + payload + "\""); }},
         {"GroupResult",
          [](lpr_device& s, PushSink* sink) {
              s.GetBaseGroupNetModule()->SetPlateGroupInfoCallBack(
@@ -174,10 +174,10 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  sink);
              return true;
          },
-         [](int n, size_t bytes) {
+         [](const std::string& payload) {
              return GroupPlatePush("input",
-                                   "{\"ivs_result_param\":{\"id\":" + std::to_string(n) +
-                                       "},\"pad\":\"" + std::string(bytes, 'p') + "\"}",
+                                   "{\"ivs_result_param\":{\"id\":" + NumberOf(payload) +
+                                       "},\"pad\":\"" + payload + "\"}",
                                    "");
          }},
         {"EnterLeave",
@@ -187,9 +187,9 @@ inline const std::vector<PushFamily>& PushFamilies() {
                  sink);
              return true;
          },
-         [](int n, size_t bytes) {
-             return "{\"cmd\":\"trigger_video_record\",\"pad\":\"" + std::string(bytes, 'p') +
-                    "\",\"body\":{\"trigger_state\":1,\"license\":\"" + std::to_string(n) + "\"}}";
+         [](const std::string& payload) {
+             return "{\"cmd\":\"trigger_video_record\",\"pad\":\"" + payload +
+                    "\",\"body\":{\"trigger_state\":1,\"license\":\"" + NumberOf(payload) + "\"}}";
          }},
     };
     return families;

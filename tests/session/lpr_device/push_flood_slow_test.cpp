@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 constexpr char kAddress[] = "127.0.0.134";
 constexpr int kPushes = 400;
-constexpr size_t kPayload = size_t{1000} * 1000;  // about 1 MB a push
+constexpr size_t kFiller = size_t{1000} * 1000;  // about 1 MB a push
 constexpr long kMaxGrowthKb = 128L * 1024;
 
 class PushFloodTest : public kxtest::IoFixture,
@@ -31,18 +31,20 @@ TEST_P(PushFloodTest, GrowthStaysBoundedAndEveryPushArrivesInOrder) {
     const PushFamily& family = PushFamilyNamed(GetParam());
     StartIoCamera(kAddress);
     ASSERT_FALSE(HasFatalFailure());
+    const std::string filler(kFiller, 'd');
     std::atomic<int> count{0};
     std::atomic<bool> in_order{true};
     // The caller's slow work; pushes must come in order and whole.
     kxtest::PushSink slow = [&](int n, const char* payload, size_t length) {
         std::this_thread::sleep_for(milliseconds(100));
-        if (payload == nullptr || length != kPayload || n != ++count)
+        const int want = ++count;
+        if (payload == nullptr || n != want || length != std::to_string(n).size() + 1 + kFiller)
             in_order = false;
     };
     ASSERT_TRUE(family.set(*session_, &slow));
     // The baseline after one push has gone all the way: the channel's receive
     // buffer and the pool have met a push of this size.
-    ASSERT_TRUE(camera_->framed().PushFrame(family.push(1, kPayload)));
+    ASSERT_TRUE(camera_->framed().PushFrame(family.push(kxtest::NumberedPayload(1, filler))));
     ASSERT_TRUE(kxtest::WaitUntil([&] { return count.load() == 1; }));
     count = 0;
     const long before_kb = kxtest::StatusKb("VmRSS");
@@ -51,7 +53,7 @@ TEST_P(PushFloodTest, GrowthStaysBoundedAndEveryPushArrivesInOrder) {
 
     std::thread pusher([&] {
         for (int n = 1; n <= kPushes; ++n) {
-            if (!camera_->framed().PushFrame(family.push(n, kPayload)))
+            if (!camera_->framed().PushFrame(family.push(kxtest::NumberedPayload(n, filler))))
                 break;
         }
     });
