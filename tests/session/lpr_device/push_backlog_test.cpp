@@ -80,7 +80,11 @@ class PushBacklogTest : public kxtest::IoFixture {
         EXPECT_LT(pushed_.load(), kPushes);
     }
 
+    // After the gate has opened.
     void ExpectEveryPushInOrder() {
+        // Its pushes flow again, and end before the last callbacks have run: from
+        // here on the camera shows itself alive by its heartbeat answers.
+        camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
         ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() == size_t{kPushes}; },
                                       milliseconds(20000)))
             << gate_.Count();
