@@ -1,5 +1,9 @@
 // kx-test: one-at-a-time
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +42,21 @@ class VideoCameraExports : public kxtest::ExportTest {
     }
 };
 
+// A TCP connect to address:port, closed at once.
+bool ConnectAndClose(const char* address, uint16_t port) {
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    if (inet_pton(AF_INET, address, &sin.sin_addr) != 1)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
+    ::close(fd);
+    return ok;
+}
+
 class MarkerItem : public CBaseRunItem {
   public:
     explicit MarkerItem(std::atomic<bool>& ran) : ran_(ran) {}
@@ -70,10 +89,16 @@ TEST_F(VideoCameraExports, BoardTypeTwentyOneOpensAVideoCameraSession) {
     EXPECT_EQ(camera->LoginCount(), 0);
     for (const auto& r : camera->Requests())
         EXPECT_EQ(r.target, "/vb.htm?gethwinfo");
-    EXPECT_EQ(camera->framed().AcceptedCount(), 2);
-    // The open with a command port does not know video cameras.
+    // A session is connected once the kernel has taken its connect, which the
+    // fake may accept later.
+    EXPECT_TRUE(camera->framed().WaitForAccepted(2, milliseconds(5000)));
+    // The open with a command port does not know video cameras: it connects
+    // nowhere. The fake accepts in arrival order, so once it has taken a probe
+    // made now, it has taken every connection made before.
     EXPECT_EQ(KxLPRClient_OpenEx2(kAddress, camera->http_port(), "admin", "123456", 0, 8131), 0);
-    EXPECT_EQ(camera->framed().AcceptedCount(), 2);
+    ASSERT_TRUE(ConnectAndClose(kAddress, 8131));
+    ASSERT_TRUE(camera->framed().WaitForAccepted(3, milliseconds(5000)));
+    EXPECT_EQ(camera->framed().AcceptedCount(), 3);
 }
 
 TEST_F(VideoCameraExports, RecordedVideosAreSearchedThroughTheSession) {

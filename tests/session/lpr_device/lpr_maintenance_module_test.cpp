@@ -763,9 +763,11 @@ TEST_F(MaintenanceTest, ACancelDuringARearmWins) {
         return Answer::Late(R"({"cmd":"offline","response":"ok"})", milliseconds(200));
     });
     std::thread rearm([&] { m_->UpdateCheckLine(); });
-    ASSERT_TRUE(framed.WaitForFrames("offline", 2, milliseconds(2000)));
-    ASSERT_EQ(m_->CancelOfflineCheck(), 0);
-    rearm.join();
+    const bool rearm_sent = framed.WaitForFrames("offline", 2, milliseconds(2000));
+    const int cancelled = rearm_sent ? m_->CancelOfflineCheck() : -1;
+    rearm.join();  // before any assertion can leave the test
+    ASSERT_TRUE(rearm_sent);
+    ASSERT_EQ(cancelled, 0);
     // The late arm is taken back on the camera, and nothing re-arms later.
     EXPECT_TRUE(framed.WaitForFrames("offline", 4, milliseconds(2000)));
     EXPECT_NE(framed.Frames().back().body.find("cancel"), std::string::npos);
