@@ -1,8 +1,5 @@
 // kx-test: one-at-a-time
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +14,7 @@
 #include "session/camera_device/camera_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
+#include "support/loopback_tcp.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -41,21 +39,6 @@ class VideoCameraExports : public kxtest::ExportTest {
         return camera;
     }
 };
-
-// A TCP connect to address:port, closed at once.
-bool ConnectAndClose(const char* address, uint16_t port) {
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(port);
-    if (inet_pton(AF_INET, address, &sin.sin_addr) != 1)
-        return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class MarkerItem : public CBaseRunItem {
   public:
@@ -96,7 +79,9 @@ TEST_F(VideoCameraExports, BoardTypeTwentyOneOpensAVideoCameraSession) {
     // nowhere. The fake accepts in arrival order, so once it has taken a probe
     // made now, it has taken every connection made before.
     EXPECT_EQ(KxLPRClient_OpenEx2(kAddress, camera->http_port(), "admin", "123456", 0, 8131), 0);
-    ASSERT_TRUE(ConnectAndClose(kAddress, 8131));
+    const int probe = kxtest::ConnectTcp(kAddress, 8131);
+    ASSERT_GE(probe, 0);
+    close(probe);
     ASSERT_TRUE(camera->framed().WaitForAccepted(3, milliseconds(5000)));
     EXPECT_EQ(camera->framed().AcceptedCount(), 3);
 }

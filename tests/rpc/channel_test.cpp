@@ -210,7 +210,8 @@ TEST_F(ChannelTest, TwoThreadsOnOneNameGetRepliesInRecordingOrder) {
     }
     if (!answered)
         channel->Disconstruction();  // ends the calls still waiting
-    t1.join();                       // both joined before any assertion can leave the test
+    // Both joined before any assertion can leave the test.
+    t1.join();
     if (t2.joinable())
         t2.join();
     ASSERT_TRUE(answered);
