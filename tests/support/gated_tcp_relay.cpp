@@ -29,6 +29,7 @@ GatedTcpRelay::~GatedTcpRelay() {
     Stop();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 bool GatedTcpRelay::Start(const std::string& address, const std::string& target_address,
                           uint16_t target_port) {
     target_address_ = target_address;
@@ -51,6 +52,7 @@ void GatedTcpRelay::Relay(int client) {
     pairs_.push_back(std::move(pair));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void GatedTcpRelay::Pump(int from, int to, bool gated) {
     char chunk[16 * 1024];
     for (;;) {

@@ -31,6 +31,12 @@ T Zeroed() {
     return v;
 }
 
+// The record's bytes as they are, padding included.
+template <typename T>
+std::string Bytes(const T& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
 std::string B64(const std::string& bytes) {
     char* t = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                         static_cast<int>(bytes.size()));
@@ -291,9 +297,9 @@ TEST_F(FaceModuleTest, PolygonPointsAreSentOnlyForOneToTenPoints) {
         shield.polygon_num = 2;
         fill(shield.polygon[0], n);
         shield.polygon[1] = {7, 1, 2, {{1000, 0}, {500, 500}}};
-        const auto shield_before = shield;
+        const std::string shield_before = Bytes(shield);
         ASSERT_EQ(face_->SetShieldArea(&shield), 0);
-        EXPECT_EQ(std::memcmp(&shield, &shield_before, sizeof(shield)), 0);
+        EXPECT_EQ(Bytes(shield), shield_before);
         const Json::Value area = Last("set_shield_area")["body"]["shield_area"];
         ASSERT_EQ(area["polygon"].size(), 2u);
         expect_points(area["polygon"][0], n);
@@ -310,9 +316,9 @@ TEST_F(FaceModuleTest, PolygonPointsAreSentOnlyForOneToTenPoints) {
         auto rule = Zeroed<tagZR_FaceRuleArea>();
         rule.polygon_num = 1;
         fill(rule.polygon[0], n);
-        const auto rule_before = rule;
+        const std::string rule_before = Bytes(rule);
         ASSERT_EQ(face_->SetRuleArea(&rule), 0);
-        EXPECT_EQ(std::memcmp(&rule, &rule_before, sizeof(rule)), 0);
+        EXPECT_EQ(Bytes(rule), rule_before);
         const Json::Value rule_area = Last("set_rule_area")["body"]["rule_area"];
         ASSERT_EQ(rule_area["polygon"].size(), 1u);
         expect_points(rule_area["polygon"][0], n);
