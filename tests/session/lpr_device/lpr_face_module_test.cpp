@@ -266,6 +266,41 @@ TEST_F(FaceModuleTest, SettersConvertACopyAndSendTheSameTwice) {
     EXPECT_EQ(rule.polygon[0].point[0].x, 500);  // untouched on failure too
 }
 
+TEST_F(FaceModuleTest, GettersConvertOnlyThePointsTheyRead) {
+    Reads(
+        {{"get_shield_area",
+          "{\"shield_area\":{\"polygon_num\":2,\"polygon\":[{\"id\":0,\"enable\":true,"
+          "\"point_num\":2,\"point\":[{\"x\":16384,\"y\":8},{\"x\":9,\"y\":8192}]},{\"id\":1,"
+          "\"enable\":false,\"point_num\":3}]}}"},
+         {"get_rule_area", "{\"rule_area\":{\"polygon_num\":2,\"polygon\":[{},{}]}}"},
+         {"get_area_flow_statistic", "{\"is_open\":true,\"point\":[{\"x\":16384,\"y\":16384}]}"}});
+    auto shield = Zeroed<tagZR_FaceShieldArea>();
+    shield.polygon[1].point[0] = {700, 700};  // not in the reply: stays as it was
+    ASSERT_EQ(face_->GetShieldArea(&shield), 0);
+    EXPECT_EQ(shield.polygon_num, 2);
+    EXPECT_EQ(shield.polygon[0].point[0].x, 1000);
+    EXPECT_EQ(shield.polygon[0].point[0].y, 0);
+    EXPECT_EQ(shield.polygon[0].point[1].x, 1);
+    EXPECT_EQ(shield.polygon[0].point[1].y, 500);
+    EXPECT_EQ(shield.polygon[1].point_num, 3);
+    EXPECT_EQ(shield.polygon[1].point[0].x, 700);
+
+    auto rule = Zeroed<tagZR_FaceRuleArea>();
+    rule.polygon[0].point_num = 1;
+    rule.polygon[0].point[0] = {300, 400};
+    ASSERT_EQ(face_->GetRuleArea(&rule), 0);  // two polygons: none read
+    EXPECT_EQ(rule.polygon_num, 2);
+    EXPECT_EQ(rule.polygon[0].point[0].x, 300);
+
+    auto flow = Zeroed<tagZR_FaceFlowStatistic>();
+    flow.point[1] = {600, 600};
+    ASSERT_EQ(face_->GetFlowParams(&flow), 0);
+    EXPECT_EQ(flow.is_open, 1);
+    EXPECT_EQ(flow.point_num, 1);
+    EXPECT_EQ(flow.point[0].x, 1000);
+    EXPECT_EQ(flow.point[1].x, 600);
+}
+
 // A polygon holds 1 to 10 points. With 0 or 11 its points are neither converted
 // nor sent ("point" null) and the polygon after it goes out as given; 10 points
 // go out converted, exactly.
@@ -323,41 +358,6 @@ TEST_F(FaceModuleTest, PolygonPointsAreSentOnlyForOneToTenPoints) {
         ASSERT_EQ(rule_area["polygon"].size(), 1u);
         expect_points(rule_area["polygon"][0], n);
     }
-}
-
-TEST_F(FaceModuleTest, GettersConvertOnlyThePointsTheyRead) {
-    Reads(
-        {{"get_shield_area",
-          "{\"shield_area\":{\"polygon_num\":2,\"polygon\":[{\"id\":0,\"enable\":true,"
-          "\"point_num\":2,\"point\":[{\"x\":16384,\"y\":8},{\"x\":9,\"y\":8192}]},{\"id\":1,"
-          "\"enable\":false,\"point_num\":3}]}}"},
-         {"get_rule_area", "{\"rule_area\":{\"polygon_num\":2,\"polygon\":[{},{}]}}"},
-         {"get_area_flow_statistic", "{\"is_open\":true,\"point\":[{\"x\":16384,\"y\":16384}]}"}});
-    auto shield = Zeroed<tagZR_FaceShieldArea>();
-    shield.polygon[1].point[0] = {700, 700};  // not in the reply: stays as it was
-    ASSERT_EQ(face_->GetShieldArea(&shield), 0);
-    EXPECT_EQ(shield.polygon_num, 2);
-    EXPECT_EQ(shield.polygon[0].point[0].x, 1000);
-    EXPECT_EQ(shield.polygon[0].point[0].y, 0);
-    EXPECT_EQ(shield.polygon[0].point[1].x, 1);
-    EXPECT_EQ(shield.polygon[0].point[1].y, 500);
-    EXPECT_EQ(shield.polygon[1].point_num, 3);
-    EXPECT_EQ(shield.polygon[1].point[0].x, 700);
-
-    auto rule = Zeroed<tagZR_FaceRuleArea>();
-    rule.polygon[0].point_num = 1;
-    rule.polygon[0].point[0] = {300, 400};
-    ASSERT_EQ(face_->GetRuleArea(&rule), 0);  // two polygons: none read
-    EXPECT_EQ(rule.polygon_num, 2);
-    EXPECT_EQ(rule.polygon[0].point[0].x, 300);
-
-    auto flow = Zeroed<tagZR_FaceFlowStatistic>();
-    flow.point[1] = {600, 600};
-    ASSERT_EQ(face_->GetFlowParams(&flow), 0);
-    EXPECT_EQ(flow.is_open, 1);
-    EXPECT_EQ(flow.point_num, 1);
-    EXPECT_EQ(flow.point[0].x, 1000);
-    EXPECT_EQ(flow.point[1].x, 600);
 }
 
 TEST_F(FaceModuleTest, SnapshotImagesComeFromOnePoolBufferReturnedOnce) {
