@@ -21,9 +21,11 @@
 
 namespace {
 
-void CheckPointsRead(const int* read, int n, int max) {
-    for (int i = 0; i < n; ++i)
-        FUZZ_CHECK(read[i] >= 0 && read[i] <= max);
+// Each polygon's points read: 0..10.
+template <size_t N>
+void CheckPointsRead(const int (&read)[N]) {
+    for (int n : read)
+        FUZZ_CHECK(n >= 0 && n <= 10);
 }
 
 void Lines(std::string& reply) {
@@ -61,13 +63,13 @@ void FaceSettings(std::string& reply) {
     ReadGuarded<tagZR_FaceShieldArea>([&](tagZR_FaceShieldArea& r) {
         ReadGuarded<int[4]>([&](int(&read)[4]) {
             CommondAnalysis::ParseFaceShieldAreaResponse(reply, r, read);
-            CheckPointsRead(read, 4, 10);
+            CheckPointsRead(read);
         });
     });
     ReadGuarded<tagZR_FaceRuleArea>([&](tagZR_FaceRuleArea& r) {
         ReadGuarded<int[1]>([&](int(&read)[1]) {
             CommondAnalysis::ParseFaceRuleAreaResponse(reply, r, read);
-            CheckPointsRead(read, 1, 10);
+            CheckPointsRead(read);
         });
     });
     ReadGuarded<tagZR_FaceFlowStatistic>([&](tagZR_FaceFlowStatistic& r) {
@@ -76,9 +78,9 @@ void FaceSettings(std::string& reply) {
         FUZZ_CHECK(r.point_num <= 8 && read == r.point_num);
     });
     ReadGuarded<KX_FACE_AREA_COUNT_PARAM>([&](KX_FACE_AREA_COUNT_PARAM& r) {
-        int read = 0;
-        CommondAnalysis::ParseFaceRuleAreaResponse(reply, &r, &read);
-        CheckPointsRead(&read, 1, 10);
+        int read[1] = {0};
+        CommondAnalysis::ParseFaceRuleAreaResponse(reply, &r, read);
+        CheckPointsRead(read);
     });
 }
 

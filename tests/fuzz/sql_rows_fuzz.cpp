@@ -29,7 +29,7 @@ using namespace kxsdk::wlist;
 
 namespace {
 
-constexpr size_t kMaxValue = 1023 / 4 * 3;
+constexpr size_t kMaxValue = size_t{1023} / 4 * 3;
 
 // The columns the stores ask for by name.
 const char* const kRecordColumns[] = {"id",       "ivs_struct", "ivs_path",  "ivs_offline",
