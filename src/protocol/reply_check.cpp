@@ -36,8 +36,15 @@ bool IsStateCode200(const Json::Value* value) {
 bool IsStateCodeInteger200(const Json::Value* value) {
     if (value == nullptr)
         return false;
-    const Json::ValueType type = value->type();
-    return (type == Json::intValue || type == Json::uintValue) && value->asLargestInt() == 200;
+    // An unsigned value above the signed range must not be read as signed: it throws.
+    switch (value->type()) {
+        case Json::intValue:
+            return value->asLargestInt() == 200;
+        case Json::uintValue:
+            return value->asLargestUInt() == 200;
+        default:
+            return false;
+    }
 }
 
 bool CmdIs(const Json::Value& root, const char* name) {

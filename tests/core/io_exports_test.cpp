@@ -159,6 +159,36 @@ TEST_F(IoExportsTest, IoCallsReachTheCamera) {
     EXPECT_EQ(inbox.Got()[1], std::make_pair(handle_, std::string("3=1")));
 }
 
+// The pulse with an answer sends "ioctl_resp", waits for the camera's answer and
+// goes by it.
+TEST_F(IoExportsTest, PulseWithAnswerWaitsForTheCamerasAnswer) {
+    struct Case {
+        Answer answer;
+        int result;
+    } cases[] = {
+        {Answer::Reply(StateReply("ioctl_resp")), 0},
+        {Answer::Reply(StateReply("ioctl_resp", 500)), -1},
+        {Answer::NoReply(), -1},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        camera_->framed().SetAnswer("ioctl_resp", cases[i].answer);
+        const auto start = kxtest::Clock::now();
+        EXPECT_EQ(KxLPRClient_SetIOOutputAutoResp(handle_, 3, 700), cases[i].result) << i;
+        if (cases[i].answer.bodies.empty()) {
+            // Given up only after the request's wait (1 s here).
+            EXPECT_GE(kxtest::Clock::now() - start, milliseconds(900));
+        }
+        const auto sent = BodiesOf(camera_->framed(), "ioctl_resp");
+        ASSERT_EQ(sent.size(), i + 1);
+        Json::Value v;
+        ASSERT_TRUE(common::JsonParse(sent.back(), v));
+        EXPECT_EQ(common::JsonIntOr(v, "io", 0), 3);
+        EXPECT_EQ(common::JsonIntOr(v, "value", 0), 2);
+        EXPECT_EQ(common::JsonIntOr(v, "delay", 0), 700);
+    }
+    EXPECT_EQ(camera_->framed().CountFrames("ioctl"), 0u);
+}
+
 TEST_F(IoExportsTest, ResultCallbackSwitchesReportingAndStaysWhenRefused) {
     auto gpio =
         kxsdk::session::SessionManager::instance()->get_session(handle_)->GetBaseGpioModule();

@@ -11,6 +11,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/json_util.h"
+#include "common/settings.h"
 #include "support/config_export_fixture.h"
 
 namespace {
@@ -112,19 +113,24 @@ struct ExportRecorder {
     std::vector<ExportCall> calls;
     std::thread::id thread;
     int nested_result = 99;
+    std::chrono::steady_clock::duration nested_took{};
     long nested_handle = 0;  // non-zero: the callback calls back into the library
 
     static void Callback(long handle, const char* data, int length, int last, void* user) {
         auto* self = static_cast<ExportRecorder*>(user);
         int nested = 99;
+        std::chrono::steady_clock::duration took{};
         if (self->nested_handle != 0) {
             int mode = 0, strength = 0;
+            const auto start = std::chrono::steady_clock::now();
             nested = KxLPRClient_GetDenoise(self->nested_handle, &mode, &strength);
+            took = std::chrono::steady_clock::now() - start;
         }
         std::lock_guard<std::mutex> lock(self->mutex);
         self->calls.push_back({handle, data, length, last, user});
         self->thread = std::this_thread::get_id();
         self->nested_result = nested;
+        self->nested_took = took;
         self->changed.notify_all();
     }
     bool WaitFor(size_t n) {
@@ -208,17 +214,19 @@ TEST_F(PushAndExportTest, WithoutACallbackPushesGoNowhere) {
 }
 
 TEST_F(PushAndExportTest, ABlockingCallFromTheCallbackFailsAtOnce) {
+    // The command would wait 4 s for its answer.
+    common::test_hook::mutable_timings().request_second_ms = 1000;
+    const auto wait = milliseconds(4 * 1000);
     ExportRecorder recorder;
     recorder.nested_handle = handle_;
     table().SetCommand("get_denoise", "{\"cmd\":\"get_denoise\",\"body\":{\"mode\":1}}");
     EXPECT_EQ(KxLPRClient_SetParaExportCallBack(handle_, ExportRecorder::Callback, &recorder), 0);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(camera_->framed().PushFrame(Push("1", {"{\"data\":\"a\",\"data_len\":1}"})));
     ASSERT_TRUE(recorder.WaitFor(1));
     EXPECT_EQ(recorder.Calls()[0].last, 1);
     EXPECT_EQ(recorder.nested_result, -1);
-    // Far below the command's wait (4 seconds of 100 ms here).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(350));
+    // Nothing is sent and nothing awaited: far below the command's wait.
+    EXPECT_LT(recorder.nested_took, wait / 4);
     EXPECT_EQ(camera_->framed().CountFrames("get_denoise"), 0u);
 }
 

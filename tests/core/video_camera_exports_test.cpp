@@ -1,5 +1,6 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "session/camera_device/camera_device.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
+#include "support/loopback_tcp.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -70,10 +72,18 @@ TEST_F(VideoCameraExports, BoardTypeTwentyOneOpensAVideoCameraSession) {
     EXPECT_EQ(camera->LoginCount(), 0);
     for (const auto& r : camera->Requests())
         EXPECT_EQ(r.target, "/vb.htm?gethwinfo");
-    EXPECT_EQ(camera->framed().AcceptedCount(), 2);
-    // The open with a command port does not know video cameras.
+    // A session is connected once the kernel has taken its connect, which the
+    // fake may accept later.
+    EXPECT_TRUE(camera->framed().WaitForAccepted(2, milliseconds(5000)));
+    // The open with a command port does not know video cameras: it connects
+    // nowhere. The fake accepts in arrival order, so once it has taken a probe
+    // made now, it has taken every connection made before.
     EXPECT_EQ(KxLPRClient_OpenEx2(kAddress, camera->http_port(), "admin", "123456", 0, 8131), 0);
-    EXPECT_EQ(camera->framed().AcceptedCount(), 2);
+    const int probe = kxtest::ConnectTcp(kAddress, 8131);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    ASSERT_TRUE(camera->framed().WaitForAccepted(3, milliseconds(5000)));
+    EXPECT_EQ(camera->framed().AcceptedCount(), 3);
 }
 
 TEST_F(VideoCameraExports, RecordedVideosAreSearchedThroughTheSession) {

@@ -11,48 +11,8 @@
 
 #include "KxLPRSDK.h"
 #include "fuzz_check.h"
+#include "fuzz_record.h"
 #include "protocol/commond_analysis.h"
-
-namespace {
-
-template <typename T>
-struct Guarded {
-    // The record between two guard bands.
-    unsigned char before[64];
-    T record;
-    unsigned char after[64];
-};
-
-template <typename T>
-std::unique_ptr<Guarded<T>> NewGuarded() {
-    std::unique_ptr<Guarded<T>> g(new Guarded<T>);
-    std::memset(g.get(), 0, sizeof(Guarded<T>));
-    std::memset(g->before, 0xa5, sizeof g->before);
-    std::memset(g->after, 0xa5, sizeof g->after);
-    return g;
-}
-
-template <typename T>
-void CheckGuards(const Guarded<T>& g) {
-    for (unsigned char c : g.before)
-        FUZZ_CHECK(c == 0xa5);
-    for (unsigned char c : g.after)
-        FUZZ_CHECK(c == 0xa5);
-}
-
-bool AllZero(const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i])
-            return false;
-    return true;
-}
-
-bool Terminated(const char* field, size_t size) {
-    return strnlen(field, size) < size;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string reply(reinterpret_cast<const char*>(data), size);
@@ -70,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(AllZero(&d, sizeof d));
                 continue;
             }
-            FUZZ_CHECK(Terminated(d.szDeviceAddr, sizeof d.szDeviceAddr));
-            FUZZ_CHECK(Terminated(d.szDeviceName, sizeof d.szDeviceName));
-            FUZZ_CHECK(Terminated(d.szSerialNum, sizeof d.szSerialNum));
+            FUZZ_CHECK(Terminated(d.szDeviceAddr));
+            FUZZ_CHECK(Terminated(d.szDeviceName));
+            FUZZ_CHECK(Terminated(d.szSerialNum));
         }
     }
     {
@@ -89,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(AllZero(&e, sizeof e));
                 continue;
             }
-            FUZZ_CHECK(Terminated(e.szName, sizeof e.szName));
+            FUZZ_CHECK(Terminated(e.szName));
         }
     }
     {

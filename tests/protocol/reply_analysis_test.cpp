@@ -31,6 +31,31 @@ TEST(StateCode, NumbersAndTexts) {
     EXPECT_FALSE(IsStateCode200(nullptr));
 }
 
+// Only a JSON integer 200 counts; a number past the signed 64-bit range is
+// refused rather than read as signed (which throws).
+TEST(StateCode, IntegerOnly) {
+    const struct {
+        const char* json;
+        bool ok;
+    } cases[] = {{"200", true},
+                 {"200.0", false},
+                 {"\"200\"", false},
+                 {"-200", false},
+                 {"18446744073709551615", false},
+                 {"13661046060851994956", false},
+                 {"9223372036854775808", false},
+                 {"true", false},
+                 {"null", false}};
+    for (const auto& c : cases) {
+        Json::Value root;
+        std::string text = std::string("{\"s\":") + c.json + "}";
+        ASSERT_TRUE(ParseResultJson(text.data(), text.data() + text.size(), root));
+        EXPECT_EQ(IsStateCodeInteger200(&root["s"]), c.ok) << c.json;
+        EXPECT_NO_THROW(IsStateCode200(&root["s"])) << c.json;
+    }
+    EXPECT_FALSE(IsStateCodeInteger200(nullptr));
+}
+
 TEST(ReplyCheck, CommandAndStateTogether) {
     const struct {
         const char* reply;

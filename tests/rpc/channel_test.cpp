@@ -200,13 +200,21 @@ TEST_F(ChannelTest, TwoThreadsOnOneNameGetRepliesInRecordingOrder) {
     ASSERT_TRUE(Connect());
     ReplyPtr r1, r2;
     std::thread t1([&] { r1 = channel->Call(Req("same", ",\"who\":1"), 50); });
-    ASSERT_TRUE(device.WaitForFrames("same", 1, 5s));
-    std::thread t2([&] { r2 = channel->Call(Req("same", ",\"who\":2"), 50); });
-    ASSERT_TRUE(device.WaitForFrames("same", 2, 5s));
-    ASSERT_TRUE(
-        device.Push(MakeFrame(Cmd("same", ",\"n\":1")) + MakeFrame(Cmd("same", ",\"n\":2"))));
+    std::thread t2;
+    bool answered = device.WaitForFrames("same", 1, 5s);
+    if (answered) {
+        t2 = std::thread([&] { r2 = channel->Call(Req("same", ",\"who\":2"), 50); });
+        answered =
+            device.WaitForFrames("same", 2, 5s) &&
+            device.Push(MakeFrame(Cmd("same", ",\"n\":1")) + MakeFrame(Cmd("same", ",\"n\":2")));
+    }
+    if (!answered)
+        channel->Disconstruction();  // ends the calls still waiting
+    // Both joined before any assertion can leave the test.
     t1.join();
-    t2.join();
+    if (t2.joinable())
+        t2.join();
+    ASSERT_TRUE(answered);
     ASSERT_TRUE(r1 && r2);
     EXPECT_TRUE(r1->has_reply);
     EXPECT_TRUE(r2->has_reply);
@@ -344,19 +352,22 @@ TEST_F(ChannelTest, DisconstructionAndReconstructEndPendingCalls) {
     ReplyPtr reply;
     auto t0 = Clock::now();
     std::thread t([&] { reply = channel->Call(Req("hang"), 100); });  // 10 s here
-    ASSERT_TRUE(device.WaitForFrames("hang", 1, 5s));
-    ASSERT_TRUE(WaitUntil([&] { return channel->GetRequst("hang", false) != nullptr; }));
+    const bool pending = device.WaitForFrames("hang", 1, 5s) &&
+                         WaitUntil([&] { return channel->GetRequst("hang", false) != nullptr; });
     EXPECT_TRUE(channel->ReConstruct(device.address().c_str(), device.port()));
-    t.join();
+    t.join();  // before any assertion can leave the test
+    ASSERT_TRUE(pending);
     EXPECT_LT(Clock::now() - t0, 5s);
     EXPECT_FALSE(reply->has_reply);
     EXPECT_EQ(channel->GetRequst("hang", false), nullptr);
 
     std::thread t2([&] { reply = channel->Call(Req("hang"), 100); });
-    ASSERT_TRUE(device.WaitForFrames("hang", 2, 5s));
-    ASSERT_TRUE(WaitUntil([&] { return channel->GetRequst("hang", false) != nullptr; }));
+    const bool pending_again = device.WaitForFrames("hang", 2, 5s) && WaitUntil([&] {
+                                   return channel->GetRequst("hang", false) != nullptr;
+                               });
     channel->Disconstruction();
     t2.join();
+    ASSERT_TRUE(pending_again);
     EXPECT_FALSE(reply->has_reply);
     EXPECT_FALSE(channel->IsConnect());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class ConfigExportTest : public ExportTest {
         ASSERT_NE(camera_, nullptr);
         handle_ = Open(*camera_);
         ASSERT_NE(handle_, 0);
+        // The open returns once the kernel has taken the channel's connect; the
+        // fake takes it a little later, and pushes need it.
+        ASSERT_TRUE(camera_->framed().WaitForAccepted(1, std::chrono::milliseconds(5000)));
         table().ClearLog();
     }
     void TearDown() override {

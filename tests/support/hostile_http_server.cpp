@@ -1,7 +1,5 @@
 #include "support/hostile_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/loopback_tcp.h"
 #include "support/wait_until.h"
 
 namespace kxtest {
@@ -63,25 +62,9 @@ HostileHttpServer::~HostileHttpServer() {
 bool HostileHttpServer::Start(const std::string& address, uint16_t port) {
     if (listen_fd_ >= 0)
         return false;
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &sin.sin_addr) != 1)
-        return false;
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listen_fd_ = ListenTcp(address, port, &port_);
     if (listen_fd_ < 0)
         return false;
-    const int one = 1;
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    socklen_t len = sizeof sin;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 ||
-        ::listen(listen_fd_, 16) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&sin), &len) != 0) {
-        ::close(listen_fd_);
-        listen_fd_ = -1;
-        return false;
-    }
-    port_ = ntohs(sin.sin_port);
     stop_ = false;
     acceptor_ = std::thread([this] { AcceptLoop(); });
     return true;

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_tcp.h"
 
 namespace kxtest {
 
@@ -20,16 +21,11 @@ class StallingTcpServer {
     // Binds address:port (0: a free port) with a small receive buffer.
     bool Start(const std::string& address, uint16_t port = 0);
     void Stop();  // closes every accepted connection
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return acceptor_.port(); }
     size_t Accepted() const;
 
   private:
-    void Loop();
-
-    int listen_fd_ = -1;
-    int wake_[2] = {-1, -1};
-    uint16_t port_ = 0;
-    std::thread thread_;
+    TcpAcceptor acceptor_;
     mutable std::mutex mutex_;
     std::vector<int> accepted_;
 };

@@ -291,8 +291,12 @@ int camera_device::StreamUrl(int stream_id, std::string& url) {
     std::shared_ptr<rpc::Request::Reply> reply = Call(request, kRequestSeconds);
     if (!reply || !reply->has_reply)
         return -1;
+    return ParseStreamUrl(reply->text, stream_id, url);
+}
+
+int camera_device::ParseStreamUrl(const std::string& reply, int stream_id, std::string& url) {
     Json::Value root;
-    if (!common::JsonParse(reply->text, root))
+    if (!common::JsonParse(reply, root))
         return -1;
     const Json::Value* body = common::JsonGetObject(root, "body");
     const Json::Value* streams = body ? common::JsonGetArray(*body, "rtsp_stream") : nullptr;

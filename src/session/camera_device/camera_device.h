@@ -66,6 +66,10 @@ class camera_device : public BaseDevice, public std::enable_shared_from_this<cam
     void GetBasicInfo(std::string& ip, int& port, std::string& text);
     int ReLogin() { return 0; }
 
+    // From a "get_rtsp_prm" answer: the "url" text of the first "body"."rtsp_stream"
+    // entry whose "id" is stream_id and that has one; 0, or -1 with url unchanged.
+    static int ParseStreamUrl(const std::string& reply, int stream_id, std::string& url);
+
   private:
     int StreamUrl(int stream_id, std::string& url);
 

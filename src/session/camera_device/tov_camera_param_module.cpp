@@ -81,6 +81,10 @@ bool ReadBody(const Json::Value& body, KX_TOV_RECORD_VIDEO_INFO& page) {
         return false;
     if (!ReadInt(body, "total", page.total) || !ReadInt(body, "res_size", page.count))
         return false;
+    // The page holds 100 entries, whatever the camera counts (an empty "rows"
+    // keeps the count).
+    if (page.count > KX_TOV_RECORD_VIDEO_MAX)
+        page.count = KX_TOV_RECORD_VIDEO_MAX;
     const Json::Value* rows = common::JsonMember(body, "rows");
     if (rows == nullptr) {
         page.total = 0;
@@ -88,8 +92,6 @@ bool ReadBody(const Json::Value& body, KX_TOV_RECORD_VIDEO_INFO& page) {
         return true;
     }
     if (rows->isArray()) {
-        if (page.count > KX_TOV_RECORD_VIDEO_MAX)
-            page.count = KX_TOV_RECORD_VIDEO_MAX;
         if (page.count > 0 && rows->size() < static_cast<Json::ArrayIndex>(page.count))
             page.count = static_cast<int32_t>(rows->size());
         for (int i = 0; i < page.count; ++i) {

@@ -7,6 +7,7 @@
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
+#include "protocol/reply_check.h"
 #include "rpc/request.h"
 #include "session/lpr_device/lpr_device.h"
 
@@ -120,12 +121,7 @@ int LprImageModule::SetOutputImageSize(int quality, int resolution) {
     Json::Value root;
     if (!common::JsonParse(reply, root))
         return -1;
-    const Json::Value* state = common::JsonMember(root, "state");
-    return state != nullptr &&
-                   (state->type() == Json::intValue || state->type() == Json::uintValue) &&
-                   state->asLargestInt() == 200
-               ? 0
-               : -1;
+    return kxsdk::protocol::IsStateCodeInteger200(common::JsonMember(root, "state")) ? 0 : -1;
 }
 
 }  // namespace session

@@ -100,6 +100,10 @@ TEST(RecordVideoAnswer, CountsAndRows) {
          1, 1, 1},
         {"empty object rows", R"({"total":2,"res_size":2,"rows":{}})", 2, 2, 0},
         {"null rows", R"({"total":2,"res_size":0,"rows":null})", 2, 0, 0},
+        // The count never names entries past the page's 100.
+        {"empty rows counted past the page", R"({"total":500,"res_size":500,"rows":{}})", 500, 100,
+         0},
+        {"null rows counted past the page", R"({"res_size":150,"total":3,"rows":null})", 3, 100, 0},
     };
     for (const auto& c : cases) {
         auto info = Patterned();

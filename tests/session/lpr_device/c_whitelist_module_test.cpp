@@ -2,6 +2,7 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
+#include "protocol/commond_analysis.h"
 #include "rpc/tcp_serialize.h"
 #include "session/lpr_device/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/lpr_device.h"
@@ -503,6 +505,69 @@ TEST_F(CWhiteListTest, ImportSplitsRowsIntoFramesInRowOrder) {
     wlist_->SetRaw("update_or_add", "{\"cmd\":\"white_list_operator\",\"state_code\":500}");
     EXPECT_EQ(module_->WhiteListImportRows(300, rows.data(), results.data()), -1);
     EXPECT_EQ(Sent("update_or_add"), before + 1);
+}
+
+// Rows that make a request of exactly the frame limit travel together; one byte
+// more and the last of them goes in a request of its own.
+TEST_F(CWhiteListTest, ImportSplitsOnlyPastTheFrameLimit) {
+    constexpr size_t kLimit = kxsdk::session::TcpSerialize::kMaxSendBody;
+    std::vector<KX_LPR_WLIST_VEHICLE> vehicles;
+    auto request_size = [&] {
+        std::vector<const KX_LPR_WLIST_VEHICLE*> all;
+        for (const auto& v : vehicles)
+            all.push_back(&v);
+        std::string text;
+        EXPECT_TRUE(CommondAnalysis::GeneratUpdateOrAddWhiteListCmd(
+            all.data(), static_cast<int>(all.size()), text));
+        return text.size();
+    };
+    // As many rows as fit without comments, then comments that fill the frame to
+    // the byte, each short enough to take one byte more.
+    for (;;) {
+        vehicles.push_back(Vehicle(("F" + std::to_string(vehicles.size())).c_str()));
+        if (request_size() > kLimit) {
+            vehicles.pop_back();
+            break;
+        }
+    }
+    size_t missing = kLimit - request_size();
+    for (auto& v : vehicles) {
+        const size_t n = std::min<size_t>(missing, 40);
+        std::memset(v.VehicleComment, 'c', n);
+        missing -= n;
+    }
+    ASSERT_EQ(request_size(), kLimit);
+    std::vector<KX_LPR_WLIST_ROW> rows;
+    for (auto& v : vehicles)
+        rows.push_back(KX_LPR_WLIST_ROW{nullptr, &v});
+    std::vector<KX_LPR_WLIST_IMPORT_RESULT> results(rows.size());
+
+    ASSERT_EQ(module_->WhiteListImportRows(static_cast<unsigned int>(rows.size()), rows.data(),
+                                           results.data()),
+              0);
+    auto texts = wlist_->RequestTexts("update_or_add");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].size(), kLimit);
+
+    vehicles[0].VehicleComment[std::strlen(vehicles[0].VehicleComment)] = 'c';
+    ASSERT_EQ(module_->WhiteListImportRows(static_cast<unsigned int>(rows.size()), rows.data(),
+                                           results.data()),
+              0);
+    texts = wlist_->RequestTexts("update_or_add");
+    ASSERT_EQ(texts.size(), 3u);
+    std::vector<size_t> per_request;
+    std::vector<std::string> plates;
+    for (size_t i = 1; i < texts.size(); ++i) {
+        Json::Value root;
+        ASSERT_TRUE(common::JsonParse(texts[i], root));
+        per_request.push_back(root["dldb_rec"].size());
+        for (const Json::Value& e : root["dldb_rec"])
+            plates.push_back(e["plate"].asString());
+    }
+    EXPECT_EQ(per_request, std::vector<size_t>({rows.size() - 1, 1}));
+    ASSERT_EQ(plates.size(), rows.size());
+    for (size_t i = 0; i < plates.size(); ++i)
+        EXPECT_EQ(plates[i], "F" + std::to_string(i));
 }
 
 // ---- stored records ------------------------------------------------------------

@@ -145,6 +145,8 @@ TEST_F(ImageModuleTest, OutputSizeRules) {
     EXPECT_EQ(image_->SetOutputImageSize(10, 2), -1);
     state = "500";
     EXPECT_EQ(image_->SetOutputImageSize(10, 2), -1);
+    state = "18446744073709551615";  // past the signed range: refused, not thrown
+    EXPECT_EQ(image_->SetOutputImageSize(10, 2), -1);
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ T Zeroed() {
     return v;
 }
 
+// The record's bytes as they are, padding included.
+template <typename T>
+std::string Bytes(const T& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
 std::string B64(const std::string& bytes) {
     char* t = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                         static_cast<int>(bytes.size()));
@@ -322,6 +328,65 @@ TEST_F(FaceModuleTest, GettersConvertOnlyThePointsTheyRead) {
     EXPECT_EQ(flow.point_num, 1);
     EXPECT_EQ(flow.point[0].x, 1000);
     EXPECT_EQ(flow.point[1].x, 600);
+}
+
+// A polygon holds 1 to 10 points. With 0 or 11 its points are neither converted
+// nor sent ("point" null) and the polygon after it goes out as given; 10 points
+// go out converted, exactly.
+TEST_F(FaceModuleTest, PolygonPointsAreSentOnlyForOneToTenPoints) {
+    Reads({});
+    const auto to_device = [](int c) { return c * 16384 / 1000; };
+    const auto fill = [](tagZR_FacePolygon& p, int point_num) {
+        p.enable = 1;
+        p.point_num = static_cast<uint8_t>(point_num);
+        for (int j = 0; j < 10; ++j)
+            p.point[j] = {static_cast<uint16_t>(100 * j), static_cast<uint16_t>(1000 - 100 * j)};
+    };
+    const auto expect_points = [&](const Json::Value& polygon, int point_num) {
+        EXPECT_EQ(polygon["point_num"].asInt(), point_num);
+        if (point_num != 10) {
+            EXPECT_TRUE(polygon["point"].isNull());
+            return;
+        }
+        ASSERT_EQ(polygon["point"].size(), 10u);
+        for (Json::ArrayIndex j = 0; j < 10; ++j) {
+            EXPECT_EQ(polygon["point"][j]["x"].asInt(), to_device(100 * static_cast<int>(j)));
+            EXPECT_EQ(polygon["point"][j]["y"].asInt(),
+                      to_device(1000 - 100 * static_cast<int>(j)));
+        }
+    };
+    for (int n : {0, 10, 11}) {
+        SCOPED_TRACE(n);
+        auto shield = Zeroed<tagZR_FaceShieldArea>();
+        shield.polygon_num = 2;
+        fill(shield.polygon[0], n);
+        shield.polygon[1] = {7, 1, 2, {{1000, 0}, {500, 500}}};
+        const std::string shield_before = Bytes(shield);
+        ASSERT_EQ(face_->SetShieldArea(&shield), 0);
+        EXPECT_EQ(Bytes(shield), shield_before);
+        const Json::Value area = Last("set_shield_area")["body"]["shield_area"];
+        ASSERT_EQ(area["polygon"].size(), 2u);
+        expect_points(area["polygon"][0], n);
+        const Json::Value& next = area["polygon"][1];
+        EXPECT_EQ(next["id"].asInt(), 1);
+        EXPECT_TRUE(next["enable"].asBool());
+        ASSERT_EQ(next["point_num"].asInt(), 2);
+        ASSERT_EQ(next["point"].size(), 2u);
+        EXPECT_EQ(next["point"][0]["x"].asInt(), 16384);
+        EXPECT_EQ(next["point"][0]["y"].asInt(), 0);
+        EXPECT_EQ(next["point"][1]["x"].asInt(), 8192);
+        EXPECT_EQ(next["point"][1]["y"].asInt(), 8192);
+
+        auto rule = Zeroed<tagZR_FaceRuleArea>();
+        rule.polygon_num = 1;
+        fill(rule.polygon[0], n);
+        const std::string rule_before = Bytes(rule);
+        ASSERT_EQ(face_->SetRuleArea(&rule), 0);
+        EXPECT_EQ(Bytes(rule), rule_before);
+        const Json::Value rule_area = Last("set_rule_area")["body"]["rule_area"];
+        ASSERT_EQ(rule_area["polygon"].size(), 1u);
+        expect_points(rule_area["polygon"][0], n);
+    }
 }
 
 TEST_F(FaceModuleTest, SnapshotImagesComeFromOnePoolBufferReturnedOnce) {

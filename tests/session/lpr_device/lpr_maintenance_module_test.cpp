@@ -19,6 +19,7 @@
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
+#include "support/gated_tcp_relay.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -411,25 +412,42 @@ class TempFile {
 };
 
 TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
-    EXPECT_EQ(m_->GetUpdateState(), 0);
-    EXPECT_EQ(m_->StopUpdate(), -1);
-    EXPECT_EQ(m_->Update(nullptr), -1);
-    TempFile firmware(size_t{5} * 1024 * 1024);
+    // This session's web requests pass a relay that can hold the upload's body
+    // in flight.
+    kxtest::GatedTcpRelay relay;
+    ASSERT_TRUE(relay.Start(kAddress, kAddress, camera_->http_port()));
+    auto session = std::make_shared<lpr_device>();
+    session->SetTcpPort(camera_->tcp_port());
+    ASSERT_NE(session->Login(kAddress, relay.port(), "admin", "123456"), 0);
+    session->GeneratorModule(0);
+    std::shared_ptr<BaseMaintenanceModule> m = session->GetMaintenanceModule();
+    ASSERT_TRUE(m);
+
+    EXPECT_EQ(m->GetUpdateState(), 0);
+    EXPECT_EQ(m->StopUpdate(), -1);
+    EXPECT_EQ(m->Update(nullptr), -1);
+    // Far more than the socket buffers take while the relay holds it.
+    TempFile firmware(size_t{16} * 1024 * 1024);
     HttpReply answer = Reply("upgrade: All update success\n");
     answer.hold = true;  // answered when the test says so
     camera_->http().SetReply("/cgi-bin/update.cgi", answer);
-    ASSERT_EQ(m_->Update(firmware.path()), 0);
+    relay.Hold();
+    ASSERT_EQ(m->Update(firmware.path()), 0);
+    // The body in flight: uploading, under half-way.
+    EXPECT_TRUE(WaitUntil([&] { return m->GetUpdateState() == 2; }));
+    EXPECT_LT(m->GetUpdateProgress(), 50);
+    relay.Release();
     ASSERT_TRUE(camera_->http().WaitHeld(1, 10000));
     // Sent, answer awaited: half-way, and too late to stop.
-    ASSERT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == 3; }));
-    EXPECT_EQ(m_->GetUpdateProgress(), 50);
-    EXPECT_EQ(m_->StopUpdate(), -1);
+    ASSERT_TRUE(WaitUntil([&] { return m->GetUpdateState() == 3; }));
+    EXPECT_EQ(m->GetUpdateProgress(), 50);
+    EXPECT_EQ(m->StopUpdate(), -1);
     // A second upload while one runs is refused and changes nothing.
-    EXPECT_EQ(m_->Update(firmware.path()), -1);
-    EXPECT_EQ(m_->GetUpdateState(), 3);
+    EXPECT_EQ(m->Update(firmware.path()), -1);
+    EXPECT_EQ(m->GetUpdateState(), 3);
     camera_->http().ReleaseHeld();
-    ASSERT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == 1; }, milliseconds(10000)));
-    EXPECT_EQ(m_->GetUpdateProgress(), 100);
+    ASSERT_TRUE(WaitUntil([&] { return m->GetUpdateState() == 1; }, milliseconds(10000)));
+    EXPECT_EQ(m->GetUpdateProgress(), 100);
 
     const auto uploads = camera_->RequestsTo("/cgi-bin/update.cgi");
     ASSERT_EQ(uploads.size(), 1u);
@@ -440,6 +458,8 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
     ASSERT_EQ(uploads[0].parts.size(), 1u);
     EXPECT_EQ(uploads[0].parts[0].name, "file");
     EXPECT_TRUE(uploads[0].parts[0].data == firmware.content());
+    m.reset();
+    session->Unlogin();
 }
 
 TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
@@ -716,6 +736,31 @@ TEST_F(MaintenanceTest, BackupHostsTravelAsEscapedJson) {
     EXPECT_EQ(out[0], 'z');
 }
 
+// The write's path holds at most 255 bytes, counted before its escaping.
+TEST_F(MaintenanceTest, BackupHostPathHoldsAtMost255Bytes) {
+    const std::string name = "/vb.htm?setcenterserverext=";
+    auto last_path = [&] {
+        const auto sent = Targets(name);
+        return sent.empty() ? std::string() : name + PercentDecode(sent.back().substr(name.size()));
+    };
+    std::string host = "h";
+    m_->SetCenterServerHostBak(&host[0]);  // sent; the camera's default answer refuses it
+    ASSERT_EQ(Targets(name).size(), 1u);
+    const size_t one_byte_host = last_path().size();
+    ASSERT_LT(one_byte_host, 255u);
+
+    host.assign(1 + 255 - one_byte_host, 'h');
+    m_->SetCenterServerHostBak(&host[0]);
+    ASSERT_EQ(Targets(name).size(), 2u);
+    const std::string path = last_path();
+    EXPECT_EQ(path.size(), 255u);
+    EXPECT_NE(path.find(host), std::string::npos);
+
+    host += 'h';
+    EXPECT_EQ(m_->SetCenterServerHostBak(&host[0]), -1);
+    EXPECT_EQ(Targets(name).size(), 2u);
+}
+
 // ---- offline check ---------------------------------------------------------------------
 
 TEST_F(MaintenanceTest, OfflineCheckArmsCancelsAndRearmsAfterReconnect) {
@@ -763,9 +808,11 @@ TEST_F(MaintenanceTest, ACancelDuringARearmWins) {
         return Answer::Late(R"({"cmd":"offline","response":"ok"})", milliseconds(200));
     });
     std::thread rearm([&] { m_->UpdateCheckLine(); });
-    ASSERT_TRUE(framed.WaitForFrames("offline", 2, milliseconds(2000)));
-    ASSERT_EQ(m_->CancelOfflineCheck(), 0);
-    rearm.join();
+    const bool rearm_sent = framed.WaitForFrames("offline", 2, milliseconds(2000));
+    const int cancelled = rearm_sent ? m_->CancelOfflineCheck() : -1;
+    rearm.join();  // before any assertion can leave the test
+    ASSERT_TRUE(rearm_sent);
+    ASSERT_EQ(cancelled, 0);
     // The late arm is taken back on the camera, and nothing re-arms later.
     EXPECT_TRUE(framed.WaitForFrames("offline", 4, milliseconds(2000)));
     EXPECT_NE(framed.Frames().back().body.find("cancel"), std::string::npos);

@@ -178,11 +178,15 @@ TEST_F(TtransmissionTest, StopClosesAndTheChannelOpensAgainWithANewCallback) {
     camera_->framed().SetAnswer("ttransmission",
                                 Answer::Reply("{\"cmd\":\"ttransmission\",\"response\":\"no\"}"));
     EXPECT_EQ(module_->SerialStop(0), -1);
-    // Unanswered, so that no late answer meets the stop below.
-    camera_->framed().SetAnswer("ttransmission", Answer::NoReply());
+    // The send is never answered, whenever the camera reads it: an answer to it
+    // would be taken as the answer to the stop below.
+    camera_->framed().SetResponder("ttransmission", [](const kxtest::ReceivedFrame& f) {
+        Json::Value v;
+        if (common::JsonParse(f.body, v) && common::JsonStringOr(v, "subcmd", "") == "send")
+            return Answer::NoReply();
+        return Answer::Reply("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}");
+    });
     EXPECT_EQ(module_->SerialSend(0, "still"), 0);
-
-    kxtest::InstallCommands(camera_->framed(), kxtest::IoCommandTable());
     ASSERT_EQ(module_->SerialStop(0), 0);
     EXPECT_EQ(common::JsonStringOr(LastSerialFrame(), "subcmd", ""), "uninit");
     EXPECT_EQ(common::JsonStringOr(LastSerialFrame(), "comm", ""), "rs485-1");
