@@ -20,10 +20,28 @@ void Backlog::Add(size_t bytes) {
     bytes_ += bytes;
 }
 
+void Backlog::WaitForRoom() {
+    if (!Full())
+        return;
+    common::MutexGuard g(wait_mutex_);
+    // Counted before the backlog is looked at, as Remove does the reverse: a
+    // result that ends meanwhile either is seen here or sees the waiter.
+    ++waiters_;
+    while (!Halved())
+        room_.Wait(&wait_mutex_);
+    --waiters_;
+}
+
 void Backlog::Remove(size_t bytes) {
     --results_;
     bytes_ -= bytes;
-    if (drained_ && Halved())
+    if (!Halved())
+        return;
+    if (waiters_.load() > 0) {
+        common::MutexGuard g(wait_mutex_);
+        room_.Broadcast();
+    }
+    if (drained_)
         drained_();
 }
 

@@ -1,12 +1,16 @@
-// What one session has queued for its callbacks: results and their bytes. A
-// result counts from the moment it is queued until its run item is gone (run
-// or dropped), through the ticket the item holds.
+// What one session has queued for its callbacks: results (every push or
+// fetched record handed to a callback) and their bytes. A result counts from
+// the moment it is queued until its run item is gone (run or dropped), through
+// the ticket the item holds.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+
+#include "common/cond.h"
+#include "common/mutex.h"
 
 namespace common {
 
@@ -23,6 +27,9 @@ class Backlog {
     // At the bound, the producer stops taking more until the backlog has halved.
     bool Full() const;
     bool Halved() const;
+    // For a producer that can wait (one that is not reading a channel): at the
+    // bound, blocks until the backlog has halved.
+    void WaitForRoom();
     size_t Results() const { return results_.load(); }
     size_t Bytes() const { return bytes_.load(); }
 
@@ -36,6 +43,9 @@ class Backlog {
     const size_t max_bytes_;
     std::atomic<size_t> results_{0};
     std::atomic<size_t> bytes_{0};
+    std::atomic<int> waiters_{0};
+    common::Mutex wait_mutex_;
+    common::Cond room_;
 };
 
 // One queued result; move-only, ends the result when destroyed.

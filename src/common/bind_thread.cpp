@@ -1,10 +1,18 @@
 #include "common/bind_thread.h"
 
 #include <chrono>
-#include <iterator>
+#include <vector>
 
 #include "common/exception_guard.h"
 #include "common/settings.h"
+
+namespace {
+thread_local bool t_on_worker = false;
+}  // namespace
+
+bool CBindThread::OnWorkerThread() {
+    return t_on_worker;
+}
 
 CBindThread::~CBindThread() {
     Stop();
@@ -34,34 +42,48 @@ bool CBindThread::Start() {
 }
 
 size_t CBindThread::DropQueue() {
-    std::list<BindItemInfo> dropped;
+    std::deque<BindItemInfo> dropped;
+    std::map<DelayedKey, BindItemInfo> dropped_later;
     {
         common::MutexGuard g(mutex_);
-        dropped.swap(queue_);
+        dropped.swap(now_);
+        dropped_later.swap(delayed_);
     }
     // Destroyed outside the lock: an item's destructor may return buffers or
     // release a session.
     for (BindItemInfo& info : dropped)
         delete info.item;
-    return dropped.size();
+    for (auto& entry : dropped_later)
+        delete entry.second.item;
+    return dropped.size() + dropped_later.size();
 }
 
 size_t CBindThread::DropItemsOf(const common::Backlog* owner) {
     if (owner == nullptr)
         return 0;
-    std::list<BindItemInfo> dropped;
+    std::vector<CBaseRunItem*> dropped;
     {
         common::MutexGuard g(mutex_);
-        for (auto it = queue_.begin(); it != queue_.end();) {
-            auto next = std::next(it);
-            if (it->item->backlog_owner() == owner)
-                dropped.splice(dropped.end(), queue_, it);
-            it = next;
+        std::deque<BindItemInfo> kept;
+        for (BindItemInfo& info : now_) {
+            if (info.item->backlog_owner() == owner)
+                dropped.push_back(info.item);
+            else
+                kept.push_back(info);
         }
-        idle_.store(queue_.empty() && !busy_);
+        now_.swap(kept);
+        for (auto it = delayed_.begin(); it != delayed_.end();) {
+            if (it->second.item->backlog_owner() == owner) {
+                dropped.push_back(it->second.item);
+                it = delayed_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        idle_.store(QueueEmpty() && !busy_);
     }
-    for (BindItemInfo& info : dropped)
-        delete info.item;
+    for (CBaseRunItem* item : dropped)
+        delete item;
     return dropped.size();
 }
 
@@ -87,15 +109,18 @@ void CBindThread::BindRunItem(CBaseRunItem* item, int delay) {
             BindItemInfo info;
             info.item = item;
             info.delay = delay;
+            info.seq = next_seq_++;
             // Rounded up: a whole-millisecond "now" would let a delayed item run up
             // to a millisecond before its delay has passed.
             info.due_ms =
                 NowMs() + (delay > 0 ? 1 : 0) +
                 static_cast<int64_t>(delay) * common::timings().dispatch_delay_second_ms.load();
-            auto it = queue_.begin();
-            while (it != queue_.end() && it->due_ms <= info.due_ms)
-                ++it;
-            queue_.insert(it, info);
+            // "Now" never goes back under the lock: an undelayed item is due no
+            // earlier than any undelayed item before it.
+            if (delay == 0)
+                now_.push_back(info);
+            else
+                delayed_.emplace(DelayedKey(info.due_ms, info.seq), info);
             idle_.store(false);
             cond_.Signal();
             return;
@@ -106,39 +131,55 @@ void CBindThread::BindRunItem(CBaseRunItem* item, int delay) {
 
 bool CBindThread::IsIdle() {
     common::MutexGuard g(mutex_);
-    return queue_.empty() && !busy_;
+    return QueueEmpty() && !busy_;
 }
 
 int CBindThread::GetRunItemCount() {
     common::MutexGuard g(mutex_);
-    return static_cast<int>(queue_.size());
+    return static_cast<int>(now_.size() + delayed_.size());
+}
+
+const BindItemInfo* CBindThread::Front() const {
+    const BindItemInfo* first = now_.empty() ? nullptr : &now_.front();
+    const BindItemInfo* later = delayed_.empty() ? nullptr : &delayed_.begin()->second;
+    if (first == nullptr)
+        return later;
+    if (later == nullptr)
+        return first;
+    return DelayedKey(later->due_ms, later->seq) < DelayedKey(first->due_ms, first->seq) ? later
+                                                                                         : first;
 }
 
 CBaseRunItem* CBindThread::TakeDueFront() {
-    if (!loop_.load() || queue_.empty() || queue_.front().due_ms > NowMs())
+    const BindItemInfo* front = loop_.load() ? Front() : nullptr;
+    if (front == nullptr || front->due_ms > NowMs())
         return nullptr;
-    CBaseRunItem* item = queue_.front().item;
-    queue_.pop_front();
+    CBaseRunItem* item = front->item;
+    if (!now_.empty() && front == &now_.front())
+        now_.pop_front();
+    else
+        delayed_.erase(delayed_.begin());
     busy_ = true;
     idle_.store(false);
     return item;
 }
 
 void CBindThread::Run() {
+    t_on_worker = true;
     if (!loop_.load())
         return;
     CBaseRunItem* item = nullptr;
     {
         common::MutexGuard g(mutex_);
-        if (queue_.empty()) {
+        if (QueueEmpty()) {
             idle_.store(true);
             timespec deadline =
                 common::MonotonicDeadline(common::timings().dispatcher_idle_wait_ms.load());
             cond_.TimeWait(&mutex_, deadline);
-            if (queue_.empty() || !loop_.load())
+            if (QueueEmpty() || !loop_.load())
                 return;
         }
-        int64_t wait_ms = queue_.front().due_ms - NowMs();
+        int64_t wait_ms = Front()->due_ms - NowMs();
         if (wait_ms > 0) {
             // A newly bound item may be due earlier, or the worker is being stopped.
             timespec deadline = common::MonotonicDeadline(wait_ms);
@@ -161,7 +202,7 @@ void CBindThread::Run() {
         delete item;
         common::MutexGuard g(mutex_);
         busy_ = false;
-        idle_.store(queue_.empty());
+        idle_.store(QueueEmpty());
         item = TakeDueFront();
     }
     SkipNextPause();

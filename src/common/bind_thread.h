@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
+#include <deque>
+#include <map>
+#include <utility>
 
 #include "common/base_run_item.h"
 #include "common/basic_thread.h"
@@ -15,6 +17,7 @@ struct BindItemInfo {
     CBaseRunItem* item = nullptr;
     int64_t due_ms = 0;  // monotonic milliseconds: bind time plus the delay
     int delay = 0;       // seconds
+    uint64_t seq = 0;    // bind order: equal due times run in it
 };
 
 class CBindThread : public common::BasicThread {
@@ -35,15 +38,25 @@ class CBindThread : public common::BasicThread {
     // True when nothing is queued and no item is running.
     bool IsIdle();
     int GetRunItemCount();
+    // True on the thread of a dispatcher worker (any worker).
+    static bool OnWorkerThread();
     void Run() override;
 
   private:
+    using DelayedKey = std::pair<int64_t, uint64_t>;  // due time, bind order
     static int64_t NowMs();
     size_t DropQueue();
+    bool QueueEmpty() const { return now_.empty() && delayed_.empty(); }
+    // The queued item that runs next (null when none); under mutex_.
+    const BindItemInfo* Front() const;
     // The front item when it is due and the worker runs, marked running; under mutex_.
     CBaseRunItem* TakeDueFront();
 
-    std::list<BindItemInfo> queue_;
+    // Items bound without delay, in bind order: their due times never decrease,
+    // so they are appended. Delayed items are kept by due time.
+    std::deque<BindItemInfo> now_;
+    std::map<DelayedKey, BindItemInfo> delayed_;
+    uint64_t next_seq_ = 0;
     common::Cond cond_;
     common::Mutex mutex_;
     std::atomic<bool> loop_{false};

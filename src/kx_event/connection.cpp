@@ -152,8 +152,25 @@ void Connection::set_may_resume(std::function<bool()> may_resume) {
 void Connection::PauseReading() {
     if (!bev_ || paused_.load())
         return;
+    // Marked before the holds are looked at, as HoldReading does the reverse:
+    // one of the two sees the other.
     paused_.store(true);
+    if (holds_.load() > 0) {
+        paused_.store(false);
+        return;
+    }
     bufferevent_disable(bev_, EV_READ);
+}
+
+void Connection::HoldReading() {
+    holds_.fetch_add(1);
+    if (resume_ev_ && paused_.load())
+        event_active(resume_ev_, EV_TIMEOUT, 0);
+}
+
+void Connection::ReleaseReading() {
+    // The next push that finds the bound reached pauses again.
+    holds_.fetch_sub(1);
 }
 
 void Connection::ResumeReading() {
@@ -172,7 +189,7 @@ void Connection::OnResume(evutil_socket_t, short, void* arg) {
         common::MutexGuard g(self->observer_mutex_);
         may_resume = self->may_resume_;
     }
-    if (may_resume && !may_resume())
+    if (self->holds_.load() == 0 && may_resume && !may_resume())
         return;  // full again since: a later drain asks anew
     self->paused_.store(false);
     if (self->connected_.load())

@@ -48,13 +48,19 @@ class Connection {
     int Write(const char* data, uint16_t length);
 
     // Stops taking bytes from the socket: the peer's own buffers hold the rest.
-    // Event-loop thread only (a read function).
+    // Event-loop thread only (a read function). No pause while reading is held.
     void PauseReading();
     // Takes bytes again, on the loop thread, once may_resume (when set) agrees
     // there. Any thread.
     void ResumeReading();
     bool reading_paused() const { return paused_.load(); }
     void set_may_resume(std::function<bool()> may_resume);
+    // While held (a blocking request waits for its reply, which may sit behind
+    // the pushes that made us pause) the connection reads whatever the bound
+    // says; a pause asked for meanwhile is not made. Any thread; one release
+    // per hold.
+    void HoldReading();
+    void ReleaseReading();
 
     bool is_connect() const { return connected_.load(); }
     const common::BufferPtr& get_read_buf() const { return read_buf_; }
@@ -82,6 +88,7 @@ class Connection {
     std::atomic<bool> waiting_{false};
     event* resume_ev_ = nullptr;
     std::atomic<bool> paused_{false};
+    std::atomic<int> holds_{0};
     std::function<bool()> may_resume_;  // under observer_mutex_
 };
 

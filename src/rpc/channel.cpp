@@ -267,16 +267,22 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
     if (frame.empty() || json.size() > UINT32_MAX)
         return request->Snapshot();
 
-    if (request->need_ret())
-        AddRequst(request);
-    if (conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) != 0) {
-        if (request->need_ret())
-            RemoveRequest(pthread_self(), request);
+    if (!request->need_ret()) {
+        if (conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0)
+            request->MarkSent();
         return request->Snapshot();
     }
-    request->MarkSent();
-    if (request->need_ret())
+    AddRequst(request);
+    // The reply must be read even while pushes wait for a slow callback (which
+    // may be the very caller waiting here).
+    conn->HoldReading();
+    if (conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0) {
+        request->MarkSent();
         request->Wait(seconds);
+    } else {
+        RemoveRequest(pthread_self(), request);
+    }
+    conn->ReleaseReading();
     return request->Snapshot();
 }
 

@@ -72,7 +72,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
     // Backpressure on the device's pushes: PauseReading on the event-loop thread
     // (from an observer); ResumeReading from any thread, done on the loop once
-    // may_resume agrees. Missed heartbeats do not count while paused.
+    // may_resume agrees. Missed heartbeats do not count while paused. A Call
+    // that waits for a reply keeps the connection reading until it returns.
     void PauseReading();
     void ResumeReading();
     void set_may_resume(std::function<bool()> may_resume);

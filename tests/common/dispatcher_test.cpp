@@ -270,6 +270,44 @@ TEST_F(DispatcherTest, ItemsDueTogetherRunInOrderEachDestroyedBeforeTheNextRuns)
         EXPECT_GE(ran_at[id] - bound_at[id], milliseconds(100)) << id;
 }
 
+// Delays mixed in bind order: items run by due time, those due together in bind
+// order; dropping one session's items leaves the others' order as it was.
+TEST_F(DispatcherTest, MixedDelaysRunByDueTimeThenBindOrderAndDropKeepsTheRest) {
+    ASSERT_TRUE(d->Start());
+    std::atomic<bool> release{false};
+    ASSERT_EQ(0, d->BindRunItem(new BlockingItem(&j, -1, [&] { return release.load(); }), 0, 2));
+    ASSERT_TRUE(Eventually([&] { return BlockingItem::started.load(); }));
+    auto mine = std::make_shared<common::Backlog>();
+    auto other = std::make_shared<common::Backlog>();
+    // id = 10 * delay + n; odd n are counted in "other" and dropped.
+    const int delays[] = {2, 0, 1, 0, 2, 1, 0, 1, 0, 2};
+    int next[3] = {0, 0, 0};
+    std::vector<int> want;
+    const auto t0 = Clock::now();
+    for (int delay : delays) {
+        const int n = next[delay]++;
+        auto item = std::make_unique<RecordingItem>(&j, 10 * delay + n);
+        item->HoldTicket(common::BacklogTicket(n % 2 ? other : mine, 1));
+        ASSERT_EQ(0, d->BindRunItem(std::move(item), delay, 2));
+    }
+    // One "second" is 100 ms: the binding above must take less for the groups to hold.
+    ASSERT_LT(Clock::now() - t0, milliseconds(100));
+    EXPECT_EQ(d->DropItemsOf(other.get()), 4u);
+    EXPECT_EQ(other->Results(), 0u);
+    for (int delay = 0; delay < 3; ++delay)
+        for (int n = 0; n < next[delay]; n += 2)
+            want.push_back(10 * delay + n);
+    release = true;
+    ASSERT_TRUE(Eventually([&] { return j.RanCount() == want.size() + 1; }));
+    std::vector<int> ran;
+    {
+        std::lock_guard<std::mutex> g(j.m);
+        ran.assign(j.ran.begin() + 1, j.ran.end());
+    }
+    EXPECT_EQ(want, ran);
+    EXPECT_TRUE(Eventually([&] { return mine->Results() == 0; }));
+}
+
 TEST_F(DispatcherTest, GetInstanceIsSharedUntilCleared) {
     auto a = CMultiDispatch::GetInstance();
     EXPECT_EQ(a, CMultiDispatch::GetInstance());

@@ -61,13 +61,17 @@ std::string GpioTriggerPush(int gpio, int value) {
            ",\"value\":" + std::to_string(value) + "}";
 }
 
-std::string SerialDataPush(int channel, const std::string& bytes) {
+std::string Base64Text(const std::string& bytes) {
     char* text = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
                                            static_cast<int>(bytes.size()));
     const std::string data = text != nullptr ? text : "";
     free(text);
+    return data;
+}
+
+std::string SerialDataPush(int channel, const std::string& bytes) {
     return "{\"cmd\":\"ttransmission\",\"subcmd\":\"send\",\"comm\":" + std::to_string(channel) +
-           ",\"data\":\"" + data + "\"}";
+           ",\"data\":\"" + Base64Text(bytes) + "\"}";
 }
 
 std::string PushChannelMessage(const std::string& body_json) {

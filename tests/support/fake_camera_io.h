@@ -35,6 +35,9 @@ void InstallCommands(FakeFramedDevice& framed, const std::vector<ScriptedCommand
 // {"cmd": cmd, "state_code": code} as the camera writes it.
 std::string StateReply(const std::string& cmd, int code = 200);
 
+// The base64 text of bytes, as the camera writes binary data into JSON.
+std::string Base64Text(const std::string& bytes);
+
 // Pushes.
 std::string GpioTriggerPush(int gpio, int value);
 std::string SerialDataPush(int channel, const std::string& bytes);

@@ -5,11 +5,52 @@
 
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/pool_buffer.h"
 #include "common/settings.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
+
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
+                         const std::vector<StoredPlate>& records, PlateCallbackPair query,
+                         QueriedPlates queried_as, PlateCallbackPair offline,
+                         unsigned int buffer_size, const LoadStoredImage& load) {
+    std::shared_ptr<lpr_device> session = session_ref.lock();
+    if (!session || records.empty())
+        return;
+    const int handle = session->GetHandle();
+    const std::string ip = session->GetDeviceIp();
+    for (const StoredPlate& plate : records) {
+        if (!plate.lost && queried_as == QueriedPlates::kRecord) {
+            session->QueueResult(kNoticeWorker,
+                                 std::make_unique<PlateQueryRunItem>(handle, query.first,
+                                                                     plate.record, query.second),
+                                 plate.record.size());
+            continue;
+        }
+        if (!plate.lost) {
+            session->QueueResult(
+                kResultWorker,
+                std::make_unique<PlateRunItem>(query.first, handle, ip, plate.record, PoolBuffer(),
+                                               PoolBuffer(), query.second, 0, false),
+                plate.record.size());
+            continue;
+        }
+        PoolBuffer image(buffer_size);
+        int length = static_cast<int>(buffer_size);
+        if (image.empty() || load(plate.id, image.data(), &length) != 0)
+            length = 0;
+        image.Truncate(static_cast<unsigned int>(length));
+        const size_t bytes = plate.record.size() + image.size();
+        session->QueueResult(kResultWorker,
+                             std::make_unique<PlateRunItem>(offline.first, handle, ip, plate.record,
+                                                            std::move(image), PoolBuffer(),
+                                                            offline.second, 1, false),
+                             bytes);
+    }
+}
 
 LostPlateRecovery::LostPlateRecovery(std::weak_ptr<lpr_device> session,
                                      std::function<bool()> has_offline,

@@ -7,7 +7,11 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "KxLPRSDK.h"
 #include "common/mutex.h"
 #include "session/lpr_device/lost_plate_fetcher.h"
 #include "session/lpr_device/lost_plate_ids.h"
@@ -16,6 +20,33 @@ namespace kxsdk {
 namespace session {
 
 class lpr_device;
+
+// A stored plate record read from the camera, handed to its callback only once
+// the module's locks are free: the hand-over may wait for the session's
+// backlog, and a callback may call into the module meanwhile.
+struct StoredPlate {
+    std::string record;  // the 168 record bytes
+    int id = 0;
+    bool lost = false;  // a missed record (offline callback), else a queried one
+};
+
+// Loads a stored record's image into buffer (length: its room, then the bytes
+// written); 0 on success.
+using LoadStoredImage = std::function<int(int id, void* buffer, int* length)>;
+using PlateCallbackPair = std::pair<PlateInfoCallBack, void*>;
+
+// How a module hands over a queried (not missed) record: the bare record on
+// the notice worker, or a plate result without images on the result worker.
+enum class QueriedPlates { kRecord, kResult };
+
+// Hands the records one operation read to their callbacks, in order: a queried
+// one to query; a missed one to offline on the result worker with its image,
+// read by load straight into a lent buffer of buffer_size bytes (none: without).
+// Call it outside the module's locks.
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session,
+                         const std::vector<StoredPlate>& records, PlateCallbackPair query,
+                         QueriedPlates queried_as, PlateCallbackPair offline,
+                         unsigned int buffer_size, const LoadStoredImage& load);
 
 class LostPlateRecovery {
   public:

@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "common/string_helpers.h"
-#include "common/pool_buffer.h"
 #include "common/log.h"
-#include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/tcp_serialize.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -399,6 +396,18 @@ int LprCWhiteListMoudle::WhiteListClearCustomersAndVehicles() {
 
 // ---- stored records ----------------------------------------------------------------
 
+template <typename Fn>
+int LprCWhiteListMoudle::WithRecords(Fn&& fn) {
+    std::vector<StoredPlate> records;
+    int result;
+    {
+        common::ThreadMutexGuard guard(request_lock_);
+        result = fn(records);
+    }
+    DeliverRecords(records);
+    return result;
+}
+
 int LprCWhiteListMoudle::QueryPageRecordByTimeAndPlate(const char* begin, const char* end,
                                                        const char* plate, int from, int to) {
     if (begin == nullptr || end == nullptr || plate == nullptr)
@@ -406,18 +415,19 @@ int LprCWhiteListMoudle::QueryPageRecordByTimeAndPlate(const char* begin, const 
     const long long count = static_cast<long long>(to) - from;
     if (count <= 0 || count > 0x7FFFFFFF)
         return -1;
-    common::ThreadMutexGuard guard(request_lock_);
-    std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session)
-        return -1;
-    const std::string text = CommondAnalysis::GeneratQueryPlateByTimeCmd(plate, begin, end, from,
-                                                                         static_cast<int>(count));
-    if (text.empty())
-        return -1;
-    auto reply = Ask(session, kRecordCmd, text, kRecordSeconds);
-    if (!reply)
-        return -1;
-    return ParsePlateQueryResult(reply->text, nullptr) ? 0 : -1;
+    return WithRecords([&](std::vector<StoredPlate>& records) {
+        std::shared_ptr<lpr_device> session = session_.lock();
+        if (!session)
+            return -1;
+        const std::string text = CommondAnalysis::GeneratQueryPlateByTimeCmd(
+            plate, begin, end, from, static_cast<int>(count));
+        if (text.empty())
+            return -1;
+        auto reply = Ask(session, kRecordCmd, text, kRecordSeconds);
+        if (!reply)
+            return -1;
+        return ParsePlateQueryResult(reply->text, nullptr, records) ? 0 : -1;
+    });
 }
 
 int LprCWhiteListMoudle::QueryOfflineCountByTime(const char* /*begin*/, const char* /*end*/) {
@@ -432,16 +442,17 @@ int LprCWhiteListMoudle::QueryPageOfflineRecordByTime(const char* /*begin*/, con
 }
 
 int LprCWhiteListMoudle::QueryPlateRecordByID(int id) {
-    common::ThreadMutexGuard guard(request_lock_);
-    std::shared_ptr<lpr_device> session = session_.lock();
-    if (!session)
-        return -1;
-    auto reply =
-        Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateByIdCmd(id), kRecordSeconds);
-    if (!reply || !CommondAnalysis::PraseCommomRespond(reply->text, kRecordCmd))
-        return -1;
-    ParsePlateQueryResult(reply->text, nullptr);
-    return 0;
+    return WithRecords([&](std::vector<StoredPlate>& records) {
+        std::shared_ptr<lpr_device> session = session_.lock();
+        if (!session)
+            return -1;
+        auto reply =
+            Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateByIdCmd(id), kRecordSeconds);
+        if (!reply || !CommondAnalysis::PraseCommomRespond(reply->text, kRecordCmd))
+            return -1;
+        ParsePlateQueryResult(reply->text, nullptr, records);
+        return 0;
+    });
 }
 
 int LprCWhiteListMoudle::QueryRecordByTimeAndPlate(const char* begin, const char* end,
@@ -473,51 +484,48 @@ int LprCWhiteListMoudle::QueryNearestCountRecord(int /*count*/) {
     return -1;
 }
 
-bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<int>* requested) {
+bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
+                                                std::vector<StoredPlate>& records) {
     std::shared_ptr<lpr_device> session = session_.lock();
-    const PlatePair query = QueryPair();
-    const PlatePair offline = OfflinePair();
     if (!session || session->GetHandle() == 0 ||
-        (query.callback == nullptr && offline.callback == nullptr))
+        (QueryPair().callback == nullptr && OfflinePair().callback == nullptr))
         return false;
     std::string form;
-    std::vector<std::string> records;
+    std::vector<std::string> texts;
     bool complete = false;
-    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, records, &complete))
+    if (!CommondAnalysis::ParsePlateQueryRecords(reply, form, texts, &complete))
         return false;
     // A missed-record fetch takes only a full answer: any other leaves the
     // queue as it was, as a lost reply does.
     if (requested != nullptr && !complete)
         return false;
-    const long handle = session->GetHandle();
     const std::string ip = session->GetDeviceIp();
-    for (const std::string& record : records) {
-        if (form != "select_by_sql") {
-            CMultiDispatch::GetInstance()->BindRunItem(
-                std::make_unique<PlateQueryRunItem>(handle, query.callback, record, query.user), 0,
-                kNoticeWorker);
-            continue;
+    for (std::string& text : texts) {
+        StoredPlate plate;
+        plate.id = RecordId(text);
+        plate.record = std::move(text);
+        plate.lost = form == "select_by_sql";
+        if (plate.lost) {
+            char line[256] = {0};
+            std::snprintf(line, sizeof(line), "recv lost 车牌id:%d", plate.id);
+            KXLOG(ip) << line;
+            DeleteLostPlateId(plate.id);
+            if (requested != nullptr)
+                requested->erase(std::remove(requested->begin(), requested->end(), plate.id),
+                                 requested->end());
         }
-        const int id = RecordId(record);
-        char line[256] = {0};
-        std::snprintf(line, sizeof(line), "recv lost 车牌id:%d", id);
-        KXLOG(ip) << line;
-        DeleteLostPlateId(id);
-        if (requested != nullptr)
-            requested->erase(std::remove(requested->begin(), requested->end(), id),
-                             requested->end());
-        // The image goes straight into the lent buffer; none: delivered without.
-        PoolBuffer image(kImageBufferSize);
-        int length = static_cast<int>(kImageBufferSize);
-        if (image.empty() || LoadImageById(id, image.data(), &length) != 0)
-            length = 0;
-        image.Truncate(static_cast<unsigned int>(length));
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<PlateRunItem>(offline.callback, static_cast<int>(handle), ip, record,
-                                           std::move(image), PoolBuffer(), offline.user, 1, false),
-            0, kResultWorker);
+        records.push_back(std::move(plate));
     }
     return true;
+}
+
+void LprCWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
+    const PlatePair query = QueryPair();
+    const PlatePair offline = OfflinePair();
+    DeliverStoredPlates(
+        session_, records, {query.callback, query.user}, QueriedPlates::kRecord,
+        {offline.callback, offline.user}, kImageBufferSize,
+        [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
 
 int LprCWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
@@ -587,16 +595,17 @@ void LprCWhiteListMoudle::ReloadLostPlates() {
 }
 
 int LprCWhiteListMoudle::QueryLostPlates() {
-    common::ThreadMutexGuard guard(request_lock_);
-    if (!HasOfflineCallback())
-        return 0;
-    std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
-    if (ids.empty())
-        return 0;
-    return QueryLostByIDS(ids.data(), static_cast<int>(ids.size()));
+    return WithRecords([&](std::vector<StoredPlate>& records) {
+        if (!HasOfflineCallback())
+            return 0;
+        std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
+        if (ids.empty())
+            return 0;
+        return QueryLostByIDS(ids.data(), static_cast<int>(ids.size()), records);
+    });
 }
 
-int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count) {
+int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count, std::vector<StoredPlate>& records) {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session)
         return 1;
@@ -608,7 +617,7 @@ int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count) {
     if (!reply)
         return 0;
     std::vector<int> missing(ids, ids + count);
-    if (!ParsePlateQueryResult(reply->text, &missing))
+    if (!ParsePlateQueryResult(reply->text, &missing, records))
         return 0;
     // The camera answered without these: it has no such records.
     for (int id : missing)

@@ -109,10 +109,16 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     // cannot be had.
     bool GetMaxPlateID(int& max_id);
     int LoadImageById(int id, void* buffer, int* length);
+    // One record operation under the request lock; the records it read are
+    // handed over afterwards, outside it.
+    template <typename Fn>
+    int WithRecords(Fn&& fn);
     // requested: the ids a missed-record fetch asked for (it takes only a full
-    // answer), else null.
-    bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested);
-    int QueryLostByIDS(int* ids, int count);
+    // answer), else null. The records are appended to records.
+    bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
+                               std::vector<StoredPlate>& records);
+    void DeliverRecords(const std::vector<StoredPlate>& records);
+    int QueryLostByIDS(int* ids, int count, std::vector<StoredPlate>& records);
 
     // Fetch-thread work.
     void ReloadLostPlates();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/log.h"
+#include "common/multi_dispatch.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
 #include "session/base_white_list_moudle.h"
@@ -50,11 +51,17 @@ lpr_device::~lpr_device() {
     Wipe(password_);
 }
 
-common::BacklogTicket lpr_device::QueueResult(size_t bytes) {
-    common::BacklogTicket ticket(backlog_, bytes);
-    if (backlog_->Full() && channel_)
+void lpr_device::QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes) {
+    if (!item)
+        return;
+    kxev::EventService* loop = service_ ? service_->get_service() : nullptr;
+    const bool reading = loop != nullptr && loop->InLoopThread();
+    if (!reading && !CBindThread::OnWorkerThread())
+        backlog_->WaitForRoom();
+    item->HoldTicket(common::BacklogTicket(backlog_, bytes));
+    if (reading && backlog_->Full() && channel_)
         channel_->PauseReading();
-    return ticket;
+    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, worker);
 }
 
 std::string lpr_device::LogName() {

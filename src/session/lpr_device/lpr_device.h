@@ -14,8 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "common/mutex.h"
 #include "common/backlog.h"
+#include "common/base_run_item.h"
+#include "common/mutex.h"
 #include "rpc/channel.h"
 #include "rpc/observer.h"
 #include "rpc/service.h"
@@ -79,10 +80,14 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // Channel services for the modules. Call gives an empty reference when the
     // session is not logged in. A sensitive request is logged by its name only;
     // the commands that carry secrets are known and always treated so.
-    // One result queued for a callback, counted until its run item is gone. At
-    // the backlog's bound the channel stops reading the camera (its socket holds
-    // the rest) until the backlog has halved. Event-loop thread.
-    common::BacklogTicket QueueResult(size_t bytes);
+    // Every push or fetched record handed to a callback goes here: the item is
+    // queued on worker with no delay and counted in the session's one backlog
+    // until it is gone (run, or dropped at close). bytes: what it copies (its
+    // record, texts and images). At the backlog's bound, on the event-loop
+    // thread the channel stops reading the camera (its socket holds the rest)
+    // until the backlog has halved; any other thread waits for that, except a
+    // dispatcher worker (what it would wait for may be queued behind itself).
+    void QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes);
     // Names this session's queued results (to drop them at close).
     const common::Backlog* result_backlog() const { return backlog_.get(); }
     std::shared_ptr<rpc::Request::Reply> Call(std::shared_ptr<rpc::Request> request, int seconds,

@@ -210,12 +210,13 @@ bool LprFaceModule::ParseFaceResult(const char* data, unsigned int length) {
             }
         }
     }
-    CMultiDispatch::GetInstance()->BindRunItem(
-        std::make_unique<FaceResultRunItem>(
-            callback, session->GetHandle(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(images),
-            user),
-        0, kResultWorker);
+    const size_t bytes = sizeof(record) + images.size();
+    session->QueueResult(kResultWorker,
+                         std::make_unique<FaceResultRunItem>(
+                             callback, session->GetHandle(),
+                             std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+                             std::move(images), user),
+                         bytes);
     return true;
 }
 
@@ -236,11 +237,12 @@ bool LprFaceModule::ParseFaceCount(const char* data, unsigned int length) {
     if (callback == nullptr || !ReadPush(data, length, "area_flow_statistic_push", root))
         return false;
     const Json::Value& body = Body(root);
-    CMultiDispatch::GetInstance()->BindRunItem(
+    session->QueueResult(
+        kNoticeWorker,
         std::make_unique<FaceCountRunItem>(callback, session->GetHandle(),
                                            common::JsonIntOr(body, "area1_num", 0),
                                            common::JsonIntOr(body, "area2_num", 0), user),
-        0, kNoticeWorker);
+        2 * sizeof(int));
     return true;
 }
 
@@ -283,12 +285,13 @@ bool LprFaceModule::ParseAreaCount(const char* data, unsigned int length) {
         return true;
     record.image = image.data();
     record.image_len = image.size();
-    CMultiDispatch::GetInstance()->BindRunItem(
-        std::make_unique<FaceAreaCountRunItem>(
-            callback, session->GetHandle(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(image),
-            user),
-        0, kNoticeWorker);
+    const size_t bytes = sizeof(record) + image.size();
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<FaceAreaCountRunItem>(
+                             callback, session->GetHandle(),
+                             std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+                             std::move(image), user),
+                         bytes);
     return true;
 }
 

@@ -54,10 +54,6 @@ bool SafeCameraPath(const char* path) {
     return true;
 }
 
-void Queue(std::unique_ptr<CBaseRunItem> item) {
-    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kNoticeWorker);
-}
-
 void CopyText(char* field, size_t size, const std::string& text) {
     const size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(field, text.data(), n);
@@ -255,7 +251,10 @@ bool LprGpioModule::Parse(const char* data, unsigned int length) {
         user = gpio_user_;
     }
     if (session && callback != nullptr)
-        Queue(std::make_unique<GpioRunItem>(callback, session->GetHandle(), gpio, value, user));
+        session->QueueResult(
+            kNoticeWorker,
+            std::make_unique<GpioRunItem>(callback, session->GetHandle(), gpio, value, user),
+            sizeof(gpio) + sizeof(value));
     return true;
 }
 
@@ -278,9 +277,13 @@ bool LprGpioModule::ParseAlarmPush(const char* data, unsigned int length) {
         callback = alarm_callback_;
         user = alarm_user_;
     }
-    if (session && callback != nullptr)
-        Queue(std::make_unique<AlarmPushRunItem>(callback, session->GetHandle(), type, content,
-                                                 user));
+    if (session && callback != nullptr) {
+        const size_t bytes = sizeof(type) + content.size();
+        session->QueueResult(
+            kNoticeWorker,
+            std::make_unique<AlarmPushRunItem>(callback, session->GetHandle(), type, content, user),
+            bytes);
+    }
     return true;
 }
 
@@ -315,9 +318,12 @@ bool LprGpioModule::ParseIoCtrlResult(const char* data, unsigned int length) {
         user = io_result_user_;
     }
     if (session && callback != nullptr)
-        Queue(std::make_unique<IoCtrlResultRunItem>(
-            callback, session->GetHandle(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)), user));
+        session->QueueResult(
+            kNoticeWorker,
+            std::make_unique<IoCtrlResultRunItem>(
+                callback, session->GetHandle(),
+                std::string(reinterpret_cast<const char*>(&record), sizeof(record)), user),
+            sizeof(record));
     return true;
 }
 

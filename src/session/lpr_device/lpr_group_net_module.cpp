@@ -112,9 +112,10 @@ bool LprGroupNetModule::parse(const char* data, unsigned int length) {
         user = user_;
     }
     if (session && callback != nullptr) {
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<PlateGroupRunItem>(callback, session->GetHandle(), text, user), 0,
-            kNoticeWorker);
+        session->QueueResult(
+            kNoticeWorker,
+            std::make_unique<PlateGroupRunItem>(callback, session->GetHandle(), text, user),
+            text.size());
     }
     return true;
 }

@@ -37,10 +37,6 @@ bool SubcmdIs(const Json::Value& root, const char* name) {
     return common::JsonGetString(root, "subcmd", text) && text == name;
 }
 
-void Queue(std::unique_ptr<CBaseRunItem> item) {
-    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kNoticeWorker);
-}
-
 // A push body as the caller's text: strings as they are, scalars as their
 // JSON text, nothing for an absent or null body, other values compact.
 std::string BodyText(const Json::Value& root) {
@@ -205,7 +201,8 @@ bool LprTtransmission::PraseSerial(const char* data, unsigned int length) {
         common::MutexGuard guard(mutex_);
         slot = slots_[channel];
     }
-    if (slot.callback == nullptr)
+    std::shared_ptr<lpr_device> session = session_.lock();
+    if (!session || slot.callback == nullptr)
         return true;
     int count = 0;
     char* bytes = kx_encrypt::base64_decode(encoded.c_str(), &count);
@@ -214,8 +211,11 @@ bool LprTtransmission::PraseSerial(const char* data, unsigned int length) {
         decoded.assign(bytes, count > 0 ? static_cast<size_t>(count) : 0);
         free(bytes);
     }
-    Queue(std::make_unique<TtransmissionRunItem>(slot.callback, slot.serial_handle,
-                                                 std::move(decoded), slot.user));
+    const size_t size = decoded.size();
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<TtransmissionRunItem>(slot.callback, slot.serial_handle,
+                                                                std::move(decoded), slot.user),
+                         size);
     return true;
 }
 
@@ -267,7 +267,10 @@ bool LprTtransmission::PraseTcpServer(const char* data, unsigned int length) {
         user = push_user_;
     }
     if (session && callback != nullptr)
-        Queue(std::make_unique<TcpServerRunItem>(callback, session->GetHandle(), text, user));
+        session->QueueResult(
+            kNoticeWorker,
+            std::make_unique<TcpServerRunItem>(callback, session->GetHandle(), text, user),
+            text.size());
     return true;
 }
 

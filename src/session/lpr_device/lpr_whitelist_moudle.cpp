@@ -8,15 +8,12 @@
 #include <utility>
 
 #include "common/log.h"
-#include "common/multi_dispatch.h"
-#include "common/pool_buffer.h"
 #include "common/settings.h"
 #include "crypto/base64.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/commond_fun.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/runitem/plate_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -162,13 +159,27 @@ int LprWhiteListMoudle::WithWhiteDb(Fn&& fn) {
 }
 
 template <typename Fn>
-auto LprWhiteListMoudle::WithPlateDb(Fn&& fn, decltype(fn()) failure) -> decltype(fn()) {
-    common::ThreadMutexGuard guard(module_mutex_);
-    if (!OpenPlateDb())
-        return failure;
-    auto result = fn();
-    ClosePlateDb();
+auto LprWhiteListMoudle::Delivering(Fn&& fn) -> decltype(fn()) {
+    std::vector<StoredPlate> records;
+    auto result = [&] {
+        common::ThreadMutexGuard guard(module_mutex_);
+        auto r = fn();
+        records.swap(fetched_);
+        return r;
+    }();
+    DeliverRecords(records);
     return result;
+}
+
+template <typename Fn>
+auto LprWhiteListMoudle::WithPlateDb(Fn&& fn, decltype(fn()) failure) -> decltype(fn()) {
+    return Delivering([&] {
+        if (!OpenPlateDb())
+            return failure;
+        auto result = fn();
+        ClosePlateDb();
+        return result;
+    });
 }
 
 // ---- white list ----------------------------------------------------------------------
@@ -376,29 +387,23 @@ void LprWhiteListMoudle::RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session)
         return;
-    const std::string ip = session->GetDeviceIp();
     char line[256] = {0};
     std::snprintf(line, sizeof(line), lost ? "recv lost 车牌id:%d" : "recv 搜索车牌id:%d", id);
-    KXLOG(ip) << line;
-    if (lost) {
-        const PlatePair offline = OfflinePair();
-        // The image goes straight into the lent buffer; none: delivered without.
-        PoolBuffer image(kImageBufferSize);
-        int size = static_cast<int>(kImageBufferSize);
-        if (image.empty() || LoadImageById(id, image.data(), &size) != 0)
-            size = 0;
-        image.Truncate(static_cast<unsigned int>(size));
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<PlateRunItem>(offline.callback, session->GetHandle(), ip, text,
-                                           std::move(image), PoolBuffer(), offline.user, 1, false),
-            0, kResultWorker);
-    } else {
-        const PlatePair query = QueryPair();
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<PlateRunItem>(query.callback, session->GetHandle(), ip, text,
-                                           PoolBuffer(), PoolBuffer(), query.user, 0, false),
-            0, kResultWorker);
-    }
+    KXLOG(session->GetDeviceIp()) << line;
+    StoredPlate plate;
+    plate.record = text;
+    plate.id = id;
+    plate.lost = lost;
+    fetched_.push_back(std::move(plate));
+}
+
+void LprWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
+    const PlatePair query = QueryPair();
+    const PlatePair offline = OfflinePair();
+    DeliverStoredPlates(
+        session_, records, {query.callback, query.user}, QueriedPlates::kResult,
+        {offline.callback, offline.user}, kImageBufferSize,
+        [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
 
 int LprWhiteListMoudle::LoadImageById(int id, void* buffer, int* length) {
@@ -453,41 +458,46 @@ void LprWhiteListMoudle::LoadLostPlate() {
 }
 
 void LprWhiteListMoudle::ReloadLostPlates() {
-    common::ThreadMutexGuard guard(module_mutex_);
-    const int last = recovery_.Ids().Last();
-    if (!HasOfflineCallback() || last == -1 || !OpenPlateDb())
-        return;
-    delivered_ids_.clear();
-    record_store_->QueryByStartTimeAndID(&OnLostPlateCallback, this, kReconnectWindowSeconds, last);
-    int max_id = 0;
-    const bool known = record_store_->TryQueryMaxID(max_id);
-    ClosePlateDb();
-    const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-    recovery_.Ids().RemoveAll(delivered);
-    // What the camera made meanwhile and did not hand over now is fetched later.
-    if (known)
-        recovery_.QueueGap(max_id, true, &delivered);
+    Delivering([&] {
+        const int last = recovery_.Ids().Last();
+        if (!HasOfflineCallback() || last == -1 || !OpenPlateDb())
+            return 0;
+        delivered_ids_.clear();
+        record_store_->QueryByStartTimeAndID(&OnLostPlateCallback, this, kReconnectWindowSeconds,
+                                             last);
+        int max_id = 0;
+        const bool known = record_store_->TryQueryMaxID(max_id);
+        ClosePlateDb();
+        const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
+        recovery_.Ids().RemoveAll(delivered);
+        // What the camera made meanwhile and did not hand over now is fetched later.
+        if (known)
+            recovery_.QueueGap(max_id, true, &delivered);
+        return 0;
+    });
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {
-    common::ThreadMutexGuard guard(module_mutex_);
-    if (!HasOfflineCallback())
+    return Delivering([&] {
+        if (!HasOfflineCallback())
+            return 0;
+        const std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
+        if (ids.empty() || !OpenPlateDb())
+            return 0;
+        delivered_ids_.clear();
+        record_store_->QueryByIDS(&OnLostPlateCallback, this, ids.data(),
+                                  static_cast<int>(ids.size()));
+        ClosePlateDb();
+        // An answer with records but without some asked-for ids: the camera has
+        // no such records.
+        if (!delivered_ids_.empty()) {
+            const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
+            for (int id : ids)
+                if (delivered.count(id) == 0)
+                    recovery_.Ids().Remove(id);
+        }
         return 0;
-    const std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);
-    if (ids.empty() || !OpenPlateDb())
-        return 0;
-    delivered_ids_.clear();
-    record_store_->QueryByIDS(&OnLostPlateCallback, this, ids.data(), static_cast<int>(ids.size()));
-    ClosePlateDb();
-    // An answer with records but without some asked-for ids: the camera has
-    // no such records.
-    if (!delivered_ids_.empty()) {
-        const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-        for (int id : ids)
-            if (delivered.count(id) == 0)
-                recovery_.Ids().Remove(id);
-    }
-    return 0;
+    });
 }
 
 // ---- fetch thread ----------------------------------------------------------------------------

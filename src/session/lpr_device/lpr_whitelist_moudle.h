@@ -90,6 +90,10 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     // One white-list operation: 0 when the store reported ok, else -1.
     template <typename Fn>
     int WithWhiteDb(Fn&& fn);
+    // Runs fn under the module mutex, then hands over the records it read,
+    // outside the mutex.
+    template <typename Fn>
+    auto Delivering(Fn&& fn) -> decltype(fn());
     // One record operation; the store runs under the module mutex.
     template <typename Fn>
     auto WithPlateDb(Fn&& fn, decltype(fn()) failure) -> decltype(fn());
@@ -105,9 +109,13 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     static void OnQueryPlateCallback(wlist::CPlateRecordItem& item, void* module);
     static void OnLostPlateCallback(wlist::CPlateRecordItem& item, void* module);
     void RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost);
+    void DeliverRecords(const std::vector<StoredPlate>& records);
     int LoadImageById(int id, void* buffer, int* length);
     // Ids the running missed-record query delivered (under the module mutex).
     std::vector<int> delivered_ids_;
+    // Records the running operation read, to hand over once it is done (under
+    // the module mutex).
+    std::vector<StoredPlate> fetched_;
 
     void ReloadLostPlates();
 

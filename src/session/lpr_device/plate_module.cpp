@@ -184,15 +184,14 @@ void LprPlateModule::Deliver(const std::shared_ptr<lpr_device>& session,
         id_user = plate_id_user_;
     }
     if (callback != nullptr) {
-        common::BacklogTicket ticket =
-            session->QueueResult(sizeof(record) + size_t{full_length} + clip_length);
-        auto item = std::make_unique<PlateRunItem>(
-            callback, session->GetHandle(), session->GetDeviceIp(),
-            std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
-            PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
-            image_flag, show_plate_rect_.load());
-        item->HoldTicket(std::move(ticket));
-        CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
+        session->QueueResult(
+            kResultWorker,
+            std::make_unique<PlateRunItem>(
+                callback, session->GetHandle(), session->GetDeviceIp(),
+                std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+                PoolBuffer::CopyOf(full, full_length), PoolBuffer::CopyOf(clip, clip_length), user,
+                image_flag, show_plate_rect_.load()),
+            sizeof(record) + size_t{full_length} + clip_length);
     }
     if (id_callback != nullptr)
         id_callback(record.uId, id_user);
@@ -222,10 +221,11 @@ int LprPlateModule::ParseEnterLeaveMsg(const char* body, unsigned int length) {
     }
     if (!session || callback == nullptr)
         return 0;
-    CMultiDispatch::GetInstance()->BindRunItem(
-        std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(), state, plate,
-                                                 user),
-        0, kNoticeWorker);
+    const size_t bytes = sizeof(state) + plate.size();
+    session->QueueResult(kNoticeWorker,
+                         std::make_unique<PlateEnterLeaveRunitem>(callback, session->GetHandle(),
+                                                                  state, plate, user),
+                         bytes);
     return 1;
 }
 

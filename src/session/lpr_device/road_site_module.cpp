@@ -99,13 +99,13 @@ void LprRoadSiteModule::PraseResult(const char* body, unsigned int length) {
         record.photograph3 = start + sizes[0] + sizes[1];
         record.clipImg = start + sizes[0] + sizes[1] + sizes[2];
     }
-    common::BacklogTicket ticket = session->QueueResult(sizeof(record) + buffer.size());
-    auto item = std::make_unique<RoadsiteRunItem>(
-        callback, session->GetHandle(),
-        std::string(reinterpret_cast<const char*>(&record), sizeof(record)), std::move(buffer),
-        user);
-    item->HoldTicket(std::move(ticket));
-    CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, kResultWorker);
+    const size_t bytes = sizeof(record) + buffer.size();
+    session->QueueResult(kResultWorker,
+                         std::make_unique<RoadsiteRunItem>(
+                             callback, session->GetHandle(),
+                             std::string(reinterpret_cast<const char*>(&record), sizeof(record)),
+                             std::move(buffer), user),
+                         bytes);
 }
 
 }  // namespace session

@@ -3,9 +3,7 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,33 +123,6 @@ TEST_F(NeverReadingCameraTest, SendsFailAtTheHighWaterMark) {
     EXPECT_TRUE(kxtest::WaitUntil([&] { return plate_->ForceTriggerEx() == 0; }));
 }
 
-// A plate callback held shut until the test opens it: results queue behind it.
-struct GatedPlates {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool open = false;
-    std::vector<uint32_t> ids;
-
-    static int Callback(long /*handle*/, void* user, const ZR_PlateResult* plate,
-                        unsigned int /*count*/, KX_LPRC_RESULT_TYPE /*type*/,
-                        const KX_LPRC_IMAGE_INFO* /*full*/, const KX_LPRC_IMAGE_INFO* /*clip*/) {
-        auto* self = static_cast<GatedPlates*>(user);
-        std::unique_lock<std::mutex> lock(self->mutex);
-        self->cv.wait(lock, [self] { return self->open; });
-        self->ids.push_back(plate->uId);
-        return 0;
-    }
-    void Open() {
-        std::lock_guard<std::mutex> g(mutex);
-        open = true;
-        cv.notify_all();
-    }
-    size_t Count() {
-        std::lock_guard<std::mutex> g(mutex);
-        return ids.size();
-    }
-};
-
 class BacklogTest : public HostileCameraTest {
   protected:
     static constexpr int kResults = 1000;
@@ -181,7 +152,8 @@ class BacklogTest : public HostileCameraTest {
     }
     size_t Queued() { return session_->result_backlog()->Results(); }
 
-    GatedPlates gate_;
+    // Results queue behind a plate callback held shut until the test opens it.
+    kxtest::CallbackGate gate_;
     std::thread pusher_;
 };
 
@@ -191,7 +163,7 @@ class BacklogTest : public HostileCameraTest {
 TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
     StartCamera(kCameraIp);  // a heartbeat tick every 200 ms
     ASSERT_FALSE(HasFatalFailure());
-    plate_->SetPlateInfoCallBack(&GatedPlates::Callback, &gate_, 1);
+    plate_->SetPlateInfoCallBack(&kxtest::GatedPlateCallback, &gate_, 1);
     // Its pushes block, so the camera answers no heartbeat: only our own frames
     // (and the results, once we read again) are heard.
     camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kIgnore);
@@ -209,8 +181,9 @@ TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(20000)));
     pusher_.join();
+    const std::vector<int> seen = gate_.Seen();
     for (int i = 0; i < kResults; ++i)
-        ASSERT_EQ(gate_.ids[i], static_cast<uint32_t>(i + 1));
+        ASSERT_EQ(seen[i], i + 1);
     EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
     EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
     EXPECT_LE(BufferMemAllocator::Instance()->cache().EntryCount(), MemCacheAllocator::kKeepFree);
@@ -222,7 +195,7 @@ TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
 TEST_F(BacklogTest, CloseDropsTheQueuedResultsAtOnce) {
     StartCamera(kCameraIp);
     ASSERT_FALSE(HasFatalFailure());
-    plate_->SetPlateInfoCallBack(&GatedPlates::Callback, &gate_, 1);
+    plate_->SetPlateInfoCallBack(&kxtest::GatedPlateCallback, &gate_, 1);
     StartPushing();
     ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= 100; }, milliseconds(10000)));
     EXPECT_EQ(KxLPRClient_Close(handle_), 0);

@@ -5,12 +5,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "session/lpr_device/results_fixture.h"
+#include "support/process_memory.h"
 
 namespace {
 
@@ -19,24 +18,6 @@ using std::chrono::milliseconds;
 constexpr int kResults = 8000;
 constexpr size_t kImageBytes = size_t{250} * 1000;
 constexpr long kMaxGrowthKb = 256L * 1024;
-
-// A /proc/self/status value in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* name) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(name);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
-            kb = std::strtol(line + n + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(f);
-    return kb;
-}
 
 struct SlowPlates {
     std::atomic<int> count{0};
@@ -62,7 +43,7 @@ TEST_F(ResultFloodTest, BacklogStaysBoundedAndEveryResultArrives) {
     SlowPlates plates;
     plate_->SetPlateInfoCallBack(&SlowPlates::Callback, &plates, 1);
     const std::string image(kImageBytes, 'i');
-    const long before_kb = StatusKb("VmRSS");
+    const long before_kb = kxtest::StatusKb("VmRSS");
     ASSERT_GT(before_kb, 0);
 
     std::thread pusher([&] {
@@ -81,7 +62,7 @@ TEST_F(ResultFloodTest, BacklogStaysBoundedAndEveryResultArrives) {
     pusher.join();
     EXPECT_TRUE(all) << plates.count.load() << " of " << kResults;
     EXPECT_TRUE(plates.in_order.load());
-    const long growth_kb = StatusKb("VmHWM") - before_kb;
+    const long growth_kb = kxtest::StatusKb("VmHWM") - before_kb;
     RecordProperty("resident_growth_kb", static_cast<int>(growth_kb));
     EXPECT_LT(growth_kb, kMaxGrowthKb);
     EXPECT_EQ(camera_->framed().AcceptedCount(), 1);

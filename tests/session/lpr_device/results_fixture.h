@@ -26,6 +26,7 @@
 #include "session/lpr_device/plate_module.h"
 #include "session/lpr_device/road_site_module.h"
 #include "session/session_manager.h"
+#include "support/callback_gate.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"
 #include "support/fast_timings.h"
@@ -83,6 +84,16 @@ struct PlateCall {
     std::string clip_bytes;
     std::thread::id thread;
 };
+
+// A plate callback whose user value is a CallbackGate: each record waits for
+// the gate, then is recorded by its id.
+inline int GatedPlateCallback(long /*handle*/, void* user, const ZR_PlateResult* plate,
+                              unsigned int /*count*/, KX_LPRC_RESULT_TYPE /*type*/,
+                              const KX_LPRC_IMAGE_INFO* /*full*/,
+                              const KX_LPRC_IMAGE_INFO* /*clip*/) {
+    static_cast<CallbackGate*>(user)->Pass(static_cast<int>(plate->uId));
+    return 0;
+}
 
 struct PlateRecorder {
     std::mutex mutex;

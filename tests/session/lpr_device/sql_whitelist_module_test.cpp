@@ -395,6 +395,37 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
+// Missed records are fetched by a thread, not read from the channel: at the
+// session's bound that thread waits until the backlog has halved, so a
+// callback that does not return holds the fetch; once it returns every record
+// arrives, in order.
+TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
+    constexpr int kMissed = 400;
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    AddRecord(1, "M1", 60);
+    kxtest::CallbackGate gate;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    for (int id = 2; id <= kMissed + 1; ++id)
+        AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
+    module_->AddRecvPlateId(kMissed + 2);
+    auto queued = [&] { return session_->result_backlog()->Results(); };
+    const bool bound =
+        WaitUntil([&] { return queued() >= common::Backlog::kMaxResults; }, milliseconds(10000));
+    // The fetch waits there: nothing more is queued meanwhile.
+    EXPECT_FALSE(
+        WaitUntil([&] { return queued() > common::Backlog::kMaxResults; }, milliseconds(300)));
+    gate.Open();
+    ASSERT_TRUE(bound) << queued() << " queued";
+    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
+        << gate.Count();
+    const std::vector<int> seen = gate.Seen();
+    for (int i = 0; i < kMissed; ++i)
+        ASSERT_EQ(seen[i], i + 2) << i;
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
+    EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
+}
+
 TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
     AddRecord(1, "E1", 60);
     PlateRecorder offline;
