@@ -22,6 +22,10 @@ class CBaseRunItem {
     void HoldTicket(common::BacklogTicket ticket) { ticket_ = std::move(ticket); }
     // The backlog the item counts in (null for none): names its session's items.
     const common::Backlog* backlog_owner() const { return ticket_.owner(); }
+    // Dropped unrun when its session closes. Only results are: a result for a
+    // closed session is never delivered, while notices and data still reach
+    // their callbacks with the closed handle.
+    virtual bool GoesWithItsSession() const { return false; }
 
   private:
     common::BacklogTicket ticket_;

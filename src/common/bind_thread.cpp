@@ -58,6 +58,14 @@ size_t CBindThread::DropQueue() {
     return dropped.size() + dropped_later.size();
 }
 
+namespace {
+
+bool GoesWith(const CBaseRunItem* item, const common::Backlog* owner) {
+    return item->backlog_owner() == owner && item->GoesWithItsSession();
+}
+
+}  // namespace
+
 size_t CBindThread::DropItemsOf(const common::Backlog* owner) {
     if (owner == nullptr)
         return 0;
@@ -66,14 +74,14 @@ size_t CBindThread::DropItemsOf(const common::Backlog* owner) {
         common::MutexGuard g(mutex_);
         std::deque<BindItemInfo> kept;
         for (BindItemInfo& info : now_) {
-            if (info.item->backlog_owner() == owner)
+            if (GoesWith(info.item, owner))
                 dropped.push_back(info.item);
             else
                 kept.push_back(info);
         }
         now_.swap(kept);
         for (auto it = delayed_.begin(); it != delayed_.end();) {
-            if (it->second.item->backlog_owner() == owner) {
+            if (GoesWith(it->second.item, owner)) {
                 dropped.push_back(it->second.item);
                 it = delayed_.erase(it);
             } else {

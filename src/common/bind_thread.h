@@ -29,7 +29,8 @@ class CBindThread : public common::BasicThread {
     // Drops the queue (items destroyed unrun), then joins; an item that is
     // running is waited for.
     void Stop() override;
-    // Destroys, unrun, every queued item counted in that backlog; their number.
+    // Destroys, unrun, every queued item counted in that backlog that goes with
+    // its session (GoesWithItsSession); their number.
     size_t DropItemsOf(const common::Backlog* owner);
     // Items dropped unrun by the last Stop.
     size_t DroppedAtStop() const { return dropped_at_stop_; }

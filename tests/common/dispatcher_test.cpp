@@ -72,13 +72,16 @@ struct Journal {
 
 class RecordingItem : public CBaseRunItem {
   public:
-    RecordingItem(Journal* j, int id) : j_(j), id_(id) {}
+    RecordingItem(Journal* j, int id, bool goes_with_session = false)
+        : j_(j), id_(id), goes_with_session_(goes_with_session) {}
     ~RecordingItem() override { j_->Destroyed(id_); }
     void operator()() override { j_->Ran(id_); }
+    bool GoesWithItsSession() const override { return goes_with_session_; }
 
   private:
     Journal* j_;
     int id_;
+    bool goes_with_session_;
 };
 
 // Runs until released (or a long safety limit passes).
@@ -271,7 +274,8 @@ TEST_F(DispatcherTest, ItemsDueTogetherRunInOrderEachDestroyedBeforeTheNextRuns)
 }
 
 // Delays mixed in bind order: items run by due time, those due together in bind
-// order; dropping one session's items leaves the others' order as it was.
+// order; dropping one session's results leaves the others' order as it was, and
+// that session's items that are not results.
 TEST_F(DispatcherTest, MixedDelaysRunByDueTimeThenBindOrderAndDropKeepsTheRest) {
     ASSERT_TRUE(d->Start());
     std::atomic<bool> release{false};
@@ -286,17 +290,24 @@ TEST_F(DispatcherTest, MixedDelaysRunByDueTimeThenBindOrderAndDropKeepsTheRest) 
     const auto t0 = Clock::now();
     for (int delay : delays) {
         const int n = next[delay]++;
-        auto item = std::make_unique<RecordingItem>(&j, 10 * delay + n);
+        auto item = std::make_unique<RecordingItem>(&j, 10 * delay + n, true);
         item->HoldTicket(common::BacklogTicket(n % 2 ? other : mine, 1));
         ASSERT_EQ(0, d->BindRunItem(std::move(item), delay, 2));
     }
+    // A notice of the dropped session: it stays.
+    auto notice = std::make_unique<RecordingItem>(&j, 3);
+    notice->HoldTicket(common::BacklogTicket(other, 1));
+    ASSERT_EQ(0, d->BindRunItem(std::move(notice), 0, 2));
     // One "second" is 100 ms: the binding above must take less for the groups to hold.
     ASSERT_LT(Clock::now() - t0, milliseconds(100));
     EXPECT_EQ(d->DropItemsOf(other.get()), 4u);
-    EXPECT_EQ(other->Results(), 0u);
-    for (int delay = 0; delay < 3; ++delay)
+    EXPECT_EQ(other->Results(), 1u);
+    for (int delay = 0; delay < 3; ++delay) {
         for (int n = 0; n < next[delay]; n += 2)
             want.push_back(10 * delay + n);
+        if (delay == 0)
+            want.push_back(3);
+    }
     release = true;
     ASSERT_TRUE(Eventually([&] { return j.RanCount() == want.size() + 1; }));
     std::vector<int> ran;
@@ -305,7 +316,7 @@ TEST_F(DispatcherTest, MixedDelaysRunByDueTimeThenBindOrderAndDropKeepsTheRest) 
         ran.assign(j.ran.begin() + 1, j.ran.end());
     }
     EXPECT_EQ(want, ran);
-    EXPECT_TRUE(Eventually([&] { return mine->Results() == 0; }));
+    EXPECT_TRUE(Eventually([&] { return mine->Results() == 0 && other->Results() == 0; }));
 }
 
 TEST_F(DispatcherTest, GetInstanceIsSharedUntilCleared) {

@@ -82,7 +82,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // the commands that carry secrets are known and always treated so.
     // Every push or fetched record handed to a callback goes here: the item is
     // queued on worker with no delay and counted in the session's one backlog
-    // until it is gone (run, or dropped at close). bytes: what it copies (its
+    // until it is gone (run, or, for a result, dropped at close). bytes: what it copies (its
     // record, texts and images). At the backlog's bound, on the event-loop
     // thread the channel stops reading the camera (its socket holds the rest)
     // until the backlog has halved; any other thread waits for that, except a

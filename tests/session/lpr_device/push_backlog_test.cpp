@@ -118,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Pushes, PushFamilyTest, ::testing::ValuesIn(PushFamilie
                              return std::string(info.param.name);
                          });
 
-// Closing a session drops its queued pushes at once, on every worker, instead of
-// handing them to the callbacks one by one.
-TEST_F(PushBacklogTest, CloseDropsTheQueuedPushesAtOnce) {
+// Closing a session drops its queued results (the plate backlog test shows
+// it); its queued notices and data still reach their callbacks, on either
+// worker, and leave its backlog as they go.
+TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
     // One family on each worker, pushed in turn.
     static const PushFamily kBoth = {
         "FaceSnapshotAndGpioInput",
@@ -138,10 +139,21 @@ TEST_F(PushBacklogTest, CloseDropsTheQueuedPushesAtOnce) {
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return Queued() == size_t{kQueued}; }, milliseconds(10000)));
     EXPECT_EQ(KxLPRClient_Close(handle_), 0);
-    EXPECT_EQ(Queued(), 2u);  // only the two in the callbacks
+    EXPECT_EQ(Queued(), size_t{kQueued});
     gate_.Open();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() == size_t{kQueued}; }));
+    pusher_.join();
+    std::vector<int> seen = gate_.Seen();
+    // In order on each worker; the two workers interleave as they will.
+    for (int parity = 0; parity < 2; ++parity) {
+        int last = 0;
+        for (int n : seen)
+            if (n % 2 == parity) {
+                EXPECT_GT(n, last);
+                last = n;
+            }
+    }
     EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
-    EXPECT_EQ(gate_.Count(), 2u);
 }
 
 // The paused channel would never read the answer: the call would wait out its

@@ -18,6 +18,7 @@ class PlateRunItem : public CBaseRunItem {
                  PoolBuffer full_image, PoolBuffer clip_image, void* user, int image_flag,
                  bool show_plate_rect);
     void operator()() override;
+    bool GoesWithItsSession() const override { return true; }
 
     // GB2312 colour text of a plate colour index.
     static const char* GetColorByIndex(int index);

@@ -17,6 +17,7 @@ class RoadsiteRunItem : public CBaseRunItem {
     RoadsiteRunItem(RoadSiteResultCallBack callback, int handle, std::string record,
                     PoolBuffer images, void* user);
     void operator()() override;
+    bool GoesWithItsSession() const override { return true; }
 
   private:
     RoadSiteResultCallBack callback_;
