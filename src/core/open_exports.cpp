@@ -13,7 +13,7 @@
 #include "common/log.h"
 #include "common/network_helper.h"
 #include "core/frame.h"
-#include "core/probe.h"
+#include "protocol/hw_info_reply.h"
 #include "common/string_helpers.h"
 #include "http/kx_http.h"
 #include "session/camera_device/camera_device.h"
@@ -150,7 +150,7 @@ int KxLPRClient_GetHwInfoEx(const char* address, unsigned short http_port, int* 
     long status = 0;
     std::string body;
     const bool done = HttpGet(address, http_port, "/vb.htm?gethwinfo", status, body);
-    return kxsdk::core::ReadHwInfo(done, status, body, state, mac, serial, value, info);
+    return kxsdk::protocol::ReadHwInfo(done, status, body, state, mac, serial, value, info);
 } catch (...) {
     return common::Escaped(__func__, -1);
 }
@@ -252,7 +252,7 @@ int KxLPRClient_GetSerialNo(const char* address, unsigned short http_port,
     const bool done = HttpGet(address, http_port, "/vb.htm?gethwinfo", status, body);
     if (!done || status != 200 || body.find("notwrite") != std::string::npos)
         return -1;
-    if (!kxsdk::core::OneCgiValue(body, value))
+    if (!kxsdk::protocol::OneCgiValue(body, value))
         return -1;
     unsigned int m[6] = {0};
     if (sscanf(value.c_str(), "%02x:%02x:%02x:%02x:%02x:%02x^%x-%x", &m[0], &m[1], &m[2], &m[3],
@@ -274,7 +274,7 @@ int KxLPRClient_GetBoardVersionInfo(const char* address, unsigned short http_por
         return 0;
     if (!common::CgiAccepted(done, status, body))
         return -1;
-    if (!kxsdk::core::OneCgiValue(body, value))
+    if (!kxsdk::protocol::OneCgiValue(body, value))
         return -1;
     *version = static_cast<int>(strtol(value.c_str(), nullptr, 10));
     return 0;

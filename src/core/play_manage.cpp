@@ -9,7 +9,12 @@ CPlayManage* CPlayManage::GetInstance() {
     return &PlayManage_;
 }
 
+CPlayManage::CPlayManage() {
+    session::SetStreamUrlSink(this);
+}
+
 CPlayManage::~CPlayManage() {
+    session::SetStreamUrlSink(nullptr);
     StopAll();
 }
 

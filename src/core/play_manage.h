@@ -10,16 +10,18 @@
 #include "KxLPRSDK.h"
 #include "common/mutex.h"
 #include "core/play_item.h"
+#include "session/stream_url_sink.h"
 
 namespace kxsdk {
 namespace core {
 
-class CPlayManage {
+class CPlayManage : public session::StreamUrlSink {
   public:
     static CPlayManage* GetInstance();
 
-    CPlayManage() = default;
-    ~CPlayManage();
+    // Registers itself as the sessions' stream address sink.
+    CPlayManage();
+    ~CPlayManage() override;
     CPlayManage(const CPlayManage&) = delete;
     CPlayManage& operator=(const CPlayManage&) = delete;
 
@@ -38,7 +40,7 @@ class CPlayManage {
     void StopAll();
     void SetRealDataCallBack(int play_handle, RealDataCallBack callback, void* user,
                              const char* text);
-    void SetNewUrl(int device_handle, const std::string& url);
+    void SetNewUrl(int device_handle, const std::string& url) override;
     int GetJpegStreamFromRealPlayDec(int device_handle, void* buffer, int size, int option);
     int CapImage(int play_handle, const char* file);
     bool StartPlayAudio(int play_handle);

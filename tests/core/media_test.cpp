@@ -10,6 +10,7 @@
 #include "KxLPRSDK.h"
 #include "core/media_talk.h"
 #include "core/play_manage.h"
+#include "session/stream_url_sink.h"
 #include "session/session_manager.h"
 #include "support/stub_device.h"
 #include "support/stub_hardware_param_module.h"
@@ -45,6 +46,7 @@ class MediaDevice : public kxtest::StubDevice {
 struct PlayerLog {
     std::vector<int> stopped;
     std::vector<std::string> urls;
+    std::vector<std::string> new_urls;
     int deleted = 0;
 };
 
@@ -66,6 +68,7 @@ class ScriptedPlayer : public CPlayItem {
             log_->stopped.push_back(play_handle_);
         CPlayItem::Stop();
     }
+    void SetNewUrl(const std::string& url) override { log_->new_urls.push_back(url); }
 
   private:
     PlayerLog* log_;
@@ -134,6 +137,17 @@ TEST_F(MediaTest, RegistryStopsRemoveAndDeleteTheFirstMatch) {
     EXPECT_EQ(registry().ItemCount(), 0u);
     EXPECT_EQ(log_.stopped, (std::vector<int>{101, 100, 102, 103}));
     EXPECT_EQ(log_.deleted, 4);
+}
+
+// A session hands a changed stream address through the sink the registry
+// registered: the first stream of that session takes it, no other.
+TEST_F(MediaTest, ASessionsNewStreamAddressReachesItsStream) {
+    UsePlayer();
+    ASSERT_EQ(registry().Play("a", kHandle, &window_a), 100);
+    ASSERT_EQ(registry().Play("b", kHandle + 1, &window_b), 101);
+    kxsdk::session::HandStreamUrl(kHandle + 1, "rtsp://127.0.0.9:8557/new");
+    kxsdk::session::HandStreamUrl(kHandle + 2, "rtsp://127.0.0.9:8557/none");
+    EXPECT_EQ(log_.new_urls, (std::vector<std::string>{"rtsp://127.0.0.9:8557/new"}));
 }
 
 TEST_F(MediaTest, RegistryDeletesAnItemThatCannotPlay) {

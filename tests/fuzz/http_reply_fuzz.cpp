@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/probe.h"
+#include "protocol/hw_info_reply.h"
 #include "fuzz_check.h"
 #include "http/curl_common.h"
 #include "http/kx_http.h"
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The CGI readers on what was captured.
     std::string value = "keep";
-    if (!kxsdk::core::OneCgiValue(body, value))
+    if (!kxsdk::protocol::OneCgiValue(body, value))
         FUZZ_CHECK(value == "keep");
     int state = -9, number = -9;
     char mac[18], serial[18];
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(serial, 's', sizeof serial);
     _KX_FS_INFO_EX info;
     std::memset(&info, 0x5a, sizeof info);
-    const int r = kxsdk::core::ReadHwInfo(true, 200, body, &state, mac, serial, &number, &info);
+    const int r = kxsdk::protocol::ReadHwInfo(true, 200, body, &state, mac, serial, &number, &info);
     FUZZ_CHECK(r == 0 || r == -1);
     if (r == 0)
         FUZZ_CHECK(std::memchr(mac, '\0', sizeof mac) && std::memchr(serial, '\0', sizeof serial));

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "KxLPRSDK.h"
-#include "core/probe.h"
+#include "protocol/hw_info_reply.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int value = -9;
     _KX_FS_INFO_EX info;
     std::memset(&info, 0x5a, sizeof info);
-    const int r =
-        kxsdk::core::ReadHwInfo(done, status, body, &state, mac.get(), serial.get(), &value, &info);
+    const int r = kxsdk::protocol::ReadHwInfo(done, status, body, &state, mac.get(), serial.get(),
+                                              &value, &info);
     FUZZ_CHECK(r == 0 || r == -1);
     FUZZ_CHECK(info.reserved == 0x5a);
     FUZZ_CHECK(state == -9 || state == 0 || state == 1 || state == 2);
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::string one = "keep";
-    if (!kxsdk::core::OneCgiValue(body, one))
+    if (!kxsdk::protocol::OneCgiValue(body, one))
         FUZZ_CHECK(one == "keep");
     return 0;
 }

@@ -1,7 +1,6 @@
 #include <memory>
 
 #include "common/log.h"
-#include "core/play_manage.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
@@ -9,6 +8,7 @@
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/runitem/session_run_item.h"
 #include "session/lpr_device/secret_text.h"
+#include "session/stream_url_sink.h"
 
 namespace kxsdk {
 namespace session {
@@ -103,7 +103,7 @@ void lpr_device::SetConnectFlag(bool connected, std::function<void()> finished) 
         MainStreamUrlLater([self, ip, finished](const std::string& url) {
             if (self->level2_encrypt_ == 1 || self->IsByCloud()) {
                 KXLOG(ip) << "重新设置rtsp url: " << MaskRtsp(url);
-                core::CPlayManage::GetInstance()->SetNewUrl(self->GetHandle(), url);
+                HandStreamUrl(self->GetHandle(), url);
             }
             self->NotifyCommon(KX_LPRC_NOTIFY_CONNECTED);
             if (finished)

@@ -16,7 +16,7 @@
 #include "common/json_util.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "core/probe.h"
+#include "protocol/hw_info_reply.h"
 #include "protocol/commond_analysis.h"
 #include "rpc/request.h"
 #include "session/lpr_device/camera_access.h"
@@ -193,7 +193,7 @@ int LprMaintenanceModule::GetHwInfo(int* state, char* mac, char* serial, int* va
     // Only an accepted reply is read; the probe's 404 rule does not apply here.
     if (!common::CgiAccepted(done, status, body))
         return -1;
-    return core::ReadHwInfo(done, status, body, state, mac, serial, value, info);
+    return protocol::ReadHwInfo(done, status, body, state, mac, serial, value, info);
 }
 
 int LprMaintenanceModule::GetSerialNumber(KX_DEV_SERIAL_NUM* serial) {

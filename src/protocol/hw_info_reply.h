@@ -1,5 +1,5 @@
-// The probe of a device before any session: its hardware-information reply read
-// byte by byte.
+// A device's hardware-information reply, read byte by byte: by the probe before
+// any session and by a session's maintenance module.
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 #include "KxLPRSDK.h"
 
 namespace kxsdk {
-namespace core {
+namespace protocol {
 
 // Reads one "/vb.htm?gethwinfo" exchange: transfer outcome, HTTP status, body.
 // 404 gives 0 with only the board type (0) written. state tells how far the
@@ -21,5 +21,5 @@ int ReadHwInfo(bool done, long status, const std::string& body, int* state, char
 // exactly one.
 bool OneCgiValue(const std::string& body, std::string& value);
 
-}  // namespace core
+}  // namespace protocol
 }  // namespace kxsdk

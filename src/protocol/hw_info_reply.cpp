@@ -1,4 +1,4 @@
-#include "core/probe.h"
+#include "protocol/hw_info_reply.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "common/string_helpers.h"
 
 namespace kxsdk {
-namespace core {
+namespace protocol {
 
 bool OneCgiValue(const std::string& body, std::string& value) {
     return common::CgiOneValue(body, value);
@@ -66,5 +66,5 @@ int ReadHwInfo(bool done, long status, const std::string& body, int* state, char
     return 0;
 }
 
-}  // namespace core
+}  // namespace protocol
 }  // namespace kxsdk
