@@ -158,8 +158,7 @@ TEST_F(OneSessionManyThreads, SettingsReadsAndTheCameraWhiteListKeepTheirOwnAnsw
     camera_->framed().SetResponder("set_denoise", [](const ReceivedFrame& request) {
         const int strength = BodyInt(request, "body", "strength");
         return Answer::Reply("{\"cmd\":\"set_denoise\",\"state_code\":" +
-                             std::string(strength >= 0 && strength % 2 == 0 ? "200" : "500") +
-                             "}");
+                             std::string(strength >= 0 && strength % 2 == 0 ? "200" : "500") + "}");
     });
     camera_->framed().SetResponder("get_gpio_value", [](const ReceivedFrame& request) {
         return Answer::Reply("{\"cmd\":\"get_gpio_value\",\"state_code\":200,\"value\":" +
