@@ -3,7 +3,6 @@
 // white list (kept by the camera, or by its SQL service). Every answer a thread
 // gets is one only its own request can have produced, so a reply handed to the
 // wrong caller shows.
-// kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +19,7 @@
 #include "common/json_util.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
-#include "support/export_fixture.h"
-#include "support/fake_camera_table.h"
+#include "support/config_export_fixture.h"
 #include "support/fake_camera_wlist.h"
 #include "support/fake_sql_schemas.h"
 #include "support/fake_sql_service.h"
@@ -104,12 +102,11 @@ std::vector<std::string> LoadOwn(long handle, const std::string& prefix) {
     return loaded;
 }
 
-int BodyInt(const ReceivedFrame& request, const char* object, const char* name) {
+// The request frame's JSON (null when it is none).
+Json::Value RequestJson(const ReceivedFrame& request) {
     Json::Value root;
-    if (!common::JsonParse(request.body, root))
-        return -1;
-    const Json::Value* holder = object ? common::JsonGetObject(root, object) : &root;
-    return holder ? common::JsonIntOr(*holder, name, -1) : -1;
+    common::JsonParse(request.body, root);
+    return root;
 }
 
 // Eight value reads of the same form, one per thread, each answered its own value.
@@ -128,50 +125,45 @@ const Read kReads[kThreads] = {
     {KxLPRClient_GetVideoFrameSizeIndexEx, "/vb.htm?paratest=videosizexy.0"},
 };
 
-class OneSessionManyThreads : public kxtest::ExportTest {
+class OneSessionManyThreads : public kxtest::ConfigExportTest {
   protected:
-    OneSessionManyThreads() : ExportTest(Patient()) {}
-    void TearDown() override {
-        if (handle_ != 0)
-            KxLPRClient_Close(handle_);
-        handle_ = 0;
-        camera_.reset();
-        ExportTest::TearDown();
-    }
-
-    std::unique_ptr<kxtest::FakeCamera> camera_;
-    long handle_ = 0;
+    OneSessionManyThreads() : ConfigExportTest(Patient()) {}
 };
 
 TEST_F(OneSessionManyThreads, SettingsReadsAndTheCameraWhiteListKeepTheirOwnAnswers) {
-    camera_ = Camera(kCameraAddress, 13, true);
-    ASSERT_NE(camera_, nullptr);
+    OpenCamera(kCameraAddress, true);
+    ASSERT_NE(handle_, 0);
     FakeCameraWhiteList wlist(camera_->framed());
-    kxtest::FakeCameraTable& table = camera_->table();
+    // The camera's thread stops before the white-list side its answers use.
+    struct StopFirst {
+        kxtest::FakeCamera& camera;
+        ~StopFirst() { camera.Stop(); }
+    } stop_first{*camera_};
     for (int t = 0; t < kThreads; ++t)
-        table.SetCgiRead(kReads[t].target, {std::to_string(100 + t)});
+        table().SetCgiRead(kReads[t].target, {std::to_string(100 + t)});
     // A setting is refused when its value is odd, over HTTP and over the channel.
     for (int v = 0; v < kThreads * kRounds; ++v)
-        table.SetCgi("/vb.htm?framerate=" + std::to_string(v) + ".0", 200,
-                     v % 2 == 0 ? "OK\n" : "ERR\n");
-    table.SetCgi("/vb.htm?getdate&gettime", 200, "OK getdate=2024-03-05\nOK gettime=08:00:09\n");
+        table().SetCgi("/vb.htm?framerate=" + std::to_string(v) + ".0", 200,
+                       v % 2 == 0 ? "OK\n" : "ERR\n");
+    table().SetCgi("/vb.htm?getdate&gettime", 200, "OK getdate=2024-03-05\nOK gettime=08:00:09\n");
     camera_->framed().SetResponder("set_denoise", [](const ReceivedFrame& request) {
-        const int strength = BodyInt(request, "body", "strength");
+        const Json::Value root = RequestJson(request);
+        const Json::Value* body = common::JsonGetObject(root, "body");
+        const int strength = body ? common::JsonIntOr(*body, "strength", -1) : -1;
         return Answer::Reply("{\"cmd\":\"set_denoise\",\"state_code\":" +
                              std::string(strength >= 0 && strength % 2 == 0 ? "200" : "500") + "}");
     });
     camera_->framed().SetResponder("get_gpio_value", [](const ReceivedFrame& request) {
-        return Answer::Reply("{\"cmd\":\"get_gpio_value\",\"state_code\":200,\"value\":" +
-                             std::to_string(3 * BodyInt(request, nullptr, "gpio") + 1) + "}");
+        return Answer::Reply(
+            "{\"cmd\":\"get_gpio_value\",\"state_code\":200,\"value\":" +
+            std::to_string(3 * common::JsonIntOr(RequestJson(request), "gpio", -1) + 1) + "}");
     });
-    table.SetCommand("get_denoise",
-                     "{\"cmd\":\"get_denoise\",\"state_code\":200,\"body\":{\"mode\":2,"
-                     "\"strength\":7}}");
-    table.SetCommand("get_hw_board_version",
-                     "{\"cmd\":\"get_hw_board_version\",\"state_code\":200,"
-                     "\"body\":{\"board_version\":20,\"exdataSize\":4096}}");
-    handle_ = Open(*camera_);
-    ASSERT_NE(handle_, 0);
+    table().SetCommand("get_denoise",
+                       "{\"cmd\":\"get_denoise\",\"state_code\":200,\"body\":{\"mode\":2,"
+                       "\"strength\":7}}");
+    table().SetCommand("get_hw_board_version",
+                       "{\"cmd\":\"get_hw_board_version\",\"state_code\":200,"
+                       "\"body\":{\"board_version\":20,\"exdataSize\":4096}}");
     ASSERT_EQ(KxLPRClient_WhiteListSetQueryCallBack(handle_, &OnVehicle, nullptr), 0);
     g_stray_vehicles.store(0);
 
@@ -222,7 +214,7 @@ TEST_F(OneSessionManyThreads, SettingsReadsAndTheCameraWhiteListKeepTheirOwnAnsw
     // Every setting reached the camera once; the white list holds what the
     // threads left.
     std::multiset<std::string> sent;
-    for (const std::string& target : table.Targets())
+    for (const std::string& target : table().Targets())
         if (target.rfind("/vb.htm?framerate=", 0) == 0)
             sent.insert(target);
     std::multiset<std::string> expected;
@@ -237,18 +229,16 @@ TEST_F(OneSessionManyThreads, SettingsReadsAndTheCameraWhiteListKeepTheirOwnAnsw
     EXPECT_EQ(count, static_cast<unsigned int>(kThreads * (kRounds - kRounds / 3)));
     EXPECT_EQ(KxLPRClient_Close(handle_), 0);
     handle_ = 0;
-    camera_->Stop();  // before the white-list side its answers use
 }
 
 TEST_F(OneSessionManyThreads, TheServiceWhiteListKeepsEachThreadsVehicles) {
-    kxtest::FakeSqlService service(kServiceAddress, 5566);
+    kxtest::FakeSqlService service(kServiceAddress);
     ASSERT_TRUE(service.Start());
+    common::test_hook::mutable_switches().sql_wlist_port = service.port();
     ASSERT_TRUE(service.Exec(kxtest::kWhiteListSchema));
-    camera_ = Camera(kServiceAddress, 13, false);
-    ASSERT_NE(camera_, nullptr);
-    camera_->table().SetCgiRead("/vb.htm?paratest=shutter.0", {"33"});
-    handle_ = Open(*camera_);
+    OpenCamera(kServiceAddress);
     ASSERT_NE(handle_, 0);
+    table().SetCgiRead("/vb.htm?paratest=shutter.0", {"33"});
     ASSERT_EQ(KxLPRClient_WhiteListSetQueryCallBack(handle_, &OnVehicle, nullptr), 0);
     g_stray_vehicles.store(0);
 
