@@ -272,11 +272,19 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
             request->MarkSent();
         return request->Snapshot();
     }
-    AddRequst(request);
-    // The reply must be read even while pushes wait for a slow callback (which
-    // may be the very caller waiting here).
-    conn->HoldReading();
-    if (conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0) {
+    bool sent;
+    {
+        // Replies come in the order their requests went out and are matched to
+        // the oldest pending request of their name: the request joins the
+        // pending list and goes on the wire in one step.
+        common::MutexGuard g(send_mutex_);
+        AddRequst(request);
+        // The reply must be read even while pushes wait for a slow callback (which
+        // may be the very caller waiting here).
+        conn->HoldReading();
+        sent = conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0;
+    }
+    if (sent) {
         request->MarkSent();
         request->Wait(seconds);
     } else {

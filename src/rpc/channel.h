@@ -109,6 +109,9 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
     std::list<Pending> requests_;
     common::Mutex mutex_;
+    // Held from a waiting call's entry into requests_ to its frame's write (never
+    // on the loop thread, which sends only calls that wait for nothing).
+    common::Mutex send_mutex_;
     std::map<std::string, std::shared_ptr<Observer>> observers_;
     Service* service_;
     std::shared_ptr<kxev::Connection> connection_;

@@ -17,6 +17,7 @@ namespace kxtest {
 
 class ConfigExportTest : public ExportTest {
   protected:
+    explicit ConfigExportTest(const FastTimings& timings = FastTimings()) : ExportTest(timings) {}
     // Opens a camera on address (127.0.0.N); keeps_white_list gives device kind 1.
     void OpenCamera(const std::string& address, bool keeps_white_list = false) {
         camera_ = Camera(address, 13, keeps_white_list);

@@ -17,6 +17,7 @@ namespace kxtest {
 
 class ExportTest : public FastTimingsTest {
   protected:
+    explicit ExportTest(const FastTimings& timings = FastTimings()) : FastTimingsTest(timings) {}
     void SetUp() override {
         FastTimingsTest::SetUp();
         ASSERT_EQ(KxLPRClient_Setup(), 0);

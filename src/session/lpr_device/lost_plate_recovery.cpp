@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/runitem/plate_run_item.h"
+#include "session/lpr_device/runitem/session_release_run_item.h"
 
 namespace kxsdk {
 namespace session {
@@ -121,10 +122,15 @@ LostPlateFetcher* LostPlateRecovery::Fetcher(const std::weak_ptr<void>& owner) {
     if (!fetcher_) {
         if (owner.expired())
             return nullptr;
-        // The module, and this with it, lives while the run holds it.
+        // The module, and this with it, lives while the run holds it. Its end
+        // (and the session's) may come with the run: never on the fetch thread,
+        // which then goes on alone and which nobody, clean-up included, waits for.
         fetcher_.reset(new LostPlateFetcher([owner, this] {
-            if (std::shared_ptr<void> module = owner.lock())
-                Run();
+            std::shared_ptr<void> module = owner.lock();
+            if (!module)
+                return;
+            Run();
+            ReleaseOnWorker(std::move(module));
         }));
     }
     return fetcher_.get();
@@ -144,6 +150,7 @@ void LostPlateRecovery::Run() {
             reload_();
         if (fetch)
             fetch_();
+        ReleaseOnWorker(std::move(session));
     }
 }
 

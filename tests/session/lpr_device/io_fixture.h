@@ -34,17 +34,22 @@ class IoFixture : public ResultsFixture {
         ASSERT_NE(gpio, nullptr);
         gpio->SetGPIORecvCallBack(&IoFixture::Marker, &markers_);
         const int before = MarkerCount();
-        ASSERT_TRUE(camera_->framed().PushFrame(GpioTriggerPush(99, 99)));
+        ASSERT_TRUE(camera_->framed().PushFrame(GpioTriggerPush(kMarkerInput, kMarkerInput)));
         ASSERT_TRUE(WaitUntil([&] { return MarkerCount() > before; }));
         DrainWorker(0);
     }
 
   private:
+    static constexpr int kMarkerInput = 99;
     struct Markers {
         std::mutex mutex;
         int count = 0;
     };
-    static void Marker(long, int, int, void* user) {
+    // Only the marker's own change counts: an earlier push that reaches this
+    // callback says nothing of the marker behind it.
+    static void Marker(long, int gpio, int value, void* user) {
+        if (gpio != kMarkerInput || value != kMarkerInput)
+            return;
         auto* m = static_cast<Markers*>(user);
         std::lock_guard<std::mutex> g(m->mutex);
         ++m->count;

@@ -1,6 +1,7 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <unistd.h>
@@ -773,14 +774,22 @@ TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
         const char* reply;
         int final_state;
     } cases[] = {{"All update success", 1}, {"Unkown file format", -1}, {"busy", -1}};
+    size_t answered = 0;
     for (const auto& c : cases) {
         camera_->http().SetReply("/filepost.php", Http(c.reply));
         ASSERT_EQ(face_->UpdateLoadWaveFile(name), 0) << c.reply;
+        // The state gives up after five reads while the body is sent and the
+        // answer awaited: read it only once the camera has answered, and not
+        // faster than a loaded machine passes that answer on.
+        ASSERT_TRUE(camera_->WaitForRequestsTo("/filepost.php", ++answered, 5000)) << c.reply;
         int state = 2;
-        ASSERT_TRUE(kxtest::WaitUntil([&] {
-            state = face_->GetUpdateLoadWaveState();
-            return state != 2 && state != 0;
-        })) << c.reply;
+        ASSERT_TRUE(kxtest::WaitUntil(
+            [&] {
+                state = face_->GetUpdateLoadWaveState();
+                return state != 2 && state != 0;
+            },
+            std::chrono::milliseconds(5000), std::chrono::milliseconds(100)))
+            << c.reply;
         EXPECT_EQ(state, c.final_state) << c.reply;
     }
     const auto posts = camera_->RequestsTo("/filepost.php");

@@ -134,9 +134,10 @@ class SimulatedCameraTest : public ::testing::Test {
     }
 
     SimOptions options_;
-    std::unique_ptr<SimulatedCamera> camera_;
     std::mutex mutex_;
     std::vector<PushedResult> pushed_;
+    // Last, so it goes first: its thread stops before what the listener writes to.
+    std::unique_ptr<SimulatedCamera> camera_;
 };
 
 // Splits a pushed body into its JSON and the two pictures the JSON announces.
