@@ -28,7 +28,7 @@
 #include "common/settings.h"
 #include "sections.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/plate_module.h"
+#include "session/lpr_device/results/plate_module.h"
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
 #include "support/fake_camera_results.h"

@@ -10,7 +10,7 @@
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
 #include "session/base_store_module.h"
-#include "session/lpr_device/lpr_face_module.h"
+#include "session/lpr_device/features/lpr_face_module.h"
 
 using kxsdk::core::FindConnected;
 using kxsdk::session::BaseDevice;

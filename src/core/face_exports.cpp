@@ -4,7 +4,7 @@
 #include "KxLPRSDK.h"
 #include "common/exception_guard.h"
 #include "core/forward.h"
-#include "session/lpr_device/lpr_face_module.h"
+#include "session/lpr_device/features/lpr_face_module.h"
 
 using kxsdk::core::Forward;
 using kxsdk::core::WithModule;

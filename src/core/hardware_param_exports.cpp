@@ -7,8 +7,8 @@
 #include "common/exception_guard.h"
 #include "core/forward.h"
 #include "session/base_hardware_param_module.h"
-#include "session/lpr_device/camera_access.h"
-#include "session/lpr_device/lpr_face_module.h"
+#include "session/lpr_device/config/camera_access.h"
+#include "session/lpr_device/features/lpr_face_module.h"
 
 using kxsdk::core::FindConnected;
 using kxsdk::core::Forward;

@@ -6,7 +6,7 @@
 #include "core/forward.h"
 #include "session/base_image_module.h"
 #include "session/base_plate_module.h"
-#include "session/lpr_device/road_site_module.h"
+#include "session/lpr_device/results/road_site_module.h"
 
 using kxsdk::core::Forward;
 using kxsdk::core::WithModule;

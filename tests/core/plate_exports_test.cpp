@@ -15,7 +15,7 @@
 #include "common/json_util.h"
 #include "crypto/base64.h"
 #include "session/handle_allocator.h"
-#include "session/lpr_device/plate_module.h"
+#include "session/lpr_device/results/plate_module.h"
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_results.h"

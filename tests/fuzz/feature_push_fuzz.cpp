@@ -26,12 +26,12 @@
 #include "fuzz_record.h"
 #include "rpc/tcp_serialize.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/lpr_face_module.h"
-#include "session/lpr_device/lpr_gpio_module.h"
-#include "session/lpr_device/lpr_group_net_module.h"
-#include "session/lpr_device/lpr_hardware_param_module.h"
-#include "session/lpr_device/lpr_ttransmission.h"
-#include "session/lpr_device/lpr_voice_moudle.h"
+#include "session/lpr_device/features/lpr_face_module.h"
+#include "session/lpr_device/features/lpr_gpio_module.h"
+#include "session/lpr_device/features/lpr_group_net_module.h"
+#include "session/lpr_device/config/lpr_hardware_param_module.h"
+#include "session/lpr_device/features/lpr_ttransmission.h"
+#include "session/lpr_device/features/lpr_voice_moudle.h"
 
 using namespace kxsdk::session;
 

@@ -17,7 +17,7 @@
 #include "fuzz_check.h"
 #include "fuzz_record.h"
 #include "protocol/commond_analysis.h"
-#include "session/lpr_device/lpr_ttransmission.h"
+#include "session/lpr_device/features/lpr_ttransmission.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "fuzz_check.h"
 #include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
-#include "session/lpr_device/plate_module.h"
-#include "session/lpr_device/plate_result_layout.h"
+#include "session/lpr_device/results/plate_module.h"
+#include "session/lpr_device/results/plate_result_layout.h"
 
 using namespace kxsdk::session;
 

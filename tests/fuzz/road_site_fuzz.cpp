@@ -12,7 +12,7 @@
 #include "KxLPRSDK.h"
 #include "fuzz_check.h"
 #include "protocol/commond_analysis.h"
-#include "session/lpr_device/plate_result_layout.h"
+#include "session/lpr_device/results/plate_result_layout.h"
 
 using namespace kxsdk::session;
 

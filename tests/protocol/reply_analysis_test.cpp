@@ -7,7 +7,7 @@
 #include "protocol/commond_analysis.h"
 #include "protocol/result_analysis.h"
 #include "protocol/reply_check.h"
-#include "session/lpr_device/result_subscription.h"
+#include "session/lpr_device/results/result_subscription.h"
 
 using namespace kxsdk::protocol;
 

@@ -15,7 +15,7 @@
 
 #include "KxLPRSDK.h"
 #include "session/lpr_device/io_fixture.h"
-#include "session/lpr_device/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/white_list/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/push_families.h"
 #include "support/callback_gate.h"
 #include "support/fake_camera_wlist.h"

@@ -18,7 +18,7 @@
 #include "session/base_plate_module.h"
 #include "session/base_ttransmission_module.h"
 #include "session/lpr_device/lpr_device.h"
-#include "session/lpr_device/lpr_face_module.h"
+#include "session/lpr_device/features/lpr_face_module.h"
 #include "support/fake_camera_io.h"
 
 namespace kxtest {

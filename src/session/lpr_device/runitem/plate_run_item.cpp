@@ -4,7 +4,7 @@
 
 #include "common/log.h"
 #include "common/settings.h"
-#include "session/lpr_device/plate_result_layout.h"
+#include "session/lpr_device/results/plate_result_layout.h"
 #include "session/session_manager.h"
 
 namespace kxsdk {

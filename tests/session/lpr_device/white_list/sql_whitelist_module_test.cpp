@@ -1,0 +1,510 @@
+// The white list and stored records of a camera with an SQL service: the
+// session against the fake camera, its services on free ports of the same
+// address (the module is pointed at them in place of 5566 and 5567).
+// kx-test: one-at-a-time
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KxLPRSDK.h"
+#include "common/multi_dispatch.h"
+#include "common/settings.h"
+#include "crypto/base64.h"
+#include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/white_list/lpr_whitelist_moudle.h"
+#include "session/lpr_device/results_fixture.h"
+#include "session/session_manager.h"
+#include "support/fake_camera.h"
+#include "support/fake_camera_results.h"
+#include "support/fake_camera_wlist.h"
+#include "support/fake_sql_schemas.h"
+#include "support/fake_sql_service.h"
+#include "support/pool_check.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using kxsdk::session::LprWhiteListMoudle;
+using kxtest::FakeSqlService;
+using kxtest::PlateRecorder;
+using kxtest::WaitUntil;
+using std::chrono::milliseconds;
+
+const char kAddress[] = "127.0.0.146";
+
+struct Loaded {
+    std::mutex mutex;
+    std::vector<KX_LPR_WLIST_VEHICLE> vehicles;
+    std::vector<std::thread::id> threads;
+    static void Callback(KXLPRC_WLIST_CB_TYPE type, const KX_LPR_WLIST_VEHICLE* v,
+                         const KX_LPR_WLIST_CUSTOMER* c, void* user) {
+        EXPECT_EQ(type, KXLPRC_WLIST_CB_TYPE_VEHICLE);
+        EXPECT_EQ(c, nullptr);
+        auto* self = static_cast<Loaded*>(user);
+        std::lock_guard<std::mutex> g(self->mutex);
+        self->vehicles.push_back(*v);
+        self->threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::string> Plates() {
+        std::lock_guard<std::mutex> g(mutex);
+        std::vector<std::string> out;
+        for (const auto& v : vehicles)
+            out.push_back(v.PlateID);
+        vehicles.clear();
+        return out;
+    }
+};
+
+KX_LPR_WLIST_VEHICLE Vehicle(const char* plate) {
+    KX_LPR_WLIST_VEHICLE v;
+    std::memset(&v, 0, sizeof(v));
+    std::strncpy(v.PlateID, plate, sizeof(v.PlateID) - 1);
+    v.CustomerID = -1;
+    v.enable = 1;
+    return v;
+}
+
+std::string B64(const std::string& bytes) {
+    char* t = kx_encrypt::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<int>(bytes.size()));
+    std::string out(t);
+    std::free(t);
+    return out;
+}
+
+class SqlWhiteListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        auto& t = common::test_hook::mutable_timings();
+        t.keepalive_period_ms = 600000;
+        t.http_timeout_ms = 2000;
+        t.heartbeat_period_ms = 200;
+        t.connect_wait_ms = 1000;
+        t.request_second_ms = 50;
+        t.dispatch_delay_second_ms = 60;
+        t.sql_poll_ms = 500;  // room for slow (sanitizer) builds; a silent service costs 2 s
+        t.lost_fetch_period_ms = 600000;
+        ASSERT_EQ(kxsdk::session::SessionManager::instance()->Setup(), 0);
+        ASSERT_TRUE(CMultiDispatch::GetInstance()->Start());
+        wlist_db_.reset(new FakeSqlService(kAddress));
+        records_db_.reset(new FakeSqlService(kAddress));
+        ASSERT_TRUE(wlist_db_->Start());
+        ASSERT_TRUE(records_db_->Start());
+        common::test_hook::mutable_switches().sql_wlist_port = wlist_db_->port();
+        common::test_hook::mutable_switches().sql_record_port = records_db_->port();
+        ASSERT_TRUE(wlist_db_->Exec(kxtest::kWhiteListSchema));
+        ASSERT_TRUE(records_db_->Exec(kxtest::kRecordSchema));
+        kxtest::FakeCameraOptions options;
+        options.address = kAddress;
+        options.tcp_port = 0;
+        camera_.reset(new kxtest::FakeCamera(options));
+        ASSERT_TRUE(camera_->Start());
+        results_.reset(new kxtest::FakeCameraResults(camera_->framed()));
+        images_.reset(new kxtest::FakeCameraWhiteList(camera_->framed()));
+        session_ = std::make_shared<kxsdk::session::lpr_device>();
+        session_->SetTcpPort(camera_->tcp_port());
+        handle_ = session_->Login(kAddress, camera_->http_port(), "admin", "123456");
+        ASSERT_NE(handle_, 0);
+        ASSERT_TRUE(camera_->framed().WaitForAccepted(1, milliseconds(3000)));
+        session_->GeneratorModule(0);
+        ASSERT_TRUE(kxsdk::session::SessionManager::instance()->put_session(handle_, session_));
+        module_ = std::dynamic_pointer_cast<LprWhiteListMoudle>(session_->GetBaseWhiteListMoudle());
+        ASSERT_NE(module_, nullptr);
+        module_->WhiteListSetQueryCallBack(&Loaded::Callback, &loaded_);
+    }
+    void TearDown() override {
+        module_.reset();
+        if (session_) {
+            kxsdk::session::SessionManager::instance()->Close(handle_);
+            session_->Unlogin();
+            session_.reset();
+        }
+        CMultiDispatch::GetInstance()->Stop();
+        CMultiDispatch::ClearInstance();
+        kxsdk::session::SessionManager::instance()->CleanUp();
+        // The camera's thread stops first: its answers call into the fakes below.
+        camera_.reset();
+        images_.reset();
+        results_.reset();
+        wlist_db_.reset();
+        records_db_.reset();
+        common::test_hook::reset_timings();
+    }
+    // A stored record: ivs_struct is the base64 of a 168-byte record whose own
+    // id field is 0 (the row's id is put in on delivery).
+    void AddRecord(int id, const std::string& license, int seconds_ago, bool offline = false,
+                   const std::string& image = "") {
+        const std::string data = B64(kxtest::PlateRecord(0, license));
+        ASSERT_TRUE(records_db_->Exec("insert into ivs_result values (" + std::to_string(id) +
+                                      ", '" + data + "', '', " + (offline ? "1" : "0") +
+                                      ", strftime('%s','now') - " + std::to_string(seconds_ago) +
+                                      ", '" + license + "')"));
+        if (!image.empty())
+            images_->AddRecord(id, license, image);
+    }
+    std::string LastWlist() { return wlist_db_->Statements().back(); }
+
+    std::unique_ptr<FakeSqlService> wlist_db_;
+    std::unique_ptr<FakeSqlService> records_db_;
+    std::unique_ptr<kxtest::FakeCamera> camera_;
+    std::unique_ptr<kxtest::FakeCameraResults> results_;
+    std::unique_ptr<kxtest::FakeCameraWhiteList> images_;
+    std::shared_ptr<kxsdk::session::lpr_device> session_;
+    std::shared_ptr<LprWhiteListMoudle> module_;
+    Loaded loaded_;
+    int handle_ = 0;
+};
+
+TEST_F(SqlWhiteListTest, VehiclesEndToEnd) {
+    KX_LPR_WLIST_VEHICLE a = Vehicle("A'1");
+    a.keyIndex = 77;
+    a.Color = 10;
+    std::strcpy(a.VehicleCode, "CODE1");
+    ASSERT_EQ(module_->WhiteListInsertVehicle(&a), 0);
+    EXPECT_EQ(a.keyIndex, 0xFFFFFFFFu);  // the insert marks the caller's record
+    KX_LPR_WLIST_VEHICLE b = Vehicle("B2");
+    ASSERT_EQ(module_->WhiteListInsertVehicle(&b), 0);
+    EXPECT_EQ(module_->WhiteListInsertVehicle(&b), -1);  // already stored
+
+    // Each operation connects, logs in and loads the schema first.
+    const auto frames = wlist_db_->Frames();
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames[0], "open:admin,123456");
+    EXPECT_EQ(frames[1], "query:SELECT * FROM tabdatatypeinfo order by ShowIndex");
+    EXPECT_EQ(frames[2], "query:SELECT * FROM tabcommondatainfo");
+    EXPECT_GE(wlist_db_->PeerCount(), 3u);
+
+    ASSERT_EQ(module_->WhiteListLoadVehicleByPlateID("A'1"), 0);
+    std::vector<KX_LPR_WLIST_VEHICLE> got;
+    {
+        std::lock_guard<std::mutex> g(loaded_.mutex);
+        got = loaded_.vehicles;
+        EXPECT_EQ(loaded_.threads[0], std::this_thread::get_id());
+    }
+    ASSERT_EQ(loaded_.Plates(), std::vector<std::string>{"A'1"});
+    EXPECT_EQ(got[0].Color, 10);
+    EXPECT_EQ(got[0].CustomerID, -1);
+    EXPECT_STREQ(got[0].VehicleCode, "CODE1");
+    const unsigned int key = got[0].keyIndex;
+    ASSERT_EQ(module_->WhiteListLoadVehicleByID(key), 0);
+    ASSERT_EQ(module_->WhiteListLoadVehicleByCode("CODE1"), 0);
+    EXPECT_EQ(loaded_.Plates(), (std::vector<std::string>{"A'1", "A'1"}));
+    EXPECT_EQ(module_->WhiteListLoadVehicleByCode("none"), -1);
+    EXPECT_TRUE(loaded_.Plates().empty());
+
+    unsigned int count = 0;
+    KX_LPR_WLIST_SEARCH_WHERE all{0, 0, nullptr};
+    ASSERT_EQ(module_->WhiteListGetVehicleCount(&count, &all), 0);
+    EXPECT_EQ(count, 2u);
+
+    // Updates.
+    std::strcpy(b.VehicleComment, "changed");
+    ASSERT_EQ(module_->WhiteListUpdateVehicle(&b), 0);
+    EXPECT_NE(LastWlist().find("where PlateID = 'B2'"), std::string::npos);
+    EXPECT_EQ(
+        wlist_db_->Select("select VehicleComment from tabvehicleinfo where PlateID = 'B2'")[0][0],
+        "changed");
+    got.clear();
+    a.keyIndex = key;
+    std::strcpy(a.PlateID, "A'2");
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&a), 0);
+    EXPECT_EQ(wlist_db_->Select("select PlateID from tabvehicleinfo where keyIndex = " +
+                                std::to_string(key))[0][0],
+              "A'2");
+    a.Color = 2;
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByCode(&a), 0);
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&a), 0);
+
+    // Deletes and clear.
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByCode("CODE1"), 0);
+    EXPECT_EQ(wlist_db_->Select("select count(*) from tabvehicleinfo")[0][0], "1");
+    ASSERT_EQ(module_->WhiteListDeleteVehicle("B2"), 0);
+    ASSERT_EQ(module_->WhiteListInsertVehicle(&b), 0);
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByID(static_cast<unsigned int>(std::atoi(
+                  wlist_db_->Select("select keyIndex from tabvehicleinfo")[0][0].c_str()))),
+              0);
+    ASSERT_EQ(module_->WhiteListInsertVehicle(&b), 0);
+    ASSERT_EQ(module_->WhiteListClearCustomersAndVehicles(), 0);
+    EXPECT_EQ(wlist_db_->Select("select count(*) from tabvehicleinfo")[0][0], "0");
+}
+
+TEST_F(SqlWhiteListTest, LoadsCountsEnumsAndImport) {
+    std::vector<KX_LPR_WLIST_VEHICLE> vehicles;
+    for (int i = 0; i < 301; ++i) {
+        KX_LPR_WLIST_VEHICLE v = Vehicle(("R" + std::to_string(i)).c_str());
+        v.Color = i % 2 == 0 ? 1 : 2;
+        vehicles.push_back(v);
+    }
+    std::vector<KX_LPR_WLIST_ROW> rows;
+    for (auto& v : vehicles)
+        rows.push_back(KX_LPR_WLIST_ROW{nullptr, &v});
+    KX_LPR_WLIST_IMPORT_RESULT results[301];
+    ASSERT_EQ(module_->WhiteListImportRows(301, rows.data(), results), 0);
+    EXPECT_EQ(wlist_db_->Select("select count(*) from tabvehicleinfo")[0][0], "301");
+    EXPECT_EQ(module_->WhiteListImportRows(0, rows.data(), results), -1);
+
+    KX_LPR_WLIST_SEARCH_CONSTRAINT c[1];
+    std::memset(c, 0, sizeof(c));
+    std::strcpy(c[0].key, KXLPRC_WLIST_COL_VEHICLE_COLOR);
+    std::strcpy(c[0].value, "blue");
+    KX_LPR_WLIST_SEARCH_WHERE where{1, 1, c};
+    unsigned int count = 0;
+    ASSERT_EQ(module_->WhiteListGetVehicleCount(&count, &where), 0);
+    EXPECT_EQ(count, 150u);
+
+    KX_LPR_WLIST_RANGE_LIMIT range{10, 3};
+    KX_LPR_WLIST_LIMIT limit{2, &range};
+    KX_LPR_WLIST_SORT_TYPE sort;
+    std::memset(&sort, 0, sizeof(sort));
+    std::strcpy(sort.key, "PlateID");
+    sort.sortType = 1;
+    KX_LPR_WLIST_LOAD_CONDITIONS conditions{&where, &limit, &sort};
+    ASSERT_EQ(module_->WhiteListLoadVehicle(&conditions), 0);
+    std::vector<std::string> expected;
+    for (const auto& row : wlist_db_->Select(
+             "select PlateID from tabvehicleinfo where Color = 2 order by PlateID asc limit 10, 3"))
+        expected.push_back(row[0]);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(loaded_.Plates(), expected);
+
+    // A caller's hostile key or sort column sends nothing and fails.
+    std::strcpy(c[0].key, "Color) or (1=1");
+    const size_t sent = wlist_db_->Statements().size();
+    EXPECT_EQ(module_->WhiteListGetVehicleCount(&count, &where), -1);
+    std::strcpy(c[0].key, "PlateID");
+    std::strcpy(sort.key, "PlateID; delete from x");
+    EXPECT_EQ(module_->WhiteListLoadVehicle(&conditions), -1);
+    // Only the login's schema loads went out.
+    const auto statements = wlist_db_->Statements();
+    for (size_t i = sent; i < statements.size(); ++i)
+        EXPECT_TRUE(statements[i] == "query:SELECT * FROM tabdatatypeinfo order by ShowIndex" ||
+                    statements[i] == "query:SELECT * FROM tabcommondatainfo")
+            << statements[i];
+    KX_LPR_WLIST_LIMIT broken{2, nullptr};
+    KX_LPR_WLIST_LOAD_CONDITIONS no_range{nullptr, &broken, nullptr};
+    EXPECT_EQ(module_->WhiteListLoadVehicle(&no_range), -1);
+    EXPECT_EQ(wlist_db_->Select("select count(*) from tabvehicleinfo")[0][0], "301");
+
+    // Enumeration texts from the schema cache.
+    KX_LPR_WLIST_ENUM_VALUE values[4];
+    int n = 4;
+    ASSERT_EQ(module_->WhiteListGetEnumStrings("Color", values, &n), 0);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(values[1].valueId, 10);
+    EXPECT_STREQ(values[1].text, "dark red");
+    n = 3;
+    EXPECT_EQ(module_->WhiteListGetEnumStrings("Color", values, &n), -1);
+    EXPECT_EQ(n, 3);
+    n = 4;
+    ASSERT_EQ(module_->WhiteListGetEnumStrings("PlateType", values, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_STREQ(values[0].text, "\xCE\xDE");
+    EXPECT_EQ(module_->WhiteListGetEnumStrings("PlateID", values, &n), -1);
+}
+
+TEST_F(SqlWhiteListTest, NoSchemaOrNoServiceFails) {
+    ASSERT_TRUE(wlist_db_->Exec("delete from tabcommondatainfo"));
+    KX_LPR_WLIST_VEHICLE v = Vehicle("X1");
+    EXPECT_EQ(module_->WhiteListInsertVehicle(&v), -1);
+    EXPECT_EQ(module_->WhiteListLoadVehicleByPlateID("X1"), -1);
+    wlist_db_.reset();
+    records_db_.reset();
+    EXPECT_EQ(module_->WhiteListClearCustomersAndVehicles(), -1);
+    EXPECT_EQ(module_->QueryPlateRecordByID(1), -1);
+    EXPECT_EQ(module_->QueryCountByTimeAndPlate("", "", ""), 0);
+    EXPECT_EQ(module_->QueryNearestCountRecord(3), 0);
+}
+
+TEST_F(SqlWhiteListTest, RecordQueriesReachTheQueryCallbackOnWorkerTwo) {
+    for (int id = 1; id <= 6; ++id)
+        AddRecord(id, "Q" + std::to_string(id), 60, id % 2 == 0);
+    PlateRecorder plates;
+    module_->SetQueryPlateCallBack(&PlateRecorder::Callback, &plates);
+    ASSERT_EQ(module_->QueryPlateRecordByID(4), 0);
+    ASSERT_TRUE(WaitUntil([&] { return plates.Count() == 1; }));
+    auto calls = plates.Calls();
+    EXPECT_EQ(calls[0].record.uId, 4);
+    EXPECT_STREQ(calls[0].record.license, "Q4");
+    EXPECT_FALSE(calls[0].has_full);
+    EXPECT_EQ(calls[0].thread, kxtest::DrainWorker(2));
+    EXPECT_EQ(module_->QueryPlateRecordByID(99), -1);
+
+    ASSERT_EQ(module_->QueryPageRecordByTimeAndPlate(nullptr, nullptr, nullptr, 1, 4), 0);
+    EXPECT_EQ(records_db_->Statements().back(), "query:select * from ivs_result limit 1, 3");
+    ASSERT_EQ(module_->QueryRecordByTimeAndPlate("", "", "Q5"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return plates.Count() == 5; }));
+    EXPECT_EQ(plates.Calls()[4].record.uId, 5);
+
+    EXPECT_EQ(module_->QueryCountByTimeAndPlate("", "", "Q"), 6);
+    EXPECT_EQ(module_->QueryCountByTimeAndPlate("", nullptr, "Q"), 0);
+    EXPECT_EQ(module_->QueryOfflineCountByTime("", ""), 3);
+    const size_t sent = records_db_->Frames().size();
+    EXPECT_EQ(module_->QueryOfflineCountByTime(nullptr, ""), 0);
+    EXPECT_EQ(module_->QueryPageOfflineRecordByTime("", nullptr, 0, 5), -1);
+    EXPECT_EQ(module_->QueryRecordByTimeAndPlate("", "", nullptr), -1);
+    EXPECT_EQ(records_db_->Frames().size(), sent);
+    ASSERT_EQ(module_->QueryPageOfflineRecordByTime("", "", 0, 5), 0);
+    EXPECT_EQ(module_->QueryNearestCountRecord(2), 1);
+    ASSERT_TRUE(WaitUntil([&] { return plates.Count() == 10; }));
+    calls = plates.Calls();
+    EXPECT_EQ(calls[8].record.uId, 6);  // newest first
+    EXPECT_EQ(calls[9].record.uId, 5);
+    ASSERT_TRUE(records_db_->Exec("delete from ivs_result"));
+    EXPECT_EQ(module_->QueryNearestCountRecord(2), 0);
+}
+
+TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
+    for (int id = 1; id <= 5; ++id)
+        AddRecord(id, "L" + std::to_string(id), 60);
+    PlateRecorder offline;
+    records_db_->Hold(true);  // nothing fetched until the gap is set
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    EXPECT_EQ(module_->LastRecordId(), -1);  // the max-id query got no answer
+    records_db_->Hold(false);
+    ASSERT_EQ(module_->UpdatePlateId(), 5);
+    for (int id = 6; id <= 9; ++id)
+        AddRecord(id, "L" + std::to_string(id), 30, false,
+                  id == 8 ? "" : "IMG" + std::to_string(id));
+    module_->AddRecvPlateId(11);  // 6..10 missed; 10 does not exist
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{6, 7, 8, 9, 10}));
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    const auto calls = offline.Calls();
+    EXPECT_EQ(calls[0].record.uId, 6);
+    EXPECT_EQ(calls[0].full_bytes, "IMG6");
+    EXPECT_FALSE(calls[2].has_full);  // 8 has no image
+    EXPECT_EQ(calls[3].full_bytes, "IMG9");
+    EXPECT_EQ(calls[0].thread, kxtest::DrainWorker(2));
+    bool asked = false;
+    for (const std::string& s : records_db_->Statements())
+        asked |= s ==
+                 "query:select * from ivs_result where id = 6  or id = 7 or id = 8 or id = 9 "
+                 "or id = 10";
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
+// Missed records are fetched by a thread, not read from the channel: at the
+// session's bound that thread waits until the backlog has halved, so a
+// callback that does not return holds the fetch; once it returns every record
+// arrives, in order.
+TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
+    constexpr int kMissed = 400;
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    AddRecord(1, "M1", 60);
+    kxtest::CallbackGate gate;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    for (int id = 2; id <= kMissed + 1; ++id)
+        AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
+    module_->AddRecvPlateId(kMissed + 2);
+    auto queued = [&] { return session_->result_backlog()->Results(); };
+    const bool bound =
+        WaitUntil([&] { return queued() >= common::Backlog::kMaxResults; }, milliseconds(10000));
+    // The fetch waits there: nothing more is queued meanwhile.
+    EXPECT_FALSE(
+        WaitUntil([&] { return queued() > common::Backlog::kMaxResults; }, milliseconds(300)));
+    gate.Open();
+    ASSERT_TRUE(bound) << queued() << " queued";
+    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
+        << gate.Count();
+    const std::vector<int> seen = gate.Seen();
+    for (int i = 0; i < kMissed; ++i)
+        ASSERT_EQ(seen[i], i + 2) << i;
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
+    EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
+}
+
+TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+    AddRecord(1, "E1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    AddRecord(2, "E2", 30);
+    AddRecord(3, "E3", 30);  // 4 does not exist
+    module_->AddRecvPlateId(5);
+    const std::string replies[] = {"failed:busy", "error:no such table", "whatever",
+                                   "success:" + FakeSqlService::Row({"id"}), "success:"};
+    for (const std::string& reply : replies) {
+        records_db_->ReplyWith("success");  // the login
+        records_db_->ReplyWith(reply);
+        module_->QueryLostPlates();
+        EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
+    }
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    EXPECT_TRUE(module_->LostIds().empty());  // 4 is not there: the answer had the others
+}
+
+TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
+    for (int id = 1; id <= 3; ++id)
+        AddRecord(id, "C" + std::to_string(id), 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    ASSERT_EQ(module_->LastRecordId(), 3);
+    AddRecord(4, "C4", 30);
+    AddRecord(5, "C5", 40000);  // older than the window: queued, fetched by id later
+    AddRecord(6, "C6", 10);
+    module_->LoadLostPlate();
+    ASSERT_TRUE(WaitUntil([&] { return module_->LastRecordId() == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }));
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{5});
+    bool asked = false;
+    for (const std::string& s : records_db_->Statements())
+        asked |= s ==
+                 "query:select * from ivs_result where ivs_time > ( (select "
+                 "strftime('%s',datetime()) as time_now) - 29400 ) and id > 3 limit 0, 100";
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(SqlWhiteListTest, PushesContinueWhileAFetchWaits) {
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    common::test_hook::mutable_timings().sql_poll_ms = 500;  // a held fetch waits 2 s
+    AddRecord(1, "P1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    records_db_->Hold(true);
+    module_->AddRecvPlateId(4);  // 2, 3 missed
+    ASSERT_TRUE(WaitUntil([&] { return module_->FetchBusy(); }));
+    // Pushed plates are followed on the event loop while the fetch holds the module.
+    for (int id = 5; id <= 20; id += 5) {
+        kxtest::PlateJson p;
+        p.id = id;
+        ASSERT_TRUE(results_->PushPlate(kxtest::PlateResultBody(kxtest::PlateResultJson(p))));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return module_->LastRecordId() == 20; }, milliseconds(1000)));
+    EXPECT_TRUE(module_->FetchBusy());
+    EXPECT_EQ(module_->LostIds().size(), 2u + 4 + 4 + 4);  // 2-3, 6-9, 11-14, 16-19
+    records_db_->Hold(false);
+    // The fetch ends before the session does: it must not be the one to end it.
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }, milliseconds(10000)));
+}
+
+TEST_F(SqlWhiteListTest, SessionMayGoWhileAFetchWaits) {
+    common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    AddRecord(1, "P1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    records_db_->Hold(true);
+    module_->AddRecvPlateId(4);
+    ASSERT_TRUE(WaitUntil([&] { return module_->FetchBusy(); }));
+    std::weak_ptr<LprWhiteListMoudle> weak = module_;
+    module_.reset();
+    kxsdk::session::SessionManager::instance()->Close(handle_);
+    session_->Unlogin();
+    session_.reset();
+    ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }, milliseconds(5000)));
+}
+
+}  // namespace
