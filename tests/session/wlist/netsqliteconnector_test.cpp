@@ -336,11 +336,14 @@ TEST_F(SqlClientTest, EmptyFieldsAndRowsCostNoMoreThanTheirBytes) {
 }
 
 TEST_F(SqlClientTest, AReplyDuringTheLastPollIsTaken) {
+    // Polls of 1 s: the reply comes early in the fourth, far enough from its end
+    // that a loaded machine does not push it past the wait.
+    common::test_hook::mutable_timings().sql_poll_ms = 1000;
     ASSERT_TRUE(Open().ok);
-    service_->SetDelay(milliseconds(1600));  // inside the fourth 500 ms poll
+    service_->SetDelay(milliseconds(3100));
     ret_t r = db_.ExecuteNonQuery("delete from t where id = 1");
     EXPECT_TRUE(r.ok);
-    service_->SetDelay(milliseconds(3000));
+    service_->SetDelay(milliseconds(5000));
     r = db_.ExecuteNonQuery("delete from t where id = 2");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, kxsdk::wlist::kConnectionLost);
