@@ -29,7 +29,11 @@
  * there may call any function, a blocking one too, but holds up the callbacks
  * queued behind it. A callback on the network thread must return quickly (no
  * device is read meanwhile); a call that waits for a channel reply fails there
- * at once. White-list loads, parking-guidance results and searches call back
+ * at once. A session queues at most 256 callbacks (or 64 MiB of what they
+ * carry) for the notice and result threads: at that bound the library stops
+ * reading the device, whose sends then wait, and a call that hands over stored
+ * records waits, until half of them have run; nothing is dropped, and a call
+ * made from a callback still gets its reply. White-list loads, parking-guidance results and searches call back
  * on the caller's thread inside the call; camera-search callbacks run on the
  * search thread. KxLPRClient_Cleanup called on a library thread returns at once
  * and stops nothing.
