@@ -33,10 +33,11 @@
  * carry) for the notice and result threads: at that bound the library stops
  * reading the device, whose sends then wait, and a call that hands over stored
  * records waits, until half of them have run; nothing is dropped, and a call
- * made from a callback still gets its reply. White-list loads, parking-guidance results and searches call back
- * on the caller's thread inside the call; camera-search callbacks run on the
- * search thread. KxLPRClient_Cleanup called on a library thread returns at once
- * and stops nothing.
+ * made from a callback still gets its reply. White-list loads,
+ * parking-guidance results and searches call back on the caller's thread
+ * inside the call; camera-search callbacks run on the search thread.
+ * KxLPRClient_Cleanup called on a library thread returns at once and stops
+ * nothing.
  * Records, texts and images handed to a callback are valid only during the
  * call: copy what you keep. What a callback returns is not used. A callback
  * queued before KxLPRClient_Close may still run after it (queued plate and
