@@ -108,6 +108,8 @@ TEST_F(PlateResultsTest, JsonResultReachesTheCallbackOnceOnWorkerTwoAndItsBuffer
     EXPECT_EQ(c.clip_bytes, clip);
     // The full image went back to the pool after the callback.
     EXPECT_TRUE(PoolBufferIsFree(c.full.pBuffer, 6));
+    // The id is reported on the loop thread after queuing, so it may come after the callback.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return !ids_.Ids().empty(); }));
     EXPECT_EQ(ids_.Ids(), std::vector<int>({4711}));
 }
 
