@@ -105,8 +105,10 @@ TEST_F(TimeWheelTest, ReleasedUserDataIsNotCalled) {
     TimeWheel wheel(CtxOf(c));
     wheel.Start(service.get_event_base(), 0, 10000);
     ASSERT_TRUE(kxtest::WaitUntil([&] { return c->calls >= 1; }));
-    c.reset();  // the wheel holds no strong reference
-    EXPECT_TRUE(watch.expired());
+    // The wheel holds no strong reference; a call running now holds one until
+    // it returns.
+    c.reset();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return watch.expired(); }));
     ASSERT_NO_FATAL_FAILURE(LetTicksPass(3));
 }
 
