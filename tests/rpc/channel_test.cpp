@@ -456,12 +456,19 @@ TEST_F(ChannelTest, DeviceThatFallsSilentIsReportedOnTheSecondMissedTick) {
 }
 
 TEST_F(ChannelTest, LostLinkIsReportedByTheHeartbeatAlone) {
+    // The drop itself reports nothing: seen with no tick due, since a tick soon
+    // after the drop may report it already.
+    common::test_hook::mutable_timings().heartbeat_period_ms = 60000;
+    ASSERT_TRUE(Connect());
+    device.CloseConnections();
+    ASSERT_TRUE(WaitUntil([&] { return !channel->IsConnect(); }));
+    EXPECT_FALSE(WaitUntil([&] { return events->count() > 0; }, 100ms));
+
     common::test_hook::mutable_timings().heartbeat_period_ms = 30;
     ASSERT_TRUE(Connect());
     size_t before = device.HeartbeatCount();
     device.CloseConnections();
     ASSERT_TRUE(WaitUntil([&] { return !channel->IsConnect(); }));
-    EXPECT_EQ(events->count(), 0u);  // the drop itself reports nothing
     ASSERT_TRUE(WaitUntil([&] { return events->count() >= 1; }, 10000ms));
     EXPECT_EQ(events->events()[0].first, kxsdk::rpc::RPC_DISCONNECTED);
     EXPECT_LE(device.HeartbeatCount(), before + 1);  // nothing written while down
