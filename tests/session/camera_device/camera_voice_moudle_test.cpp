@@ -290,8 +290,10 @@ const char kListen[] =
 
 TEST_F(CameraVoiceTest, TalkRequestsReachTheCallbackWithTheHandle) {
     TalkLog talk;
-    // The camera never answers the subscription: still 0.
+    // The camera never answers the subscription: still 0. Unanswered, it may
+    // still be on its way to the device when the call gives up.
     EXPECT_EQ(voice_->SetRequestTalkCallBack(&TalkLog::Callback, &talk), 0);
+    ASSERT_TRUE(device_->WaitForFrames("register_listen_msg", 1, milliseconds(5000)));
     ASSERT_EQ(device_->CountFrames("register_listen_msg"), 1u);
     EXPECT_EQ(LastBody("register_listen_msg"), kListen);
 
