@@ -394,7 +394,11 @@ TEST_F(CameraVoiceTest, ACallbackReplacedDuringPushesKeepsItsOwnUserValue) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    for (int i = 0; i < 40; ++i) {
+    // At least 40 rounds, and on until a push has come through: on a loaded
+    // machine the pusher may start only after 40 rounds are over.
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
+    for (int i = 0;
+         i < 40 || (a.calls + b.calls == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
         voice_->SetRequestTalkCallBack(check_a, &a);
         voice_->SetRequestTalkCallBack(check_b, &b);
     }
