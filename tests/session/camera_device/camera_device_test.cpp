@@ -215,7 +215,10 @@ TEST_F(CameraDeviceTest, StreamAddressesComeFromTheFirstMatchingEntry) {
         EXPECT_EQ(s->GetSubStreamUrl(sub), c.sub_result) << c.name;
         EXPECT_EQ(sub, c.sub_url) << c.name;
     }
-    // Both ask with the same exact text.
+    // Both ask with the same exact text. The last requests were never answered:
+    // the device may still be reading them when the calls give up.
+    const size_t asks = 2 * (sizeof(cases) / sizeof(cases[0]));
+    EXPECT_TRUE(device_->WaitForFrames("get_rtsp_prm", asks, milliseconds(5000)));
     size_t asked = 0;
     for (const auto& f : device_->Frames()) {
         if (f.cmd != "get_rtsp_prm")
@@ -225,7 +228,7 @@ TEST_F(CameraDeviceTest, StreamAddressesComeFromTheFirstMatchingEntry) {
             f.body,
             R"({"type":"get_rtsp_prm","id":0,"module":"AVS_REQUEST_MESSAGE","block_flag":1})");
     }
-    EXPECT_EQ(asked, 2 * (sizeof(cases) / sizeof(cases[0])));
+    EXPECT_EQ(asked, asks);
 }
 
 TEST_F(CameraDeviceTest, ALostChannelIsReconnectedAndTheFlagFollowsIt) {

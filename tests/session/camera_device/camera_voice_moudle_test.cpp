@@ -290,8 +290,10 @@ const char kListen[] =
 
 TEST_F(CameraVoiceTest, TalkRequestsReachTheCallbackWithTheHandle) {
     TalkLog talk;
-    // The camera never answers the subscription: still 0.
+    // The camera never answers the subscription: still 0. Unanswered, it may
+    // still be on its way to the device when the call gives up.
     EXPECT_EQ(voice_->SetRequestTalkCallBack(&TalkLog::Callback, &talk), 0);
+    ASSERT_TRUE(device_->WaitForFrames("register_listen_msg", 1, milliseconds(5000)));
     ASSERT_EQ(device_->CountFrames("register_listen_msg"), 1u);
     EXPECT_EQ(LastBody("register_listen_msg"), kListen);
 
@@ -392,7 +394,11 @@ TEST_F(CameraVoiceTest, ACallbackReplacedDuringPushesKeepsItsOwnUserValue) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    for (int i = 0; i < 40; ++i) {
+    // At least 40 rounds, and on until a push has come through: on a loaded
+    // machine the pusher may start only after 40 rounds are over.
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
+    for (int i = 0;
+         i < 40 || (a.calls + b.calls == 0 && std::chrono::steady_clock::now() < deadline); ++i) {
         voice_->SetRequestTalkCallBack(check_a, &a);
         voice_->SetRequestTalkCallBack(check_b, &b);
     }

@@ -2,6 +2,7 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -346,6 +347,7 @@ TEST_F(WhiteListDbTest, ImportInChunksOfThreeHundred) {
 }
 
 TEST_F(WhiteListDbTest, LostConnectionStopsSequences) {
+    const size_t before = service_->Frames().size();
     service_->Hold(true);
     ret_t r = Insert("E5");
     EXPECT_FALSE(r.ok);
@@ -354,7 +356,9 @@ TEST_F(WhiteListDbTest, LostConnectionStopsSequences) {
     r = db_.delete_all_rows();
     EXPECT_EQ(r.err, kConnectionLost);
     // The stuck socket was replaced; its login got no answer either, so no
-    // delete went out.
+    // delete went out. Unanswered, the login may still be on its way to the
+    // service when the call gives up.
+    ASSERT_TRUE(service_->WaitForFrames(before + 2, std::chrono::milliseconds(5000)));
     EXPECT_EQ(service_->Statements().back(),
               "query:select CustomerID from tabvehicleinfo where PlateID = 'E5' limit 1");
     EXPECT_EQ(service_->Frames().back().substr(0, 5), "open:");
