@@ -197,7 +197,7 @@ TEST_F(FaceModuleTest, CommandsUseTheirFormsAndChecks) {
     EXPECT_EQ(face_->GetIrcutParams(&ircut), -1);
 
     // Null records send nothing.
-    const size_t frames = camera_->framed().Frames().size();
+    const size_t frames = FramesBesideHeartbeats();
     EXPECT_EQ(face_->GetIrcutParams(nullptr), -1);
     EXPECT_EQ(face_->GetVideoParam(nullptr), -1);
     EXPECT_EQ(face_->SetVideoParam(nullptr), -1);
@@ -208,7 +208,7 @@ TEST_F(FaceModuleTest, CommandsUseTheirFormsAndChecks) {
     EXPECT_EQ(face_->GetRuleArea(nullptr), -1);
     EXPECT_EQ(face_->SetFlowParams(nullptr), -1);
     EXPECT_EQ(face_->GetFlowParams(nullptr), -1);
-    EXPECT_EQ(camera_->framed().Frames().size(), frames);
+    EXPECT_EQ(FramesBesideHeartbeats(), frames);
 }
 
 TEST_F(FaceModuleTest, SettersConvertACopyAndSendTheSameTwice) {
