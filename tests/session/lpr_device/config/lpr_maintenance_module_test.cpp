@@ -478,7 +478,9 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
     };
     for (const auto& c : cases) {
         camera_->http().SetReply("/cgi-bin/update.cgi", Reply(c.body, c.status));
-        ASSERT_EQ(m_->Update(firmware.path()), 0) << c.body;
+        // The upload's thread lets a new start in only after it has shown the
+        // last one's end.
+        ASSERT_TRUE(WaitUntil([&] { return m_->Update(firmware.path()) == 0; })) << c.body;
         EXPECT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == c.state; }, milliseconds(5000)))
             << c.body << " " << m_->GetUpdateState();
         // The next start waits until this upload has ended.
@@ -486,7 +488,6 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
             const int s = m_->GetUpdateState();
             return s != 2 && s != 3;
         }));
-        std::this_thread::yield();
     }
     char missing[] = "/tmp/kx_no_such_firmware_file";
     ASSERT_TRUE(WaitUntil([&] { return m_->Update(missing) == 0; }));
