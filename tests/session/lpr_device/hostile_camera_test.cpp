@@ -3,6 +3,7 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -190,14 +191,32 @@ TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
     plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
 }
 
+// The gated plate callback, and whether a record has reached it.
+struct EnteredGate {
+    kxtest::CallbackGate* gate;
+    std::atomic<bool> entered{false};
+
+    static int Callback(long handle, void* user, const ZR_PlateResult* plate, unsigned int count,
+                        KX_LPRC_RESULT_TYPE type, const KX_LPRC_IMAGE_INFO* full,
+                        const KX_LPRC_IMAGE_INFO* clip) {
+        auto* self = static_cast<EnteredGate*>(user);
+        self->entered = true;
+        return kxtest::GatedPlateCallback(handle, self->gate, plate, count, type, full, clip);
+    }
+};
+
 // Closing a session drops its queued results at once instead of skipping them
 // one by one behind the callback that is running.
 TEST_F(BacklogTest, CloseDropsTheQueuedResultsAtOnce) {
     StartCamera(kCameraIp);
     ASSERT_FALSE(HasFatalFailure());
-    plate_->SetPlateInfoCallBack(&kxtest::GatedPlateCallback, &gate_, 1);
+    EnteredGate entered{&gate_};
+    plate_->SetPlateInfoCallBack(&EnteredGate::Callback, &entered, 1);
     StartPushing();
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= 100; }, milliseconds(10000)));
+    // The worker may take the first result later than the loop thread queues
+    // the hundredth.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= 100 && entered.entered.load(); },
+                                  milliseconds(10000)));
     EXPECT_EQ(KxLPRClient_Close(handle_), 0);
     EXPECT_EQ(Queued(), 1u);  // only the one in the callback
     gate_.Open();

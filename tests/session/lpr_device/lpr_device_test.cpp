@@ -376,7 +376,8 @@ TEST_F(LprDeviceTest, UnpluggedLocalCameraIsReportedOnceAndNotReloggedIn) {
     auto s = NewSession();
     ASSERT_NE(Login(s, camera), 0);
     camera.http().Stop();  // no answer at all
-    ASSERT_TRUE(WaitUntil([&] { return !s->IsConnect(); }));
+    // The notice follows the flag, from worker 0.
+    ASSERT_TRUE(WaitUntil([&] { return !s->IsConnect() && !notices_.Codes().empty(); }));
     std::this_thread::sleep_for(milliseconds(400));  // several failing ticks
     EXPECT_EQ(notices_.Codes(), (std::vector<int>{4}));
     EXPECT_EQ(camera.LoginCount(), 1);

@@ -205,6 +205,22 @@ class ResultsFixture : public ::testing::Test {
 
     static bool EveryPoolBufferIsFree() { return kxtest::EveryPoolBufferIsFree(); }
 
+    // The camera hears a heartbeat at any moment: what a call sent is found by
+    // its command, never as the last frame or by counting every frame.
+    std::string LastBody(const std::string& cmd) {
+        std::string body;
+        for (const auto& f : camera_->framed().Frames())
+            if (f.cmd == cmd)
+                body = f.body;
+        return body;
+    }
+    size_t FramesBesideHeartbeats() {
+        size_t n = 0;
+        for (const auto& f : camera_->framed().Frames())
+            n += f.cmd != "heartbeat";
+        return n;
+    }
+
     std::unique_ptr<FakeCamera> camera_;
     std::unique_ptr<FakeCameraResults> results_;
     std::shared_ptr<kxsdk::session::lpr_device> session_;

@@ -19,6 +19,7 @@
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
+#include "support/fake_camera_io.h"
 #include "support/gated_tcp_relay.h"
 #include "support/wait_until.h"
 
@@ -477,7 +478,9 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
     };
     for (const auto& c : cases) {
         camera_->http().SetReply("/cgi-bin/update.cgi", Reply(c.body, c.status));
-        ASSERT_EQ(m_->Update(firmware.path()), 0) << c.body;
+        // The upload's thread lets a new start in only after it has shown the
+        // last one's end.
+        ASSERT_TRUE(WaitUntil([&] { return m_->Update(firmware.path()) == 0; })) << c.body;
         EXPECT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == c.state; }, milliseconds(5000)))
             << c.body << " " << m_->GetUpdateState();
         // The next start waits until this upload has ended.
@@ -485,7 +488,6 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
             const int s = m_->GetUpdateState();
             return s != 2 && s != 3;
         }));
-        std::this_thread::yield();
     }
     char missing[] = "/tmp/kx_no_such_firmware_file";
     ASSERT_TRUE(WaitUntil([&] { return m_->Update(missing) == 0; }));
@@ -788,7 +790,8 @@ TEST_F(MaintenanceTest, OfflineCheckArmsCancelsAndRearmsAfterReconnect) {
 
     ASSERT_EQ(m_->CancelOfflineCheck(), 0);
     ASSERT_TRUE(framed.WaitForFrames("offline", 6, milliseconds(2000)));
-    EXPECT_EQ(framed.Frames().back().body,
+    // By its command: a heartbeat may have come after it.
+    EXPECT_EQ(kxtest::BodiesOf(framed, "offline").back(),
               "{\n   \"cmd\" : \"offline\",\n   \"sucmd\" : \"cancel\"\n}\n");
     session_->NotifyConnectEvent(kxsdk::rpc::RPC_CONNECTED);
     EXPECT_EQ(framed.CountFrames("offline"), 6u);
@@ -814,8 +817,8 @@ TEST_F(MaintenanceTest, ACancelDuringARearmWins) {
     ASSERT_TRUE(rearm_sent);
     ASSERT_EQ(cancelled, 0);
     // The late arm is taken back on the camera, and nothing re-arms later.
-    EXPECT_TRUE(framed.WaitForFrames("offline", 4, milliseconds(2000)));
-    EXPECT_NE(framed.Frames().back().body.find("cancel"), std::string::npos);
+    ASSERT_TRUE(framed.WaitForFrames("offline", 4, milliseconds(2000)));
+    EXPECT_NE(kxtest::BodiesOf(framed, "offline").back().find("cancel"), std::string::npos);
     session_->NotifyConnectEvent(kxsdk::rpc::RPC_CONNECTED);
     EXPECT_EQ(framed.CountFrames("offline"), 4u);
 }

@@ -197,7 +197,7 @@ TEST_F(FaceModuleTest, CommandsUseTheirFormsAndChecks) {
     EXPECT_EQ(face_->GetIrcutParams(&ircut), -1);
 
     // Null records send nothing.
-    const size_t frames = camera_->framed().Frames().size();
+    const size_t frames = FramesBesideHeartbeats();
     EXPECT_EQ(face_->GetIrcutParams(nullptr), -1);
     EXPECT_EQ(face_->GetVideoParam(nullptr), -1);
     EXPECT_EQ(face_->SetVideoParam(nullptr), -1);
@@ -208,7 +208,7 @@ TEST_F(FaceModuleTest, CommandsUseTheirFormsAndChecks) {
     EXPECT_EQ(face_->GetRuleArea(nullptr), -1);
     EXPECT_EQ(face_->SetFlowParams(nullptr), -1);
     EXPECT_EQ(face_->GetFlowParams(nullptr), -1);
-    EXPECT_EQ(camera_->framed().Frames().size(), frames);
+    EXPECT_EQ(FramesBesideHeartbeats(), frames);
 }
 
 TEST_F(FaceModuleTest, SettersConvertACopyAndSendTheSameTwice) {
@@ -777,7 +777,10 @@ TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
     size_t answered = 0;
     for (const auto& c : cases) {
         camera_->http().SetReply("/filepost.php", Http(c.reply));
-        ASSERT_EQ(face_->UpdateLoadWaveFile(name), 0) << c.reply;
+        // The upload's thread lets a new start in only after it has shown the
+        // last one's end.
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return face_->UpdateLoadWaveFile(name) == 0; }))
+            << c.reply;
         // The state gives up after five reads while the body is sent and the
         // answer awaited: read it only once the camera has answered, and not
         // faster than a loaded machine passes that answer on.

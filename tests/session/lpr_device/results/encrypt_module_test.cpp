@@ -26,13 +26,6 @@ class EncryptModuleTest : public kxtest::ResultsFixture {
             session_->GetBaseEncryptModule());
         ASSERT_NE(encrypt_, nullptr);
     }
-    std::string LastBody(const std::string& cmd) {
-        std::string body;
-        for (const auto& f : camera_->framed().Frames())
-            if (f.cmd == cmd)
-                body = f.body;
-        return body;
-    }
     std::shared_ptr<kxsdk::session::LprEncryptModule> encrypt_;
 };
 
@@ -142,7 +135,7 @@ TEST_F(EncryptModuleTest, ChallengeIsAnsweredAndAnsweredAgainAfterAReconnect) {
 
 TEST_F(EncryptModuleTest, DecryptNeedsNoSessionTrafficAndCopiesAtMost128Bytes) {
     ASSERT_NO_FATAL_FAILURE(SetUpPeer("127.0.0.144"));
-    const size_t frames = camera_->framed().Frames().size();
+    const size_t frames = FramesBesideHeartbeats();
     const std::string key = "result-key";
     // 160 bytes of cipher text from 10 blocks of a 16-character plain text.
     std::string plain;
@@ -156,7 +149,7 @@ TEST_F(EncryptModuleTest, DecryptNeedsNoSessionTrafficAndCopiesAtMost128Bytes) {
     EXPECT_EQ(out[127], '\0');
     EXPECT_EQ(out[128], 'z');
     EXPECT_EQ(encrypt_->AesCtrDecrypt(cipher.data(), 160, nullptr, out, 200), -1);
-    EXPECT_EQ(camera_->framed().Frames().size(), frames);
+    EXPECT_EQ(FramesBesideHeartbeats(), frames);
 }
 
 }  // namespace

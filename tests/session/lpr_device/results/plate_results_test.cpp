@@ -257,15 +257,13 @@ TEST_F(PlateResultsTest, SubscriptionFollowsTheAcknowledgement) {
     Listen(1);
     EXPECT_EQ(plate_->RequestRecvPlate(), 0);
     ASSERT_EQ(results_->SubscriptionCount(), 1u);
-    auto frames = camera_->framed().Frames();
-    EXPECT_EQ(frames.back().body,
+    EXPECT_EQ(LastBody("ivsresult"),
               "{\"cmd\" : \"ivsresult\",\"enable\" : true,\"format\" : \"json\",\"image\" : "
               "true,\"image_type\" : 2}");
 
     Listen(2);  // any flag but 1 asks for no images
     EXPECT_EQ(plate_->RequestRecvPlate(), 0);
-    frames = camera_->framed().Frames();
-    EXPECT_NE(frames.back().body.find("\"image\" : false"), std::string::npos);
+    EXPECT_NE(LastBody("ivsresult").find("\"image\" : false"), std::string::npos);
 
     const std::pair<FakeCameraResults::Ack, int> cases[] = {
         {FakeCameraResults::Ack::kStateText, -1}, {FakeCameraResults::Ack::kState500, -1},

@@ -153,8 +153,7 @@ TEST_F(RoadSiteResultsTest, SubscriptionCountsAnyReply) {
     ASSERT_NO_FATAL_FAILURE(SetUpRoadSite("127.0.0.133"));
     results_->SetAck(kxtest::FakeCameraResults::Ack::kState500);
     EXPECT_EQ(road_->RequestRecvPlate(), 0);
-    const auto frames = camera_->framed().Frames();
-    EXPECT_NE(frames.back().body.find("\"bin\""), std::string::npos);
+    EXPECT_NE(LastBody("ivsresult").find("\"bin\""), std::string::npos);
     results_->SetAck(kxtest::FakeCameraResults::Ack::kNone);
     EXPECT_EQ(road_->RequestRecvPlate(), -1);
 }

@@ -376,9 +376,14 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     for (int id = 6; id <= 9; ++id)
         AddRecord(id, "L" + std::to_string(id), 30, false,
                   id == 8 ? "" : "IMG" + std::to_string(id));
+    // The timer may fetch at once: held, the service answers no fetch while
+    // the queue is read.
+    records_db_->Hold(true);
     module_->AddRecvPlateId(11);  // 6..10 missed; 10 does not exist
     EXPECT_EQ(module_->LostIds(), (std::vector<int>{6, 7, 8, 9, 10}));
-    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }));
+    records_db_->Hold(false);
+    // A fetch that began while held gives up first: a silent service costs 2 s.
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }, milliseconds(10000)));
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
     const auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 6);
