@@ -178,6 +178,9 @@ void KxUpdateHttp::Run() {
 
 void KxUpdateHttp::Finish(int state, int error) {
     error_.store(error);  // the error first: whoever reads the final state reads its error
+    // A caller that sees the end may start the next upload at once; Start joins
+    // this thread before it touches anything the run still holds.
+    upload_running_.store(false);
     state_.store(state);
 }
 

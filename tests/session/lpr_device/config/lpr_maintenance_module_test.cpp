@@ -478,9 +478,7 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
     };
     for (const auto& c : cases) {
         camera_->http().SetReply("/cgi-bin/update.cgi", Reply(c.body, c.status));
-        // The upload's thread lets a new start in only after it has shown the
-        // last one's end.
-        ASSERT_TRUE(WaitUntil([&] { return m_->Update(firmware.path()) == 0; })) << c.body;
+        ASSERT_EQ(m_->Update(firmware.path()), 0) << c.body;
         EXPECT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == c.state; }, milliseconds(5000)))
             << c.body << " " << m_->GetUpdateState();
         // The next start waits until this upload has ended.
@@ -490,7 +488,7 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
         }));
     }
     char missing[] = "/tmp/kx_no_such_firmware_file";
-    ASSERT_TRUE(WaitUntil([&] { return m_->Update(missing) == 0; }));
+    ASSERT_EQ(m_->Update(missing), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_->GetUpdateState() == -1; }));
 }
 

@@ -777,10 +777,7 @@ TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
     size_t answered = 0;
     for (const auto& c : cases) {
         camera_->http().SetReply("/filepost.php", Http(c.reply));
-        // The upload's thread lets a new start in only after it has shown the
-        // last one's end.
-        ASSERT_TRUE(kxtest::WaitUntil([&] { return face_->UpdateLoadWaveFile(name) == 0; }))
-            << c.reply;
+        ASSERT_EQ(face_->UpdateLoadWaveFile(name), 0) << c.reply;
         // The state gives up after five reads while the body is sent and the
         // answer awaited: read it only once the camera has answered, and not
         // faster than a loaded machine passes that answer on.
