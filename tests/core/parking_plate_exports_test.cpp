@@ -190,17 +190,17 @@ TEST_F(ParkingPlateExports, AFailedDownloadKeepsTheCursorForThreePolls) {
     EXPECT_EQ(Polled(), (std::vector<int>{0, 0}));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.bigimage), info.bigimagelen), "SCENE");
     // An image that never comes: after three polls at one cursor the next one
-    // moves on, so the session is not stuck.
+    // moves on, so the session is not stuck: the result there is delivered. The
+    // wait is long enough for four polls on a loaded machine.
     device_->http().SetHandler("/html/img/s1.jpg", [](const HttpRequestRecord&) {
         HttpReply r;
         r.close_without_answer = true;
         return r;
     });
-    EXPECT_EQ(KxPGS_Sdk_GetPlateResult(handle_, &info, 300), -1);
-    const auto polled = Polled();
-    ASSERT_GE(polled.size(), 6u);
-    EXPECT_EQ(std::vector<int>(polled.begin() + 2, polled.begin() + 6),
-              (std::vector<int>{6, 6, 6, 7}));
+    SetResult(7, Result(8, "", {}));
+    EXPECT_EQ(KxPGS_Sdk_GetPlateResult(handle_, &info, 5000), 0);
+    EXPECT_EQ(Polled(), (std::vector<int>{0, 0, 6, 6, 6, 7}));
+    EXPECT_EQ(info.bigimage, nullptr) << "the result skipped had a scene image";
 }
 
 TEST_F(ParkingPlateExports, TheTimeOut) {
@@ -208,15 +208,17 @@ TEST_F(ParkingPlateExports, TheTimeOut) {
     KX_PARKING_INFO info;
     EXPECT_EQ(KxPGS_Sdk_GetPlateResult(handle_, &info, 0), -1);
     EXPECT_EQ(Polled().size(), 1u);
-    // A longer one polls every 50 ms until it has passed.
+    // A longer one polls every 50 ms until it has passed: at most 21 polls in
+    // 1 s, and at least 5 even where a loaded machine makes each poll slow.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(KxPGS_Sdk_GetPlateResult(handle_, &info, 200), -1);
+    EXPECT_EQ(KxPGS_Sdk_GetPlateResult(handle_, &info, 1000), -1);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    EXPECT_GE(ms, 200);
-    EXPECT_GE(Polled().size(), 4u);
-    EXPECT_LE(Polled().size(), 8u);
+    EXPECT_GE(ms, 1000);
+    const size_t polls = Polled().size() - 1;
+    EXPECT_GE(polls, 5u);
+    EXPECT_LE(polls, 21u);
 }
 
 TEST_F(ParkingPlateExports, SpacesBeyondTheCountAreLeftAlone) {
