@@ -28,6 +28,7 @@
 #include "session/session_manager.h"
 #include "support/callback_gate.h"
 #include "support/fake_camera.h"
+#include "support/fake_camera_io.h"
 #include "support/fake_camera_results.h"
 #include "support/fast_timings.h"
 #include "support/pool_check.h"
@@ -208,11 +209,8 @@ class ResultsFixture : public ::testing::Test {
     // The camera hears a heartbeat at any moment: what a call sent is found by
     // its command, never as the last frame or by counting every frame.
     std::string LastBody(const std::string& cmd) {
-        std::string body;
-        for (const auto& f : camera_->framed().Frames())
-            if (f.cmd == cmd)
-                body = f.body;
-        return body;
+        const std::vector<std::string> bodies = kxtest::BodiesOf(camera_->framed(), cmd);
+        return bodies.empty() ? std::string() : bodies.back();
     }
     size_t FramesBesideHeartbeats() {
         size_t n = 0;
