@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -213,6 +215,7 @@ TEST_F(SessionExports, OpenQueryAndCloseASession) {
     EXPECT_STREQ(ip, "127.0.0.101");
 
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    EXPECT_EQ(camera->LoginCount(), 1);
     EXPECT_EQ(camera->LogoutCount(), 1);
     EXPECT_EQ(KxLPRClient_Close(handle), -1);
     EXPECT_EQ(KxLPRClient_IsConnected(handle, &flag), -1);
@@ -283,6 +286,35 @@ TEST_F(SessionExports, WithoutACallbackNoticesAreDropped) {
     ASSERT_TRUE(WaitUntil([&] { return later.Count(3) >= 1; }, std::chrono::seconds(10)));
     std::lock_guard<std::mutex> lock(cleared.mutex);
     EXPECT_TRUE(cleared.got.empty());
+}
+
+std::vector<std::string> LogoutCookies(const kxtest::FakeCamera& camera) {
+    std::vector<std::string> cookies;
+    for (const auto& r : camera.RequestsTo("/logout.php"))
+        cookies.push_back(" " + r.Header("Cookie"));
+    return cookies;
+}
+
+TEST_F(SessionExports, CloseDuringAReloginLeavesNoLoginOnTheCamera) {
+    auto camera = Camera("127.0.0.248");
+    ASSERT_TRUE(camera);
+    const long handle = Open(*camera);
+    ASSERT_NE(handle, 0);
+    // The camera forgets the session; the relogin's login is taken, not answered.
+    camera->SetLoginsHeld(true);
+    camera->ForgetSessions();
+    ASSERT_TRUE(camera->http().WaitHeld(1, 5000));
+    ASSERT_EQ(camera->LoginCount(), 2);
+    camera->CallWhileLoginsHeld(std::chrono::milliseconds(300),
+                                [&] { EXPECT_EQ(KxLPRClient_Close(handle), 0); });
+    // Every login is logged out once Close has returned, the relogin's last.
+    EXPECT_EQ(camera->LogoutCount(), 2);
+    const auto cookies = LogoutCookies(*camera);
+    ASSERT_EQ(cookies.size(), 2u);
+    EXPECT_EQ(cookies[1], camera->LatestCookie());
+    KxLPRClient_Cleanup();
+    EXPECT_EQ(camera->LoginCount(), 2);
+    EXPECT_EQ(camera->LogoutCount(), 2);
 }
 
 TEST_F(SessionExports, CleanupDropsEverySession) {
