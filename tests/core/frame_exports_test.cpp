@@ -317,6 +317,68 @@ TEST_F(SessionExports, CloseDuringAReloginLeavesNoLoginOnTheCamera) {
     EXPECT_EQ(camera->LogoutCount(), 2);
 }
 
+// Sets its flag when it runs: what was queued on its worker before has run.
+class MarkItem : public CBaseRunItem {
+  public:
+    explicit MarkItem(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)) {}
+    void operator()() override { ran_->store(true); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> ran_;
+};
+
+bool DrainWorker(int worker) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker);
+    return WaitUntil([&] { return ran->load(); });
+}
+
+TEST_F(SessionExports, CloseAfterAReloginNoTickHasSeenLogsItOutAndNoticesNothingMore) {
+    Notices notices;
+    ASSERT_EQ(KXLPRClient_SetCommonNotifyCallBack(&Notices::Callback, &notices), 0);
+    auto camera = Camera("127.0.0.249");
+    ASSERT_TRUE(camera);
+    const long handle = Open(*camera);
+    ASSERT_NE(handle, 0);
+    std::weak_ptr<kxsdk::session::BaseDevice> session =
+        SessionManager::instance()->get_session(handle);
+    char id[64] = {0};
+    ASSERT_EQ(KxLPRClient_GetSesID(handle, id, sizeof(id)), 0);
+    const std::string first = " sessionID=" + std::string(id);
+    // The session is lost and logged in again; every tick after the relogin's
+    // login gets an "OK" that the camera holds.
+    kxtest::FakeCamera& c = *camera;
+    camera->http().SetHandler("/vb.htm?getnetip", [&c](const kxtest::HttpRequestRecord&) {
+        kxtest::HttpReply reply;
+        if (c.LoginCount() >= 2) {
+            reply.body = "OK\n";
+            reply.hold = true;
+        } else {
+            reply.status = 401;
+        }
+        return reply;
+    });
+    ASSERT_TRUE(camera->http().WaitHeld(1, 5000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return KxLPRClient_GetSesID(handle, id, sizeof(id)) == 0 &&
+               " sessionID=" + std::string(id) == c.LatestCookie();
+    }));
+    char flag = 7;
+    ASSERT_EQ(KxLPRClient_IsConnected(handle, &flag), 0);
+    EXPECT_EQ(flag, 0);
+
+    EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    // The relogin logged the first login out, Close the relogin's.
+    EXPECT_EQ(LogoutCookies(c), (std::vector<std::string>{first, c.LatestCookie()}));
+    EXPECT_EQ(c.LoginCount(), 2);
+    // The held "OK" comes after Close: no notice follows.
+    camera->http().ReleaseHeld();
+    ASSERT_TRUE(WaitUntil([&] { return session.expired(); }));
+    ASSERT_TRUE(DrainWorker(kNoticeWorker));
+    EXPECT_EQ(notices.Count(4), 1u);
+    EXPECT_EQ(notices.Count(3), 0u);
+}
+
 TEST_F(SessionExports, CleanupDropsEverySession) {
     auto camera = Camera("127.0.0.105");
     ASSERT_TRUE(camera);

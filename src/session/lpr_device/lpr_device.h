@@ -43,7 +43,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // The whole login: HTTP login, TCP channel, keep-alive. The handle, or 0.
     int Login(const char* ip, int port, const char* user, const char* password) override;
     // Waits for a relogin whose login is out, then logs out the login the session
-    // holds, connected or not. No relogin starts after.
+    // holds, connected or not. No relogin starts and no notice is queued after.
     int Unlogin() override;
     bool IsConnect() override;
     bool IsIp(const char* ip) override;
