@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -213,6 +215,7 @@ TEST_F(SessionExports, OpenQueryAndCloseASession) {
     EXPECT_STREQ(ip, "127.0.0.101");
 
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    EXPECT_EQ(camera->LoginCount(), 1);
     EXPECT_EQ(camera->LogoutCount(), 1);
     EXPECT_EQ(KxLPRClient_Close(handle), -1);
     EXPECT_EQ(KxLPRClient_IsConnected(handle, &flag), -1);
@@ -283,6 +286,97 @@ TEST_F(SessionExports, WithoutACallbackNoticesAreDropped) {
     ASSERT_TRUE(WaitUntil([&] { return later.Count(3) >= 1; }, std::chrono::seconds(10)));
     std::lock_guard<std::mutex> lock(cleared.mutex);
     EXPECT_TRUE(cleared.got.empty());
+}
+
+std::vector<std::string> LogoutCookies(const kxtest::FakeCamera& camera) {
+    std::vector<std::string> cookies;
+    for (const auto& r : camera.RequestsTo("/logout.php"))
+        cookies.push_back(" " + r.Header("Cookie"));
+    return cookies;
+}
+
+TEST_F(SessionExports, CloseDuringAReloginLeavesNoLoginOnTheCamera) {
+    auto camera = Camera("127.0.0.248");
+    ASSERT_TRUE(camera);
+    const long handle = Open(*camera);
+    ASSERT_NE(handle, 0);
+    // The camera forgets the session; the relogin's login is taken, not answered.
+    camera->SetLoginsHeld(true);
+    camera->ForgetSessions();
+    ASSERT_TRUE(camera->http().WaitHeld(1, 5000));
+    ASSERT_EQ(camera->LoginCount(), 2);
+    camera->CallWhileLoginsHeld(std::chrono::milliseconds(300),
+                                [&] { EXPECT_EQ(KxLPRClient_Close(handle), 0); });
+    // Every login is logged out once Close has returned, the relogin's last.
+    EXPECT_EQ(camera->LogoutCount(), 2);
+    const auto cookies = LogoutCookies(*camera);
+    ASSERT_EQ(cookies.size(), 2u);
+    EXPECT_EQ(cookies[1], camera->LatestCookie());
+    KxLPRClient_Cleanup();
+    EXPECT_EQ(camera->LoginCount(), 2);
+    EXPECT_EQ(camera->LogoutCount(), 2);
+}
+
+// Sets its flag when it runs: what was queued on its worker before has run.
+class MarkItem : public CBaseRunItem {
+  public:
+    explicit MarkItem(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)) {}
+    void operator()() override { ran_->store(true); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> ran_;
+};
+
+bool DrainWorker(int worker) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker);
+    return WaitUntil([&] { return ran->load(); });
+}
+
+TEST_F(SessionExports, CloseAfterAReloginNoTickHasSeenLogsItOutAndNoticesNothingMore) {
+    Notices notices;
+    ASSERT_EQ(KXLPRClient_SetCommonNotifyCallBack(&Notices::Callback, &notices), 0);
+    auto camera = Camera("127.0.0.249");
+    ASSERT_TRUE(camera);
+    const long handle = Open(*camera);
+    ASSERT_NE(handle, 0);
+    std::weak_ptr<kxsdk::session::BaseDevice> session =
+        SessionManager::instance()->get_session(handle);
+    char id[64] = {0};
+    ASSERT_EQ(KxLPRClient_GetSesID(handle, id, sizeof(id)), 0);
+    const std::string first = " sessionID=" + std::string(id);
+    // The session is lost and logged in again; every tick after the relogin's
+    // login gets an "OK" that the camera holds.
+    kxtest::FakeCamera& c = *camera;
+    camera->http().SetHandler("/vb.htm?getnetip", [&c](const kxtest::HttpRequestRecord&) {
+        kxtest::HttpReply reply;
+        if (c.LoginCount() >= 2) {
+            reply.body = "OK\n";
+            reply.hold = true;
+        } else {
+            reply.status = 401;
+        }
+        return reply;
+    });
+    ASSERT_TRUE(camera->http().WaitHeld(1, 5000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return KxLPRClient_GetSesID(handle, id, sizeof(id)) == 0 &&
+               " sessionID=" + std::string(id) == c.LatestCookie();
+    }));
+    char flag = 7;
+    ASSERT_EQ(KxLPRClient_IsConnected(handle, &flag), 0);
+    EXPECT_EQ(flag, 0);
+
+    EXPECT_EQ(KxLPRClient_Close(handle), 0);
+    // The relogin logged the first login out, Close the relogin's.
+    EXPECT_EQ(LogoutCookies(c), (std::vector<std::string>{first, c.LatestCookie()}));
+    EXPECT_EQ(c.LoginCount(), 2);
+    // The held "OK" comes after Close: no notice follows.
+    camera->http().ReleaseHeld();
+    ASSERT_TRUE(WaitUntil([&] { return session.expired(); }));
+    ASSERT_TRUE(DrainWorker(kNoticeWorker));
+    EXPECT_EQ(notices.Count(4), 1u);
+    EXPECT_EQ(notices.Count(3), 0u);
 }
 
 TEST_F(SessionExports, CleanupDropsEverySession) {

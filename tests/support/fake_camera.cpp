@@ -1,6 +1,7 @@
 #include "support/fake_camera.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -133,6 +134,27 @@ void FakeCamera::SetLoginsHeld(bool held) {
     logins_held_ = held;
     if (!held && !silent_)
         http_.ReleaseHeld();
+}
+
+void FakeCamera::CallWhileLoginsHeld(std::chrono::milliseconds deadline,
+                                     const std::function<void()>& call) {
+    SetLoginsHeld(true);
+    std::mutex done_mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    std::thread lift([&] {
+        std::unique_lock<std::mutex> lock(done_mutex);
+        done_changed.wait_for(lock, deadline, [&] { return done; });
+        lock.unlock();
+        SetLoginsHeld(false);
+    });
+    call();
+    {
+        std::lock_guard<std::mutex> lock(done_mutex);
+        done = true;
+    }
+    done_changed.notify_all();
+    lift.join();
 }
 
 HttpReply FakeCamera::Logout(const HttpRequestRecord& request) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,10 @@ class FakeCamera {
     // While held, logins are taken (and counted) but answered only when the hold
     // is lifted.
     void SetLoginsHeld(bool held);
+    // Runs call on this thread while the logins are held, and lifts the hold once
+    // call has returned, or after deadline while call still runs (a call that
+    // waits for a held login). Lift it well inside the request time-out.
+    void CallWhileLoginsHeld(std::chrono::milliseconds deadline, const std::function<void()>& call);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
     // cookie and 401 otherwise. ForgetSessions makes every issued cookie unknown.

@@ -74,6 +74,7 @@ void lpr_device::ResetData() {
     is_login_auth_ = false;
     last_disconnect_ms_ = -1;
     connected_ = false;
+    live_login_ = false;
     heart_timer_id_ = 0;
     ip_.clear();
     cookie_.clear();
@@ -140,6 +141,7 @@ int lpr_device::Login(const char* ip, int port, const char* user, const char* pa
         password_ = password;
         handle_ = static_cast<uint32_t>(handle);
         connected_ = true;
+        live_login_ = true;
     }
     KXLOG(address) << "登录成功";
     // A module made at an earlier open learns the camera's newest record id.
@@ -152,13 +154,27 @@ int lpr_device::Login(const char* ip, int port, const char* user, const char* pa
 int lpr_device::InnerUnlogin(const std::string& ip, int port, const std::string& cookie) {
     if (handle_ == 0)
         return -1;
-    if (IsConnect())
+    bool live = false;
+    {
+        common::MutexGuard guard(mutex_);
+        live = live_login_;
+        live_login_ = false;
+    }
+    // Connected or not: the keep-alive may not have seen a relogin's login yet.
+    if (live)
         HttpUnlogin(ip, port, cookie);
     TcpDisconnect();
     return 0;
 }
 
 int lpr_device::Unlogin() {
+    {
+        common::MutexGuard guard(mutex_);
+        closing_ = true;
+        // The relogin's one request still out ends within its time-out.
+        while (relogin_busy_)
+            relogin_ended_.Wait(&mutex_);
+    }
     std::string ip, cookie;
     int port = 0;
     GetBasicInfo(ip, port, cookie);
@@ -168,6 +184,11 @@ int lpr_device::Unlogin() {
     common::MutexGuard guard(mutex_);
     connected_ = false;
     return 0;
+}
+
+bool lpr_device::Closing() {
+    common::MutexGuard guard(mutex_);
+    return closing_;
 }
 
 // ---- accessors -----------------------------------------------------------

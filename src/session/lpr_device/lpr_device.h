@@ -16,6 +16,7 @@
 
 #include "common/backlog.h"
 #include "common/base_run_item.h"
+#include "common/cond.h"
 #include "common/mutex.h"
 #include "rpc/channel.h"
 #include "rpc/observer.h"
@@ -41,6 +42,8 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // BaseDevice
     // The whole login: HTTP login, TCP channel, keep-alive. The handle, or 0.
     int Login(const char* ip, int port, const char* user, const char* password) override;
+    // Waits for a relogin whose login is out, then logs out the login the session
+    // holds, connected or not. No relogin starts and no notice is queued after.
     int Unlogin() override;
     bool IsConnect() override;
     bool IsIp(const char* ip) override;
@@ -132,6 +135,13 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
                    int& status, bool sensitive);
 
   private:
+    // Open while a relogin's logout and login are out; Unlogin waits until it has
+    // ended, so the login a relogin makes is either held by the session (and
+    // logged out by Unlogin) or never made. Not opened once Unlogin has begun.
+    class ReloginScope;
+    // Stores a relogin's login as the one the session holds.
+    void HoldLogin(const std::string& ip, int port, const std::string& cookie);
+    bool Closing();
     // Address, port and cookie of a logged-in session's requests; false before login.
     bool Target(std::string& ip, int& port, std::string& cookie);
     // A GET like get() made on the process HTTP runner: then runs there with its
@@ -174,6 +184,12 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     std::shared_ptr<rpc::Channel> channel_;
     std::shared_ptr<common::Backlog> backlog_;
     bool connected_ = false;
+    // A login the session made and has not logged out: cookie_ names it. Unlogin
+    // logs it out, connected or not.
+    bool live_login_ = false;
+    bool closing_ = false;        // Unlogin has begun
+    bool relogin_busy_ = false;   // a ReloginScope is open
+    common::Cond relogin_ended_;  // with mutex_
     int heart_timer_id_ = 0;
     // Monotonic milliseconds of the last channel disconnect; -1 for none.
     int64_t last_disconnect_ms_ = -1;

@@ -70,10 +70,16 @@ void lpr_device::KeepAliveAnswer(bool done, int status, const std::string& body)
 
 void lpr_device::NotifyCommon(KX_LPRC_COMMON_NOTIFY code) {
     ISessionNotify* sink = get_isn();
-    if (sink != nullptr && sink->func != nullptr)
-        CMultiDispatch::GetInstance()->BindRunItem(
-            std::make_unique<CommonNotifyRunItem>(GetHandle(), sink->func, code, sink->user), 0,
-            kNoticeWorker);
+    if (sink == nullptr || sink->func == nullptr)
+        return;
+    // Queued under the lock: once Unlogin has begun, a keep-alive answer that
+    // was still out queues nothing for a caller who has closed the session.
+    common::MutexGuard guard(mutex_);
+    if (closing_)
+        return;
+    CMultiDispatch::GetInstance()->BindRunItem(
+        std::make_unique<CommonNotifyRunItem>(GetHandle(), sink->func, code, sink->user), 0,
+        kNoticeWorker);
 }
 
 void lpr_device::SetConnectFlag(bool connected, std::function<void()> finished) {

@@ -110,35 +110,83 @@ void lpr_device::NotifyConnectEvent(rpc::RpcEvent event) {
 
 // ---- relogin and cloud relogin -------------------------------------------------
 
+class lpr_device::ReloginScope {
+  public:
+    explicit ReloginScope(lpr_device& session) : session_(session) {
+        common::MutexGuard guard(session_.mutex_);
+        open_ = !session_.closing_;
+        if (open_)
+            session_.relogin_busy_ = true;
+    }
+    ~ReloginScope() {
+        if (!open_)
+            return;
+        common::MutexGuard guard(session_.mutex_);
+        session_.relogin_busy_ = false;
+        session_.relogin_ended_.Broadcast();
+    }
+    ReloginScope(const ReloginScope&) = delete;
+    ReloginScope& operator=(const ReloginScope&) = delete;
+    bool open() const { return open_; }
+
+  private:
+    lpr_device& session_;
+    bool open_ = false;
+};
+
+void lpr_device::HoldLogin(const std::string& ip, int port, const std::string& cookie) {
+    common::MutexGuard guard(mutex_);
+    ip_ = ip;
+    http_port_ = port;
+    cookie_ = cookie;
+    live_login_ = true;
+}
+
 int lpr_device::Relogin() {
     if (IsConnect())
         return 0;
+    if (Closing())
+        return -1;
     if (IsByCloud())
         return YeltRelogin();
-    std::string ip, cookie;
-    int port = 0;
-    GetBasicInfo(ip, port, cookie);
-    std::string user = GetUserName();
-    std::string password = GetUserPassword();
-    const int result = InnerRelogin(ip, port, user, password, cookie);
-    Wipe(password);
-    if (result != 0)
-        return -1;
-    SetCookie(cookie);
+    {
+        ReloginScope scope(*this);
+        if (!scope.open())
+            return -1;
+        std::string ip, cookie;
+        int port = 0;
+        GetBasicInfo(ip, port, cookie);
+        std::string user = GetUserName();
+        std::string password = GetUserPassword();
+        const int result = InnerRelogin(ip, port, user, password, cookie);
+        Wipe(password);
+        if (result != 0)
+            return -1;
+        HoldLogin(ip, port, cookie);
+    }
+    // Outside the scope: a close does not wait for the camera's command.
+    if (auto maintenance = GetMaintenanceModule(); maintenance && !Closing())
+        maintenance->UpdateCheckLine();
     return 0;
 }
 
+// Run inside a ReloginScope; the caller stores the new login.
 int lpr_device::InnerRelogin(const std::string& ip, int port, const std::string& user,
                              const std::string& password, std::string& cookie) {
     HttpUnlogin(ip, port, cookie);
+    {
+        common::MutexGuard guard(mutex_);
+        live_login_ = false;
+        // Unlogin has begun and waits for this relogin: no new login.
+        if (closing_)
+            return -1;
+    }
     if (HttpLogin(ip, port, user, password, cookie) != 0) {
         KXLOG(ip) << "重登陆:登录失败";
         return -1;
     }
     KXLOG(ip) << "重登陆成功";
     tick_count_ = 0;
-    if (auto maintenance = GetMaintenanceModule())
-        maintenance->UpdateCheckLine();
     return 0;
 }
 
@@ -171,27 +219,33 @@ int lpr_device::YeltRelogin() {
             return -1;
         }
     }
-    std::string ip, cookie;
-    int old_port = 0;
-    GetBasicInfo(ip, old_port, cookie);
-    KXLOG(log_name) << "YeltRelogin InnerRelogin.\n";
-    const std::string address = lookups[0].address;
-    const int http_port = lookups[0].port;
-    const int result = InnerRelogin(address, http_port, user, password, cookie);
-    Wipe(password);
-    if (result != 0)
-        return -1;
-    // Committed together, only after the login at the new address succeeded.
-    SetRtspPort(lookups[1].port);
-    SetTcpPort(lookups[2].port);
-    SetWlistPort(lookups[3].port);
-    SetRecordPort(lookups[4].port);
     {
-        common::MutexGuard guard(mutex_);
-        ip_ = address;
-        http_port_ = http_port;
-        cookie_ = cookie;
+        ReloginScope scope(*this);
+        if (!scope.open()) {
+            Wipe(password);
+            return -1;
+        }
+        std::string ip, cookie;
+        int old_port = 0;
+        GetBasicInfo(ip, old_port, cookie);
+        KXLOG(log_name) << "YeltRelogin InnerRelogin.\n";
+        const std::string address = lookups[0].address;
+        const int http_port = lookups[0].port;
+        const int result = InnerRelogin(address, http_port, user, password, cookie);
+        Wipe(password);
+        if (result != 0)
+            return -1;
+        // Committed together, only after the login at the new address succeeded.
+        SetRtspPort(lookups[1].port);
+        SetTcpPort(lookups[2].port);
+        SetWlistPort(lookups[3].port);
+        SetRecordPort(lookups[4].port);
+        HoldLogin(address, http_port, cookie);
     }
+    if (Closing())
+        return 0;
+    if (auto maintenance = GetMaintenanceModule())
+        maintenance->UpdateCheckLine();
     int own_rtsp = kDefaultRtspPort;
     GetDeviceRtspPort(own_rtsp);
     if (own_rtsp != kDefaultRtspPort) {

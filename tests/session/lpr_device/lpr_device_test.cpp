@@ -765,4 +765,94 @@ TEST_F(CloudTest, FailedLookupOrLoginChangesNothing) {
     EXPECT_EQ(s->GetRecordPort(), 5567);
 }
 
+// A close while a relogin runs or has just run: every login the session made is
+// logged out once Unlogin has returned, local or through the cloud.
+class ReloginCloseTest : public CloudTest {
+  protected:
+    // The session, local or opened through the cloud, whose every port the cloud
+    // maps to the camera itself.
+    std::shared_ptr<lpr_device> Session(bool cloud, const kxtest::FakeCloud& service) {
+        return cloud ? CloudSession(service) : NewSession();
+    }
+    void MapTo(kxtest::FakeCloud& service, const FakeCamera& camera) {
+        service.Map(sn_, 80, At(camera, camera.http_port()));
+        service.Map(sn_, 8557, camera.address() + ":18557");
+        service.Map(sn_, 8131, At(camera, camera.tcp_port()));
+        service.Map(sn_, 5566, camera.address() + ":15566");
+        service.Map(sn_, 5567, camera.address() + ":15567");
+    }
+    static std::vector<std::string> LogoutCookies(const FakeCamera& camera) {
+        std::vector<std::string> cookies;
+        for (const auto& r : camera.RequestsTo("/logout.php"))
+            cookies.push_back(" " + r.Header("Cookie"));
+        return cookies;
+    }
+};
+
+TEST_F(ReloginCloseTest, UnloginLogsOutTheReloginsLoginBeforeAnyTickSawIt) {
+    common::test_hook::mutable_timings().keepalive_period_ms = 600000;  // no tick
+    struct Case {
+        bool cloud;
+        bool accepted;  // the relogin's login
+    } cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    const char* addresses[] = {"127.0.0.240", "127.0.0.241", "127.0.0.242", "127.0.0.243"};
+    for (size_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.cloud ? "cloud" : "local") +
+                     (c.accepted ? ", accepted" : ", refused"));
+        FakeCamera camera(::At(addresses[i]));
+        ASSERT_TRUE(camera.Start());
+        kxtest::FakeCloud service("127.0.0.244");
+        ASSERT_TRUE(service.Start());
+        MapTo(service, camera);
+        auto s = Session(c.cloud, service);
+        ASSERT_NE(Login(s, camera), 0);
+        const std::string first = s->GetCookie();
+        // The tick that found the session lost, then its relogin.
+        s->SetConnectFlag(false);
+        camera.ForgetSessions();
+        if (!c.accepted)
+            camera.SetLoginAnswer(200, "ERR");
+        EXPECT_EQ(s->Relogin(), c.accepted ? 0 : -1);
+        EXPECT_FALSE(s->IsConnect());
+        EXPECT_EQ(camera.LoginCount(), 2);
+        EXPECT_EQ(s->Unlogin(), 0);
+        // The first login is logged out by the relogin; the relogin's own, when
+        // it was made, by Unlogin. A refused login is not logged out.
+        std::vector<std::string> expected = {first};
+        if (c.accepted)
+            expected.push_back(camera.LatestCookie());
+        EXPECT_EQ(LogoutCookies(camera), expected);
+        EXPECT_EQ(s->Unlogin(), 0);
+        EXPECT_EQ(camera.LogoutCount(), static_cast<int>(expected.size()));
+    }
+}
+
+TEST_F(ReloginCloseTest, UnloginWaitsForTheHeldLoginOfARelogin) {
+    for (bool cloud : {false, true}) {
+        SCOPED_TRACE(cloud ? "cloud" : "local");
+        FakeCamera camera(::At(cloud ? "127.0.0.245" : "127.0.0.246"));
+        ASSERT_TRUE(camera.Start());
+        kxtest::FakeCloud service("127.0.0.247");
+        ASSERT_TRUE(service.Start());
+        MapTo(service, camera);
+        auto s = Session(cloud, service);
+        ASSERT_NE(Login(s, camera), 0);
+        // The camera forgets the session; the relogin's login is taken, not answered.
+        camera.SetLoginsHeld(true);
+        camera.ForgetSessions();
+        ASSERT_TRUE(camera.http().WaitHeld(1, 5000));
+        ASSERT_EQ(camera.LoginCount(), 2);
+        camera.CallWhileLoginsHeld(milliseconds(300), [&] { EXPECT_EQ(s->Unlogin(), 0); });
+        // Both logins are logged out by the time Unlogin has returned, the relogin's last.
+        EXPECT_EQ(camera.LogoutCount(), 2);
+        const auto cookies = LogoutCookies(camera);
+        ASSERT_EQ(cookies.size(), 2u);
+        EXPECT_EQ(cookies[1], camera.LatestCookie());
+        // Nothing logs in again afterwards.
+        ASSERT_TRUE(DrainWorker(kReloginWorker));
+        EXPECT_EQ(camera.LoginCount(), 2);
+    }
+}
+
 }  // namespace
