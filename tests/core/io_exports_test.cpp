@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "common/settings.h"
 #include "session/base_gpio_module.h"
 #include "session/session_manager.h"
+#include "support/bounded_thread.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_io.h"
 #include "support/wait_until.h"
@@ -20,6 +22,7 @@ namespace {
 
 using kxtest::Answer;
 using kxtest::BodiesOf;
+using kxtest::BoundedThread;
 using kxtest::ExportTest;
 using kxtest::FakeCamera;
 using kxtest::StateReply;
@@ -274,12 +277,15 @@ TEST_F(IoExportsTest, ConcurrentStartsOfOneChannelOpenItOnce) {
         "ttransmission",
         Answer::Late("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}", milliseconds(100)));
     std::atomic<int> results[4];
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<BoundedThread>> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back(
-            [&, i] { results[i] = KxLPRClient_SerialStart(handle_, 1, nullptr, nullptr); });
+        threads.push_back(std::make_unique<BoundedThread>(
+            [&, i] { results[i] = KxLPRClient_SerialStart(handle_, 1, nullptr, nullptr); }));
+    // One open answered after 0.1 s; even four that each wait out their 1 s end
+    // well before this.
+    const auto deadline = kxtest::Clock::now() + milliseconds(7000);
     for (auto& t : threads)
-        t.join();
+        t->JoinBy(deadline);
     ASSERT_GT(results[0].load(), 0);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(results[i].load(), results[0].load());
