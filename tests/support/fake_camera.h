@@ -65,6 +65,8 @@ class FakeCamera {
     // While held, logins are taken (and counted) but answered only when the hold
     // is lifted.
     void SetLoginsHeld(bool held);
+    // The same for logouts: a close held inside its logout until the hold is lifted.
+    void SetLogoutsHeld(bool held);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
     // cookie and 401 otherwise. ForgetSessions makes every issued cookie unknown.
@@ -131,6 +133,7 @@ class FakeCamera {
     HttpReply netip_answer_;
     std::atomic<bool> silent_{false};
     std::atomic<bool> logins_held_{false};
+    std::atomic<bool> logouts_held_{false};
     std::string stream_main_;
     std::string stream_sub_;
     std::string rtsp_port_ = "8557";
