@@ -12,6 +12,7 @@
 
 #include "KxLPRSDK.h"
 #include "common/exception_guard.h"
+#include "common/settings.h"
 #include "core/forward.h"
 #include "session/base_gpio_module.h"
 #include "session/base_ttransmission_module.h"
@@ -191,10 +192,15 @@ int KxLPRClient_SerialStart(long handle, int channel, SerialRecvCallBack callbac
     ChannelClaim claim(lock, key, record->serial_handle);
     lock.unlock();
     const bool opened = module->SerialStart(channel, record->serial_handle, callback, user) == 0;
+    common::FaultPoint("serial_start.after_open");
     lock.lock();
     if (!opened)
         return 0;
-    registry->PutSerialHandle(record);
+    // A close that ran meanwhile took the session's records out already; this
+    // one would outlive it. Nothing is sent to undo the open: the session's
+    // link goes with its close.
+    if (!registry->PutSerialHandle(record, device))
+        return 0;
     return record->serial_handle;
 } catch (...) {
     return common::Escaped(__func__, -1);

@@ -117,6 +117,21 @@ bool SessionManager::PutSerialHandle(std::shared_ptr<SerialSessionMap> record) {
     if (!record)
         return false;
     common::MutexGuard g(mutex_);
+    return PutSerialLocked(std::move(record));
+}
+
+bool SessionManager::PutSerialHandle(std::shared_ptr<SerialSessionMap> record,
+                                     const std::shared_ptr<BaseDevice>& owner) {
+    if (!record || !owner)
+        return false;
+    common::MutexGuard g(mutex_);
+    auto it = sessions_.find(static_cast<int64_t>(record->session_handle));
+    if (it == sessions_.end() || it->second != owner)
+        return false;
+    return PutSerialLocked(std::move(record));
+}
+
+bool SessionManager::PutSerialLocked(std::shared_ptr<SerialSessionMap> record) {
     for (const auto& s : serials_) {
         if (s->serial_handle == record->serial_handle)
             return false;

@@ -50,6 +50,11 @@ class SessionManager {
     std::shared_ptr<rpc::Service> get_rpc_service();
 
     bool PutSerialHandle(std::shared_ptr<SerialSessionMap> record);
+    // As above, and false unless owner is still the session registered under
+    // the record's session handle. Checked and added under the lock Close takes
+    // the session's records out under: a start that lost to a close leaves none.
+    bool PutSerialHandle(std::shared_ptr<SerialSessionMap> record,
+                         const std::shared_ptr<BaseDevice>& owner);
     std::shared_ptr<SerialSessionMap> GetSessionIdFromSerialHandle(int serial_handle);
     std::shared_ptr<SerialSessionMap> GetSessionIdFromChannel(long session_handle, int channel);
     void PopSerialHandle(int serial_handle);
@@ -63,6 +68,7 @@ class SessionManager {
     // returned reference after unlocking, so no device dies under the lock.
     std::shared_ptr<BaseDevice> TakeLocked(
         std::map<int64_t, std::shared_ptr<BaseDevice>>::iterator it);
+    bool PutSerialLocked(std::shared_ptr<SerialSessionMap> record);  // lock held
 
     common::Mutex mutex_;
     std::map<int64_t, std::shared_ptr<BaseDevice>> sessions_;

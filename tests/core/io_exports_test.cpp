@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,14 +13,17 @@
 #include "common/settings.h"
 #include "session/base_gpio_module.h"
 #include "session/session_manager.h"
+#include "support/bounded_thread.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_io.h"
+#include "support/fault_point_gate.h"
 #include "support/wait_until.h"
 
 namespace {
 
 using kxtest::Answer;
 using kxtest::BodiesOf;
+using kxtest::BoundedThread;
 using kxtest::ExportTest;
 using kxtest::FakeCamera;
 using kxtest::StateReply;
@@ -274,16 +278,69 @@ TEST_F(IoExportsTest, ConcurrentStartsOfOneChannelOpenItOnce) {
         "ttransmission",
         Answer::Late("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}", milliseconds(100)));
     std::atomic<int> results[4];
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<BoundedThread>> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back(
-            [&, i] { results[i] = KxLPRClient_SerialStart(handle_, 1, nullptr, nullptr); });
+        threads.push_back(std::make_unique<BoundedThread>(
+            [&, i] { results[i] = KxLPRClient_SerialStart(handle_, 1, nullptr, nullptr); }));
+    // One open answered after 0.1 s; even four that each wait out their 1 s end
+    // well before this.
+    const auto deadline = kxtest::Clock::now() + milliseconds(7000);
     for (auto& t : threads)
-        t.join();
+        t->JoinBy(deadline);
     ASSERT_GT(results[0].load(), 0);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(results[i].load(), results[0].load());
     EXPECT_EQ(OpenedPorts().size(), 1u);
+}
+
+// The camera answers the open while the session closes, and the start goes on
+// to record only once the close has ended: it records nothing and fails.
+TEST_F(IoExportsTest, AStartAnsweredWhileItsSessionClosesLeavesNoRecord) {
+    common::test_hook::mutable_timings().request_second_ms = 1000;  // the open waits 4 s
+    camera_->framed().SetAnswer("ttransmission", Answer::NoReply());
+    const long closing_handle = handle_;
+    std::atomic<int> serial{-1};
+    std::atomic<int> closed{-1};
+    Inbox inbox;
+    std::unique_ptr<BoundedThread> starting, closing;
+    // Declared after the threads: gone first, so no thread stays held.
+    kxtest::FaultPointGate opened("serial_start.after_open");
+
+    starting = std::make_unique<BoundedThread>(
+        [&] { serial = KxLPRClient_SerialStart(closing_handle, 2, Inbox::Serial, &inbox); });
+    ASSERT_TRUE(camera_->framed().WaitForFrames("ttransmission", 1, milliseconds(5000)));
+    camera_->SetLogoutsHeld(true);
+    closing = std::make_unique<BoundedThread>([&] { closed = KxLPRClient_Close(closing_handle); });
+    ASSERT_TRUE(camera_->WaitForRequestsTo("/logout.php", 1, 5000));
+    // The close has begun: the open is answered now, and the start waits after it.
+    ASSERT_TRUE(camera_->framed().PushFrame("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}"));
+    ASSERT_TRUE(opened.WaitArrived(1, milliseconds(5000)));
+    camera_->SetLogoutsHeld(false);
+    closing->Join();
+    ASSERT_EQ(closed.load(), 0);
+    handle_ = 0;
+    opened.Open();
+    starting->Join();
+
+    EXPECT_EQ(serial.load(), 0);
+    EXPECT_EQ(
+        kxsdk::session::SessionManager::instance()->GetSessionIdFromChannel(closing_handle, 2),
+        nullptr);
+    if (serial.load() > 0) {
+        EXPECT_EQ(kxsdk::session::SessionManager::instance()->GetSessionIdFromSerialHandle(serial),
+                  nullptr);
+        EXPECT_EQ(KxLPRClient_SerialSend(serial, "x", 1), -1);
+        EXPECT_EQ(KxLPRClient_SerialStop(serial), -1);
+    }
+
+    // A new session of the camera opens the channel anew.
+    kxtest::InstallCommands(camera_->framed(), kxtest::IoCommandTable());
+    handle_ = Open(*camera_);
+    ASSERT_NE(handle_, 0);
+    const int fresh = KxLPRClient_SerialStart(handle_, 2, Inbox::Serial, &inbox);
+    ASSERT_GT(fresh, 0);
+    EXPECT_EQ(OpenedPorts(), std::vector<std::string>({"rs485-3", "rs485-3"}));
+    EXPECT_EQ(KxLPRClient_SerialStop(fresh), 0);
 }
 
 TEST_F(IoExportsTest, ASilentCameraHoldsUpOnlyItsOwnSerialChannel) {

@@ -176,6 +176,23 @@ TEST_F(SessionManagerTest, SerialRecords) {
     EXPECT_TRUE(r.PutSerialHandle(Serial(2, 100, 3)));
 }
 
+// A start records its channel only while its own session is registered: one
+// closed meanwhile, or replaced under the same handle, takes no record.
+TEST_F(SessionManagerTest, SerialRecordsOfItsOwnLiveSessionOnly) {
+    const auto owner = Make(61, "127.0.0.61");
+    EXPECT_FALSE(r.PutSerialHandle(Serial(61, 700, 0), owner));
+    ASSERT_TRUE(r.put_session(0, owner));
+    EXPECT_FALSE(r.PutSerialHandle(nullptr, owner));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(61, 700, 0), nullptr));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(61, 700, 0), Make(61, "127.0.0.62")));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(61, 700, 0), owner));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(61, 700, 1), owner));  // serial handle taken
+    r.Close(61L);
+    EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(700));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(61, 701, 1), owner));
+    EXPECT_EQ(nullptr, r.GetSessionIdFromChannel(61, 1));
+}
+
 TEST_F(SessionManagerTest, RecordHandles) {
     EXPECT_EQ(0, r.GetRecordHandle(4));
     r.PutRecordHandle(4, 77);

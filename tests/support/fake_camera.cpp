@@ -162,8 +162,14 @@ HttpReply FakeCamera::Logout(const HttpRequestRecord& request) {
     logouts_++;
     sessions_.erase(SessionOf(request));
     HttpReply reply = Reply(200, "OK");
-    reply.hold = silent_;
+    reply.hold = silent_ || logouts_held_;
     return reply;
+}
+
+void FakeCamera::SetLogoutsHeld(bool held) {
+    logouts_held_ = held;
+    if (!held && !silent_)
+        http_.ReleaseHeld();
 }
 
 HttpReply FakeCamera::NetIp(const HttpRequestRecord& request) {

@@ -71,6 +71,8 @@ class FakeCamera {
     // call has returned, or after deadline while call still runs (a call that
     // waits for a held login). Lift it well inside the request time-out.
     void CallWhileLoginsHeld(std::chrono::milliseconds deadline, const std::function<void()>& call);
+    // The same for logouts: a close held inside its logout until the hold is lifted.
+    void SetLogoutsHeld(bool held);
 
     // Keep-alive. "/vb.htm?getnetip" answers 200 with "OK" for a live session's
     // cookie and 401 otherwise. ForgetSessions makes every issued cookie unknown.
@@ -137,6 +139,7 @@ class FakeCamera {
     HttpReply netip_answer_;
     std::atomic<bool> silent_{false};
     std::atomic<bool> logins_held_{false};
+    std::atomic<bool> logouts_held_{false};
     std::string stream_main_;
     std::string stream_sub_;
     std::string rtsp_port_ = "8557";
