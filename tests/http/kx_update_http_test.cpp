@@ -16,6 +16,7 @@
 #include "common/settings.h"
 #include "support/fake_http_device.h"
 #include "support/stalling_tcp_server.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -144,6 +145,36 @@ TEST_F(KxUpdateHttpTest, AnswerTable) {
         u.GetResponseCode(&status);
         EXPECT_EQ(status, c.status);
     }
+}
+
+// The caller that sees the end may start the next upload at once: the first try
+// is taken, whichever way the last one ended.
+TEST_F(KxUpdateHttpTest, StartRightAfterTheEndIsShownIsTaken) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int status;
+        int state;
+        int error;
+    };
+    const Case cases[] = {
+        {"success", file_, 200, UPDATE_STATE_ENDED, UPDATE_ERROR_SUCCESS},
+        {"refused", file_, 500, UPDATE_STATE_ENDED, UPDATE_ERROR_FAILED},
+        {"unreadable", dir_ + "/missing.bin", 200, UPDATE_STATE_INCOMPLETE, UPDATE_ERROR_FILE_READ},
+        {"success again", file_, 200, UPDATE_STATE_ENDED, UPDATE_ERROR_SUCCESS},
+    };
+    KxUpdateHttp u;
+    for (const auto& c : cases) {
+        Answer(c.status, "All update success");
+        ASSERT_TRUE(StartUpload(u, c.file)) << c.name;
+        // Looked at without a pause, so a start refused just after the end shows.
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return Ended(u); }, std::chrono::milliseconds(5000),
+                                      std::chrono::milliseconds(0)))
+            << c.name;
+        EXPECT_EQ(u.GetUpdateState(), c.state) << c.name;
+        EXPECT_EQ(u.GetUpdateError(), c.error) << c.name;
+    }
+    EXPECT_EQ(device_.RequestCount(), 3u);
 }
 
 TEST_F(KxUpdateHttpTest, UnreadableFileSendsNothing) {
