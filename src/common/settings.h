@@ -74,7 +74,8 @@ std::string cloud_app_id();
 std::string cloud_region_email();
 
 // Named points inside library operations where a test makes a fault happen (it
-// throws from its hook). Costs one atomic load; no hook is set in production.
+// throws from its hook) or holds a thread until it has set up an order. Costs one
+// atomic load; no hook is set in production.
 using FaultHook = void (*)(const char* point);
 void FaultPoint(const char* point);
 

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,6 +44,50 @@ bool Ended(const KxUpdateHttp& u) {
     const int s = u.GetUpdateState();
     return s == UPDATE_STATE_INCOMPLETE || s == UPDATE_STATE_ENDED;
 }
+
+// Holds the upload thread before its first step until the test opens it; opened
+// and unhooked when it goes, so declare it after the upload it holds.
+class UploadHold {
+  public:
+    UploadHold() {
+        std::lock_guard<std::mutex> g(mutex_);
+        arrived_ = false;
+        open_ = false;
+        common::test_hook::set_fault_hook(&Point);
+    }
+    ~UploadHold() {
+        Open();
+        common::test_hook::set_fault_hook(nullptr);
+    }
+    bool WaitArrived(int timeout_ms) {
+        std::unique_lock<std::mutex> g(mutex_);
+        return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [] { return arrived_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> g(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    static void Point(const char* point) {
+        if (std::strcmp(point, "update_http.upload") != 0)
+            return;
+        std::unique_lock<std::mutex> g(mutex_);
+        arrived_ = true;
+        cv_.notify_all();
+        // Bounded, so that a test that fails before it opens still ends.
+        cv_.wait_for(g, std::chrono::seconds(10), [] { return open_; });
+    }
+    static std::mutex mutex_;
+    static std::condition_variable cv_;
+    static bool arrived_;
+    static bool open_;
+};
+std::mutex UploadHold::mutex_;
+std::condition_variable UploadHold::cv_;
+bool UploadHold::arrived_ = false;
+bool UploadHold::open_ = false;
 
 class KxUpdateHttpTest : public ::testing::Test {
   protected:
@@ -286,6 +333,24 @@ TEST_F(KxUpdateHttpTest, StopDuringTheUploadAborts) {
     EXPECT_EQ(u.GetUpdateState(), UPDATE_STATE_INCOMPLETE);
     EXPECT_EQ(u.GetUpdateError(), UPDATE_ERROR_STOPPED);
     EXPECT_LT(u.GetProgress(), 50);
+}
+
+// A stop between the start and the upload thread's first step is taken: the
+// upload ends stopped, and no request reaches the device.
+TEST_F(KxUpdateHttpTest, StopBeforeTheFirstStepIsAccepted) {
+    Answer(200, "All update success");
+    KxUpdateHttp u;
+    UploadHold hold;
+    ASSERT_TRUE(StartUpload(u, file_));
+    ASSERT_TRUE(hold.WaitArrived(5000));
+    EXPECT_EQ(u.GetUpdateState(), UPDATE_STATE_NOT_STARTED);
+    EXPECT_TRUE(u.GetOpertorFlag());
+    EXPECT_TRUE(u.stop());
+    hold.Open();
+    ASSERT_TRUE(Eventually([&] { return !u.GetOpertorFlag(); }, 5000));
+    EXPECT_EQ(u.GetUpdateState(), UPDATE_STATE_INCOMPLETE);
+    EXPECT_EQ(u.GetUpdateError(), UPDATE_ERROR_STOPPED);
+    EXPECT_EQ(device_.RequestCount(), 0u);
 }
 
 TEST_F(KxUpdateHttpTest, DestroyWhileUploading) {
