@@ -302,8 +302,13 @@ TEST_F(KxUpdateHttpTest, StopAfterTheFileWasSentHasNoEffect) {
     ASSERT_TRUE(Eventually([&] { return u.GetUpdateState() == UPDATE_STATE_SENT; }));
     EXPECT_EQ(u.GetProgress(), 50);
     EXPECT_FALSE(u.stop());
-    // A second upload is refused while this one runs.
-    EXPECT_FALSE(StartUpload(u, file_));
+    // A second upload is refused while this one runs (a start let in would wait
+    // for the held answer).
+    bool started = true;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { started = StartUpload(u, file_); },
+        [&] { device_.ReleaseHeld(); }));
+    EXPECT_FALSE(started);
     EXPECT_TRUE(u.GetOpertorFlag());
     device_.ReleaseHeld();
     ASSERT_TRUE(Eventually([&] { return Ended(u); }));
@@ -362,9 +367,8 @@ TEST_F(KxUpdateHttpTest, DestroyWhileUploading) {
     ASSERT_TRUE(Eventually([&] { return u->GetUpdateState() == UPDATE_STATE_UPLOADING; }));
     // Destruction aborts the stalled transfer and joins at once, long before the
     // upload's own time-out would end it.
-    const auto begin = std::chrono::steady_clock::now();
-    u.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { u.reset(); }, [&] { peer.Stop(); }));
 }
 
 TEST_F(KxUpdateHttpTest, DestroyWhileAwaitingTheAnswer) {
@@ -374,7 +378,9 @@ TEST_F(KxUpdateHttpTest, DestroyWhileAwaitingTheAnswer) {
     auto u = std::make_unique<KxUpdateHttp>();
     ASSERT_TRUE(StartUpload(*u, file_));
     ASSERT_TRUE(device_.WaitHeld(1, 5000));
-    u.reset();  // the stop request alone would not end this state
+    // The stop request alone would not end this state.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { u.reset(); }, [&] { device_.ReleaseHeld(); }));
     device_.ReleaseHeld();
 }
 
