@@ -169,6 +169,7 @@ void KxUpdateHttp::Exit() {
 
 void KxUpdateHttp::Run() {
     if (upload_pending_.exchange(false)) {
+        common::FaultPoint("update_http.upload");  // a test may hold the thread here
         Upload();
         upload_running_.store(false);
         return;

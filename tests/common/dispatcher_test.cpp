@@ -273,6 +273,29 @@ TEST_F(DispatcherTest, ItemsDueTogetherRunInOrderEachDestroyedBeforeTheNextRuns)
         EXPECT_GE(ran_at[id] - bound_at[id], milliseconds(100)) << id;
 }
 
+// A delayed item falls due while its worker is busy, and an undelayed item is
+// bound after that: the delayed one is the front and runs first; each runs and
+// is destroyed once.
+TEST_F(DispatcherTest, DelayedItemDueWhileBusyRunsBeforeALaterUndelayedOne) {
+    ASSERT_TRUE(d->Start());
+    std::atomic<bool> release{false};
+    ASSERT_EQ(0, d->BindRunItem(new BlockingItem(&j, 1, [&] { return release.load(); }), 0, 2));
+    ASSERT_TRUE(Eventually([&] { return BlockingItem::started.load(); }));
+    ASSERT_EQ(0, d->BindRunItem(new RecordingItem(&j, 2), 1, 2));
+    // Due one "second" (100 ms) after it was bound, rounded up to the millisecond.
+    const auto due = Clock::now() + milliseconds(102);
+    std::this_thread::sleep_until(due);
+    ASSERT_EQ(0, d->BindRunItem(new RecordingItem(&j, 3), 0, 2));
+    EXPECT_FALSE(j.DidRun(2));
+    release = true;
+    ASSERT_TRUE(Eventually([&] { return j.DestroyedCount() >= 3; }));
+    d->Stop();  // waits for the workers to be idle: whatever ran twice has by then
+    std::lock_guard<std::mutex> g(j.m);
+    const std::vector<std::pair<char, int>> want{{'r', 1}, {'d', 1}, {'r', 2},
+                                                 {'d', 2}, {'r', 3}, {'d', 3}};
+    EXPECT_EQ(want, j.events);
+}
+
 // Delays mixed in bind order: items run by due time, those due together in bind
 // order; dropping one session's results leaves the others' order as it was, and
 // that session's items that are not results.

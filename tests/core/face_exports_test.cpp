@@ -1,7 +1,10 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -141,6 +144,33 @@ struct Counter {
         ++static_cast<Counter*>(user)->calls;
     }
 };
+
+// Once the state shows a wave upload's end, the next one starts on the first try.
+TEST_F(FaceExportsTest, WaveUploadStartsAtOnceOnceTheLastOneShowsItsEnd) {
+    char wave[] = "/tmp/kx_wave_XXXXXX";
+    const int fd = mkstemp(wave);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "RIFFwave", 8), 8);
+    close(fd);
+    kxtest::HttpReply taken;
+    taken.body = "All update success";
+    camera_->http().SetReply("/filepost.php", taken);
+    // Only 1 (taken) and a -1 of an unreadable file are ends: a -1 also comes
+    // while the answer is awaited, after five reads.
+    const struct {
+        const char* file;
+        int end;
+    } cases[] = {{wave, 1}, {"/tmp/kx_no_such_wave", -1}, {wave, 1}, {"/tmp/kx_no_such_wave", -1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(KxLPRClient_UpdateLoadWaveFile(handle_, c.file), 0) << c.file;
+        // Read without a pause: the next start follows the end at once.
+        EXPECT_TRUE(WaitUntil([&] { return KxLPRClient_GetUpdateLoadWaveState(handle_) == c.end; },
+                              std::chrono::milliseconds(5000), std::chrono::milliseconds(0)))
+            << c.file;
+    }
+    EXPECT_EQ(camera_->RequestsTo("/filepost.php").size(), 2u);
+    unlink(wave);
+}
 
 TEST_F(FaceExportsTest, GuideDataCallbackMayCloseItsOwnSession) {
     auto second_camera = Camera(kSecondAddress);

@@ -1,6 +1,9 @@
 // kx-test: one-at-a-time
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +166,45 @@ TEST_F(MaintenanceExports, UpdateAndRebootWorkWhileTheLinkIsDown) {
     camera_->http().SetReply("/vb.htm?ipcamrestartcmd", Reply("OK\n"));
     EXPECT_EQ(KxLPRClient_RebootDVR(handle_), 0);
     EXPECT_EQ(Sent("/vb.htm?ipcamrestartcmd"), 1u);
+}
+
+// Once the state shows an upload's end, the next upload starts on the first try.
+TEST_F(MaintenanceExports, UpdateStartsAtOnceOnceTheLastOneShowsItsEnd) {
+    char firmware[] = "/tmp/kx_firmware_XXXXXX";
+    const int fd = mkstemp(firmware);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "KXFW", 4), 4);
+    close(fd);
+    char missing[] = "/tmp/kx_no_such_firmware";
+    struct Case {
+        const char* body;
+        int status;
+        char* file;
+        int state;
+    };
+    const Case cases[] = {
+        {"All update success", 200, firmware, 1},
+        {"Unkown file format", 200, firmware, -1},
+        {"", 404, firmware, 4},
+        {"", 200, missing, -1},
+        {"All update success", 200, firmware, 1},
+    };
+    for (const auto& c : cases) {
+        camera_->http().SetReply("/cgi-bin/update.cgi", Reply(c.body, c.status));
+        ASSERT_EQ(KxLPRClient_Update(handle_, c.file), 0) << c.body << " " << c.file;
+        // Read without a pause: the next start follows the end at once.
+        int state = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                state = KxLPRClient_GetUpdateState(handle_);
+                return state != 0 && state != 2 && state != 3;
+            },
+            std::chrono::milliseconds(5000), std::chrono::milliseconds(0)))
+            << c.body << " " << c.file;
+        EXPECT_EQ(state, c.state) << c.body << " " << c.file;
+    }
+    EXPECT_EQ(Sent("/cgi-bin/update.cgi"), 4u);
+    unlink(firmware);
 }
 
 TEST_F(MaintenanceExports, NoSessionOrNoModuleGivesMinusOne) {

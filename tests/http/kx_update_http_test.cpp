@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,7 +16,9 @@
 
 #include "common/settings.h"
 #include "support/fake_http_device.h"
+#include "support/fault_point_gate.h"
 #include "support/stalling_tcp_server.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -146,6 +149,36 @@ TEST_F(KxUpdateHttpTest, AnswerTable) {
     }
 }
 
+// The caller that sees the end may start the next upload at once: the first try
+// is taken, whichever way the last one ended.
+TEST_F(KxUpdateHttpTest, StartRightAfterTheEndIsShownIsTaken) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int status;
+        int state;
+        int error;
+    };
+    const Case cases[] = {
+        {"success", file_, 200, UPDATE_STATE_ENDED, UPDATE_ERROR_SUCCESS},
+        {"refused", file_, 500, UPDATE_STATE_ENDED, UPDATE_ERROR_FAILED},
+        {"unreadable", dir_ + "/missing.bin", 200, UPDATE_STATE_INCOMPLETE, UPDATE_ERROR_FILE_READ},
+        {"success again", file_, 200, UPDATE_STATE_ENDED, UPDATE_ERROR_SUCCESS},
+    };
+    KxUpdateHttp u;
+    for (const auto& c : cases) {
+        Answer(c.status, "All update success");
+        ASSERT_TRUE(StartUpload(u, c.file)) << c.name;
+        // Looked at without a pause, so a start refused just after the end shows.
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return Ended(u); }, std::chrono::milliseconds(5000),
+                                      std::chrono::milliseconds(0)))
+            << c.name;
+        EXPECT_EQ(u.GetUpdateState(), c.state) << c.name;
+        EXPECT_EQ(u.GetUpdateError(), c.error) << c.name;
+    }
+    EXPECT_EQ(device_.RequestCount(), 3u);
+}
+
 TEST_F(KxUpdateHttpTest, UnreadableFileSendsNothing) {
     KxUpdateHttp u;
     for (const std::string& file : {dir_ + "/missing.bin", dir_}) {
@@ -224,8 +257,13 @@ TEST_F(KxUpdateHttpTest, StopAfterTheFileWasSentHasNoEffect) {
     ASSERT_TRUE(Eventually([&] { return u.GetUpdateState() == UPDATE_STATE_SENT; }));
     EXPECT_EQ(u.GetProgress(), 50);
     EXPECT_FALSE(u.stop());
-    // A second upload is refused while this one runs.
-    EXPECT_FALSE(StartUpload(u, file_));
+    // A second upload is refused while this one runs (a start let in would wait
+    // for the held answer).
+    bool started = true;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { started = StartUpload(u, file_); },
+        [&] { device_.ReleaseHeld(); }));
+    EXPECT_FALSE(started);
     EXPECT_TRUE(u.GetOpertorFlag());
     device_.ReleaseHeld();
     ASSERT_TRUE(Eventually([&] { return Ended(u); }));
@@ -257,6 +295,25 @@ TEST_F(KxUpdateHttpTest, StopDuringTheUploadAborts) {
     EXPECT_LT(u.GetProgress(), 50);
 }
 
+// A stop between the start and the upload thread's first step is taken: the
+// upload ends stopped, and no request reaches the device.
+TEST_F(KxUpdateHttpTest, StopBeforeTheFirstStepIsAccepted) {
+    Answer(200, "All update success");
+    KxUpdateHttp u;
+    // Declared after the upload it holds: opened before the upload goes.
+    kxtest::FaultPointGate hold("update_http.upload");
+    ASSERT_TRUE(StartUpload(u, file_));
+    ASSERT_TRUE(hold.WaitArrived(1, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(u.GetUpdateState(), UPDATE_STATE_NOT_STARTED);
+    EXPECT_TRUE(u.GetOpertorFlag());
+    EXPECT_TRUE(u.stop());
+    hold.Open();
+    ASSERT_TRUE(Eventually([&] { return !u.GetOpertorFlag(); }, 5000));
+    EXPECT_EQ(u.GetUpdateState(), UPDATE_STATE_INCOMPLETE);
+    EXPECT_EQ(u.GetUpdateError(), UPDATE_ERROR_STOPPED);
+    EXPECT_EQ(device_.RequestCount(), 0u);
+}
+
 TEST_F(KxUpdateHttpTest, DestroyWhileUploading) {
     kxtest::StallingTcpServer peer;
     ASSERT_TRUE(peer.Start(kDeviceIp, 0));
@@ -266,9 +323,8 @@ TEST_F(KxUpdateHttpTest, DestroyWhileUploading) {
     ASSERT_TRUE(Eventually([&] { return u->GetUpdateState() == UPDATE_STATE_UPLOADING; }));
     // Destruction aborts the stalled transfer and joins at once, long before the
     // upload's own time-out would end it.
-    const auto begin = std::chrono::steady_clock::now();
-    u.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { u.reset(); }, [&] { peer.Stop(); }));
 }
 
 TEST_F(KxUpdateHttpTest, DestroyWhileAwaitingTheAnswer) {
@@ -278,7 +334,9 @@ TEST_F(KxUpdateHttpTest, DestroyWhileAwaitingTheAnswer) {
     auto u = std::make_unique<KxUpdateHttp>();
     ASSERT_TRUE(StartUpload(*u, file_));
     ASSERT_TRUE(device_.WaitHeld(1, 5000));
-    u.reset();  // the stop request alone would not end this state
+    // The stop request alone would not end this state.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { u.reset(); }, [&] { device_.ReleaseHeld(); }));
     device_.ReleaseHeld();
 }
 

@@ -104,6 +104,13 @@ TEST(RecordVideoAnswer, CountsAndRows) {
         {"empty rows counted past the page", R"({"total":500,"res_size":500,"rows":{}})", 500, 100,
          0},
         {"null rows counted past the page", R"({"res_size":150,"total":3,"rows":null})", 3, 100, 0},
+        // One past the page; an empty array counts its elements.
+        {"empty object rows, 101 counted", R"({"total":101,"res_size":101,"rows":{}})", 101, 100,
+         0},
+        {"null rows, 101 counted", R"({"total":101,"res_size":101,"rows":null})", 101, 100, 0},
+        {"empty array, 101 counted", R"({"total":101,"res_size":101,"rows":[]})", 101, 0, 0},
+        {"101 rows", R"({"total":101,"res_size":101,"rows":)" + Rows(101) + "}", 101, 100, 100},
+        {"100 rows", R"({"total":100,"res_size":100,"rows":)" + Rows(100) + "}", 100, 100, 100},
     };
     for (const auto& c : cases) {
         auto info = Patterned();

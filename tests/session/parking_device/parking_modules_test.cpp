@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -177,12 +178,23 @@ TEST_F(ParkingModulesTest, OneUploadAtATimeAndStoppedWithTheModule) {
     std::string file = file_;
     ASSERT_EQ(maintenance_->Update(&file[0]), 0);
     ASSERT_TRUE(device_->http().WaitHeld(1, 5000));
-    EXPECT_EQ(maintenance_->Update(&file[0]), -1);
+    // Each call below would wait for the held answer if it let the upload be.
+    const auto release = [&] { device_->http().ReleaseHeld(); };
+    int second = 0;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { second = maintenance_->Update(&file[0]); },
+        release));
+    EXPECT_EQ(second, -1);
     // The session's last reference and then the module go while the upload waits.
     session_.reset();
     std::string also = file_;
-    EXPECT_EQ(maintenance_->Update(&also[0]), -1);
-    maintenance_.reset();  // stops the upload and joins its thread
+    int third = 0;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { third = maintenance_->Update(&also[0]); }, release));
+    EXPECT_EQ(third, -1);
+    // Stops the upload and joins its thread.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { maintenance_.reset(); }, release));
     device_->http().ReleaseHeld();
     EXPECT_EQ(device_->RequestsTo("/upload").size(), 1u);
 }

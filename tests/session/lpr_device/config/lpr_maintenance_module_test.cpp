@@ -443,8 +443,13 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
     ASSERT_TRUE(WaitUntil([&] { return m->GetUpdateState() == 3; }));
     EXPECT_EQ(m->GetUpdateProgress(), 50);
     EXPECT_EQ(m->StopUpdate(), -1);
-    // A second upload while one runs is refused and changes nothing.
-    EXPECT_EQ(m->Update(firmware.path()), -1);
+    // A second upload while one runs is refused and changes nothing (one let in
+    // would wait for the held answer).
+    int second = 0;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        milliseconds(5000), [&] { second = m->Update(firmware.path()); },
+        [&] { camera_->http().ReleaseHeld(); }));
+    EXPECT_EQ(second, -1);
     EXPECT_EQ(m->GetUpdateState(), 3);
     camera_->http().ReleaseHeld();
     ASSERT_TRUE(WaitUntil([&] { return m->GetUpdateState() == 1; }, milliseconds(10000)));
@@ -500,9 +505,14 @@ TEST_F(MaintenanceTest, ClosingDuringAnUploadEndsItSafely) {
     ASSERT_EQ(m_->Update(firmware.path()), 0);
     ASSERT_TRUE(camera_->http().WaitHeld(1, 10000));
     // The module goes with its session while the answer is awaited.
-    m_.reset();
-    session_->Unlogin();
-    session_.reset();
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        milliseconds(5000),
+        [&] {
+            m_.reset();
+            session_->Unlogin();
+            session_.reset();
+        },
+        [&] { camera_->http().ReleaseHeld(); }));
     camera_->http().ReleaseHeld();
 }
 
