@@ -11,9 +11,20 @@
  * answered or a time-out has passed: an HTTP request waits up to 6 s in all, a
  * request on a camera's TCP command channel up to 4 s (a stored-record query
  * 10 s), an exchange with a camera's SQL service up to 4 s, a TCP connection up
- * to 5 s; one call may make a few of them in a row. A session call on a handle
- * that names no open session, or whose session is not connected, returns -1 at
- * once and sends nothing, unless its comment says otherwise.
+ * to 5 s; one call may make a few of them in a row. Each group's block says
+ * which of its calls are HTTP requests and which channel commands. A session
+ * call on a handle that names no open session, or whose session is not
+ * connected, returns -1 at once and sends nothing, unless its comment says
+ * otherwise. Channel replies are matched to calls by command name alone: a
+ * reply that comes after its call has timed out may be taken as the answer of
+ * a later call of the same command on that session.
+ *
+ * Links. A camera's command channel is reconnected by the library once it is
+ * found lost, at the second heartbeat tick (every 15 s) without a frame from
+ * the device: a channel the device closes is noticed 15 to 30 s later, and
+ * channel commands fail at once meanwhile (an LPR camera's session stays
+ * connected: its state follows the HTTP keep-alive). A loss within 2 s of the
+ * previous one, a failed reconnect included, is handled after 5 s.
  *
  * Callbacks of what devices send run on the library's threads, shared by every
  * session:
@@ -24,7 +35,9 @@
  *     records read through a camera's SQL service, records missed while the
  *     link was down;
  *   the network thread, which reads every device: face guide data, talk
- *     requests and the chunks of a parameter export.
+ *     requests and the chunks of a parameter export. An HTTP request (up to
+ *     6 s) or an SQL-service exchange made there holds the thread until it
+ *     ends.
  * The notice and the result thread each run one callback at a time; a callback
  * there may call any function, a blocking one too, but holds up the callbacks
  * queued behind it. A callback on the network thread must return quickly (no
@@ -36,6 +49,7 @@
  * made from a callback still gets its reply. White-list loads,
  * parking-guidance results and searches call back on the caller's thread
  * inside the call; camera-search callbacks run on the search thread.
+ * Connection notices are not counted in the bound above.
  * KxLPRClient_Cleanup called on a library thread returns at once and stops
  * nothing.
  * Records, texts and images handed to a callback are valid only during the
@@ -140,8 +154,8 @@ typedef struct ZR_RECT {
 
 /* One recognised plate: 168 bytes, little-endian. */
 typedef struct ZR_PlateResult {
-    char license[16]; /* NUL-terminated unless all 16 bytes are used */
-    char color[8];    /* plate colour text */
+    char license[16]; /* GB2312; NUL-terminated unless all 16 bytes are used */
+    char color[8];    /* plate colour text, GB2312 like the plate text */
     int32_t nColor;   /* plate colour index */
     int32_t nType;    /* plate type */
     int32_t nConfidence;
@@ -649,13 +663,19 @@ typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, 
 /* ==== Frame, opening, plate, trigger, rule and image functions ============= */
 
 /* ---- Start-up, notices, sessions ---------------------------------------- */
-/* The first start starts the library's threads and, when "./log/" in the
- * current working directory is readable and writable, its log files. The last
- * clean-up lets queued callbacks run first (at most 30 s), then stops the
- * threads and drops what is left. Connection notices come from LPR camera
- * sessions only, on the notice thread, when the 15-second keep-alive finds the
- * camera gone (4) or back (3); detail is an empty text. Closing a connected LPR
- * camera sends its logout (one HTTP request). */
+/* Call KxLPRClient_Setup (or KxPGS_Sdk_SetUp) before any other function, and
+ * after the last clean-up none but a new start: without the library's threads
+ * a camera open gives 0 and no callback runs on them. The first start starts
+ * the library's threads and, when "./log/" in the current working directory
+ * is readable and writable, its log files. The last clean-up first waits, at
+ * most 30 s, until nothing is queued or running on the library's threads;
+ * then it stops them one by one: each drops the callbacks still queued on it,
+ * unrun, and the clean-up waits for the one it is running to return, however
+ * long that takes. Connection notices come from LPR camera sessions only, on
+ * the notice thread, when the 15-second keep-alive finds the camera gone (4)
+ * or back (3); detail is an empty text. KxLPRClient_Close logs out every login
+ * the session holds (an LPR camera: one HTTP request each; the other devices
+ * send nothing) and closes the session. */
 
 /* Counted: only the first call starts the library, only the last clean-up
  * stops it. Call both from one thread, not beside any other call. 0 / -1. */
@@ -664,7 +684,8 @@ KX_API void KxLPRClient_Cleanup(void);
 /* One callback for the whole process: notices 3 (connected) and 4
  * (disconnected) of every session, on a library thread. Null switches them off. */
 KX_API int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
-/* 0, or -1 for a handle that names no session or a logout that fails. */
+/* 0, or -1 for a handle that names no session. No logout's answer is
+ * checked: a handle that names a session closes with 0, the device gone too. */
 KX_API int KxLPRClient_Close(long handle);
 KX_API int KxLPRClient_CloseByIP(const char* address);
 /* 0 with *connected 1 or 0; -1 for a handle that names no session. */
@@ -695,14 +716,14 @@ KX_API long KxLPRClient_OpenEx(const char* address, unsigned short http_port, co
                                const char* password, int reserved);
 KX_API long KxLPRClient_Open(const char* address, unsigned short http_port, const char* user,
                              const char* password);
-/* A board-21 device is opened as a parking-guidance device here. */
-/* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera. */
+/* As KxLPRClient_OpenEx, with the TCP command port of an LPR camera; reserved
+ * has no effect. A board-21 device is opened as a parking-guidance device here. */
 KX_API long KxLPRClient_OpenEx2(const char* address, unsigned short http_port, const char* user,
                                 const char* password, int reserved, int tcp_port);
-/* Five lookups (one request each; a sixth when the camera serves RTSP on a
- * port of its own), the probe and an LPR camera's open. */
-/* Through the cloud locating service: the handle; 0 when the login fails; -1
- * for a null text, a failed lookup or a failed probe. reserved has no effect. */
+/* Through the cloud locating service: five lookups (one request each; a sixth
+ * when the camera serves RTSP on a port of its own), the probe and an LPR
+ * camera's open. The handle; 0 when the login fails; -1 for a null text, a
+ * failed lookup or a failed probe. reserved has no effect. */
 KX_API long KxLPRClient_OpenV2(const char* cloud_host, unsigned short cloud_port, const char* user,
                                const char* password, unsigned short http_port, int reserved,
                                const char* serial);
@@ -719,18 +740,28 @@ KX_API int KxLPRClient_UpdateNetworkParam(unsigned int serial_high, unsigned int
 /* ---- Plate results, triggers, rules, recognition options ----------------- */
 /* Plate results reach the plate callback on the result thread, one record a
  * call (count 1), type from its trigger bits; the camera is subscribed again
- * each time its channel comes back. image_flag 1 asks for the scene and the
- * plate close-up with every result, any other value for neither. Both images
- * are null without image_flag 1 or when the result brings none; otherwise
- * format 9, the JPEG bytes as the camera sent them (uPitch their length; uWidth
- * and uHeight are not the picture's size), and a scene without its close-up
- * comes with a clip image of zeros. Enter/leave events reach their callback on
- * the notice thread (the plate text as the camera sends it), road-site results
- * theirs on the result thread with the photographs inside the record. The
- * other calls are HTTP requests or channel commands. */
+ * each time its channel comes back. image_flag 1 asks the camera for the scene
+ * and the plate close-up with every result, any other value for neither; what
+ * reaches the callback depends on what the camera sends. A result with a
+ * close-up comes with both images, whatever image_flag (a scene it lacks has
+ * a null pBuffer and uPitch 0). A scene alone comes with a clip image of zeros
+ * while image_flag is not 0 (then a scene of one or two bytes is no result:
+ * nothing is delivered). In every other case, a scene alone with image_flag 0
+ * too, both images are null. Images are format 9, the JPEG bytes as the camera
+ * sent them (uPitch their length; uWidth and uHeight are not the picture's
+ * size).
+ * Enter/leave events reach their callback on the notice thread (the plate text
+ * as the camera sends it), road-site results theirs on the result thread with
+ * the photographs inside the record.
+ * Channel commands: the subscriptions of KxLPRClient_SetPlateInfoCallBack and
+ * KxLPRClient_SetRoadSiteResultCallBack, KxLPRClient_ForceTriggerEx and
+ * KxLPRClient_QueryPlateIoResultByIDs. KxLPRClient_SetPlateEnterLeaveCallBack,
+ * KxLPRClient_SetIsShowPlateRect, KxLPRClient_SetIsOutputRealTimeResult and
+ * KxLPRClient_ReloadDrawRules send nothing. All other calls here are HTTP
+ * requests (a loop or region setter reads the rule table before writing it). */
 
 /* Stores the callback; a non-null one also subscribes the camera to results
- * (0 when it acknowledged). image_flag selects the images sent with results. */
+ * (0 when it acknowledged). image_flag selects the images asked for. */
 KX_API int KxLPRClient_SetPlateInfoCallBack(long handle, PlateInfoCallBack callback, void* user,
                                             int image_flag);
 KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCallBack callback,
@@ -757,8 +788,10 @@ KX_API int KxLPRClient_SetPlateTrigType(long handle, unsigned int type);
 KX_API int KxLPRClient_GetPlateTrigType(long handle, unsigned int* type);
 KX_API int KxLPRClient_SetPlateRecType(long handle, unsigned int type);
 KX_API int KxLPRClient_GetPlateRecType(long handle, unsigned int* type);
-/* 1 shows the plate rectangle, any other value hides it. */
+/* Stores a switch (1 on, any other value off) that changes nothing: the
+ * library never draws into the images. 0 on a connected LPR camera session. */
 KX_API int KxLPRClient_SetIsShowPlateRect(long handle, int show);
+/* Not offered: -1, and nothing is sent. */
 KX_API int KxLPRClient_SetIsOutputRealTimeResult(long handle, bool enable);
 KX_API int KxLPRClient_SetTriggerDelay(long handle, int delay);
 KX_API int KxLPRClient_GetTriggerDelay(long handle, int* delay);
@@ -784,7 +817,8 @@ KX_API int KxLPRClient_QueryPlateIoResultByIDs(long handle, int* ids, KX_PLATE_I
 KX_API int KxLPRClient_ReloadDrawRules(long handle);
 
 /* ---- Snapshots and stored images ---------------------------------------- */
-/* One request to the camera each (HTTP or channel command). */
+/* One channel command each; KxLPRClient_SetOutputImageSize is an HTTP
+ * request. */
 
 KX_API int KxLPRClient_SaveSnapImageToJpeg(long handle, const char* path);
 /* The image's byte count, -2 for a buffer too small, -1. */
@@ -859,8 +893,8 @@ typedef void (*FindDeviceCallBackEx)(const char* device_text, const char* sender
 /* 0, or -1 when a search runs already or its thread cannot start. */
 KX_API int KXLPRClient_StartFindDevice(FindDeviceCallBack callback, void* user);
 KX_API int KXLPRClient_StartFindDeviceEx(FindDeviceCallBackEx callback, void* user);
-/* The thread ends within its 4-second receive wait. */
-/* Waits for the search thread to end; never call it from a search callback. */
+/* Waits for the search thread to end, within its 4-second receive wait; never
+ * call it from a search callback. */
 KX_API void KXLPRClient_StopFindDevice(void);
 
 /* ---- Cloud locating service --------------------------------------------- */
@@ -895,6 +929,13 @@ KX_API int KxLPRClient_ConvertYELTNetworkParam(const char* host, unsigned short 
 KX_API int KxLPRClient_YELTGetHttpInfo(long handle, char* address, int size, int* http_port);
 
 /* ---- Media -------------------------------------------------------------- */
+/* The starts, the frame and data callback setters given a callback,
+ * KxLPRClient_StartRealPlayDecData, KxLPRClient_SaveRealData and
+ * KxLPRClient_StartPVFRecord first ask the device for its stream address: an
+ * HTTP request to an LPR camera, a channel command to a video camera. The two
+ * recording calls first read an LPR camera's frame size, encode type and frame
+ * rate (HTTP requests) and its board type (a channel command). The other media
+ * calls send nothing. */
 
 /* A decoded frame of the player (its layout is the player's). */
 typedef struct KxYUV420P KxYUV420P;
@@ -924,7 +965,6 @@ typedef void (*RealPlayFrameCallBack)(long handle, void* user, const KX_LPRC_IMA
 typedef void (*RealDataCallBack)(long handle, void* user, KX_LPRC_DATA_TYPE type,
                                  const KX_LPRC_DATA_INFO* data);
 
-/* A start first asks the device for its stream address (one request). */
 /* This build has no stream player: every start reports -1. */
 KX_API int KxLPRClient_StartRealPlay(long handle, void* window);
 KX_API int KxLPRClient_StartSubStreamRealPlay(long handle, void* window);
@@ -1199,15 +1239,18 @@ KX_ASSERT_OFFSET(KX_LPR_WLIST_ENUM_VALUE, text, 4);
 #define KXLPRC_WLIST_COL_VEHICLE_PLATETYPE "PlateType"
 
 /* ---- Stored plate records -------------------------------------------------
- * Queried records reach the query callback on a dispatcher worker, records
- * missed while the link was down the offline callback, with their image. */
-/* A query returns once the camera has answered; its records follow, without
- * images, on the notice thread (a camera that keeps its white list) or the
- * result thread. While an offline callback is set, missed records are fetched
- * each time the channel comes back and every 30 s, and reach it on the result
- * thread with the scene alone (a clip image of zeros); image_flag changes
- * nothing. */
+ * A query returns once the camera has answered; its records follow at the
+ * query callback, without images, on the notice thread (a camera that keeps
+ * its white list) or the result thread. While an offline callback is set,
+ * records missed while the link was down are fetched each time the channel
+ * comes back and every 30 s, and reach it on the result thread with the scene
+ * alone (a clip image of zeros; both images null when the scene cannot be
+ * read); image_flag changes nothing. */
 KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);
+/* A callback that is not null first asks the camera for its newest record id,
+ * on the caller's thread: a channel command (up to 10 s) on a camera that
+ * keeps its white list, else an open and a query of its SQL service (up to 4 s
+ * each). */
 KX_API int KxLPRClient_SetOfflinePlateInfoCallBack(long handle, PlateInfoCallBack callback,
                                                    void* user, int image_flag);
 KX_API int KxLPRClient_QueryPlateRecordByID(long handle, int id);
@@ -1226,8 +1269,7 @@ KX_API int KxLPRClient_QueryNearestCountRecord(long handle, int count);
 
 /* ---- White list -------------------------------------------------------------
  * Loaded vehicles reach the white-list callback on the caller's thread, inside
- * the load call. */
-/* The call returns after its last callback. */
+ * the load call, which returns after its last callback. */
 KX_API int KxLPRClient_WhiteListSetQueryCallBack(long handle, WhiteListQueryCallBack callback,
                                                  void* user);
 KX_API int KxLPRClient_WhiteListLoadVehicle(long handle, KX_LPR_WLIST_LOAD_CONDITIONS* conditions);
@@ -1285,9 +1327,12 @@ KX_API int KxLPRClient_GetUpdateFileVersion(const char* file, char* version, int
 /* ==== End of white list and stored plate records =========================== */
 
 /* ==== IO lines, serial pass-through and the device push channel ========== */
-/* HTTP requests or channel commands. Input changes, alarms, IO-control
- * results, serial data and push-channel data reach their callbacks on the
- * notice thread, as the camera sends them. */
+/* HTTP requests: KxLPRClient_SetIOOutput, KxLPRClient_GetIOOutput and
+ * KxLPRClient_HttpTransSend. KxLPRClient_SetGPIORecvCallBack,
+ * KxLPRClient_SetAlarmPushCallBack and KxLPRClient_SetTcpServerRecvCallBack
+ * send nothing. All other calls here are channel commands. Input changes,
+ * alarms, IO-control results, serial data and push-channel data reach their
+ * callbacks on the notice thread, as the camera sends them. */
 
 /* The IO-control result of one plate: 88 bytes. Texts as the camera sends
  * them; entries of io_ctrl beyond the camera's list are zero. */
@@ -1343,10 +1388,13 @@ KX_API int KxLPRClient_SendTcpServerData(long handle, void* data, int length);
 
 /* ==== End of IO lines, serial pass-through and the device push channel ==== */
 /* ==== Camera configuration: serial port, video, picture, OSD, lens, LED ==== */
-/* HTTP requests to the camera's CGI or channel commands; a read or a write may
- * take a few. A plain video camera sends nothing here: frame-size index 3, 25
- * frames per second and encode type 1 are its fixed answers, the compress mode
- * reads and writes as 0, everything else gives -1. */
+/* HTTP requests to the camera's CGI (a read or a write may take a few), except
+ * the channel commands KxLPRClient_GetDenoise, KxLPRClient_SetDenoise,
+ * KxLPRClient_DoAutoFocus (an HTTP request on a camera that keeps its white
+ * list) and, on a face camera (board type 20), KxLPRClient_GetLEDLightStatus.
+ * A plain video camera sends nothing here: frame-size index 3, 25 frames per
+ * second and encode type 1 are its fixed answers, the compress mode reads and
+ * writes as 0, everything else gives -1. */
 
 /* One serial port of the camera. */
 struct KX_SERIAL_PARAMETER {
@@ -1501,8 +1549,9 @@ KX_API int KxLPRClient_GetHwInfoData(long handle, char* buffer, int size);
 /* ==== End of camera configuration ========================================== */
 /* ==== Video cameras: recorded-video search ================================= */
 /* A plain video camera's session is its TCP command channel alone: it
- * reconnects by itself (a loss within 2 s of the previous one waits 5 s),
- * sends no connection notices, and offers voice, talk requests, the
+ * reconnects by itself once the loss is noticed, at the heartbeat ticks (see
+ * Links at the top of this file: a channel the camera closes, 15 to 30 s
+ * later), sends no connection notices, and offers voice, talk requests, the
  * recorded-video search and the fixed video answers; other feature calls give
  * -1. */
 
@@ -1547,7 +1596,9 @@ KX_API int KxTovClient_QueryRecordVideo(long handle, int sub_type, const char* s
 /* ==== End of video cameras ================================================= */
 
 /* ==== Voice, device groups and result encryption ========================= */
-/* Channel commands (KxLPRClient_AesCtrDecrypt sends nothing). Device-group
+/* Channel commands, but for what sends nothing: the callback setters,
+ * KxLPRClient_GetVoiceConfig, KxLPRClient_GetOkxid,
+ * KxLPRClient_EnableDevicegroup and KxLPRClient_AesCtrDecrypt. Device-group
  * results reach the group callback on the notice thread (record_type 0 input,
  * 1 output; records and devices valid for the call); the camera is asked for
  * them again each time its channel comes back. */
@@ -1591,11 +1642,17 @@ KX_API int KxLPRClient_AesCtrDecrypt(const char* data, int length, const char* k
 /* ==== End of voice, device groups and result encryption =================== */
 
 /* ==== Face-capture and people-counting cameras ============================ */
-/* Settings and queries are HTTP requests or channel commands. Face snapshots
- * reach the face callback on the result thread with their pictures; people
- * counts and area counts theirs on the notice thread; guide data the guide
- * callback on the network thread. Records and pictures are valid for the
- * call. */
+/* Face snapshots reach the face callback on the result thread with their
+ * pictures; people counts and area counts theirs on the notice thread (an area
+ * count whose push brings no image, or one that decodes to no bytes, is
+ * dropped); guide data the guide callback on the network thread. Records and
+ * pictures are valid for the call.
+ * HTTP requests: KxLPRClient_LinkWifi, KxLPRClient_PlayWavFile,
+ * KxLPRClient_UpdateLoadWaveFile (an upload), KxLPRClient_FaceQueryPicList and
+ * KxLPRClient_FaceQueryReccordData. The callback setters,
+ * KxLPRClient_FaceGetAreaPeopleNum and KxLPRClient_GetUpdateLoadWaveState send
+ * nothing. All other calls here, and the SD-card and video functions with C++
+ * names at the end of this file, are channel commands. */
 
 typedef struct tagZR_FaceRect {
     int16_t left;
@@ -1945,9 +2002,9 @@ KX_ASSERT_OFFSET(KX_WIFI_PROPERTY, dns, 128);
 KX_API int KxLPRClient_LinkWifi(long handle, KX_LINK_WIFI_INFO* info);
 /* Plays a sound file stored on the camera; volume 1..100. */
 KX_API int KxLPRClient_PlayWavFile(long handle, const char* path, int volume);
-/* Returns once the upload has started; it runs on a thread of its own. */
-/* Uploads a wave file; the state reads 0 idle, 2 uploading, 1 accepted, -1
- * refused or failed. */
+/* Uploads a wave file on a thread of its own and returns once the upload has
+ * started; the state reads 0 idle, 2 uploading, 1 accepted, -1 refused or
+ * failed. */
 KX_API int KxLPRClient_UpdateLoadWaveFile(long handle, const char* path);
 KX_API int KxLPRClient_GetUpdateLoadWaveState(long handle);
 
@@ -2243,8 +2300,11 @@ KX_ASSERT_OFFSET(KX_PARKING_INFO, bigimagelen, 1696);
 typedef void (*ParkingResultCallBack)(long handle, KX_PARKING_INFO* info, void* user);
 
 /* Polls every 50 ms until a result arrives or timeout_ms passes (at least one
- * poll). The images stay valid until the session's next plate-result call or
- * its close. */
+ * poll). timeout_ms is looked at only between polls: each poll is an HTTP
+ * request of up to 6 s, then one more for each image of the result it brings,
+ * and any of them is made again after a new login when the device asks for
+ * one. So a call with timeout_ms 200 can take 6 s or more. The images stay
+ * valid until the session's next plate-result call or its close. */
 KX_API int KxPGS_Sdk_GetPlateResult(long handle, KX_PARKING_INFO* info, unsigned int timeout_ms);
 /* The same into a record of its own, handed to the callback on the caller's
  * thread; record and images are valid during the callback only. */
@@ -2337,7 +2397,9 @@ KX_API int KxPGS_Sdk_ResetCfg(long handle, int level);
 /* ==== End of parking-guidance devices ======================================= */
 
 /* ==== Camera configuration over JSON: encoding, video, LED, OSD, manual plates, capacities ==== */
-/* HTTP requests: JSON posts and JSON CGI reads. */
+/* HTTP requests: JSON posts and JSON CGI reads. The codes 3001 to 3017 of
+ * KxLPRClient_GetCameraConfig and KxLPRClient_SetCameraConfig are channel
+ * commands, but for 3011, 3012, 3015 and 3016; code 1003 sends nothing. */
 
 /* Encoding parameters of one stream. */
 struct KX_LPRC_R_ENCODE_PARAM {
@@ -2685,7 +2747,9 @@ KX_API int KxLPRClient_SetCameraConfig(long handle, int code, void* reserved, vo
 /* ==== End of camera configuration over JSON ================================ */
 
 /* ==== RS-485 push configuration and parameter export ======================= */
-/* HTTP requests or channel commands. */
+/* The RS-485 push configuration is read and written by HTTP requests; export
+ * and import are channel commands; KxLPRClient_SetParaExportCallBack sends
+ * nothing. */
 
 /* One pushed field: a key code (1 "enable" ... 21 "edian"; 0 or below: empty)
  * and its value. */
@@ -2731,8 +2795,9 @@ KX_ASSERT_OFFSET(KX_RS485_Config, end, 576);
 KX_API int KxLPRClient_GetRS485PushConfig(long handle, KX_RS485_Config* config);
 KX_API int KxLPRClient_SetRS485PushConfig(long handle, KX_RS485_Config* config);
 /* The exported parameters arrive later, chunk by chunk, at the export callback,
- * which runs on the library's network thread: it must not block, and a
- * blocking library call made from it fails at once. */
+ * which runs on the library's network thread and must not block: a call made
+ * from it that waits for a channel reply fails at once, but an HTTP request
+ * (up to 6 s) holds the thread, and every device with it, until it ends. */
 KX_API int KxLPRClient_ParaExport(long handle, int level, const char* text, const char* password);
 /* parameters: exactly one JSON value. */
 KX_API int KxLPRClient_ParaImport(long handle, int level, const char* text, const char* password,
@@ -2741,9 +2806,14 @@ KX_API int KxLPRClient_SetParaExportCallBack(long handle, ParaExportCallBack cal
 
 /* ==== End of RS-485 push configuration and parameter export ================ */
 /* ==== Maintenance and storage ============================================== */
-/* HTTP requests or channel commands. The firmware upload runs on a thread of
- * its own (the transfer may take up to 180 s): KxLPRClient_Update returns once
- * it has started, -1 while one runs; the state and progress calls poll it. */
+/* Channel commands: KxLPRClient_GetHwBoardVersion, KxLPRClient_GetHwBoardType,
+ * KxLPRClient_SetUserDefaultCfg, KxLPRClient_SetOfflineCheck and
+ * KxLPRClient_CancelOfflineCheck (which awaits no answer). All other calls here
+ * are HTTP requests, but for KxLPRClient_GetUpdateState,
+ * KxLPRClient_StopUpdate and KxLPRClient_GetUpdateProgress, which send
+ * nothing. The firmware upload runs on a thread of its own (the transfer may
+ * take up to 180 s): KxLPRClient_Update returns once it has started, -1 while
+ * one runs; the state and progress calls poll it. */
 
 /* The two halves of the device serial number. */
 struct KX_DEV_SERIAL_NUM {
@@ -3261,8 +3331,8 @@ KX_API int KxPGS_Sdk_SearchFilterDevice(DeviceRelationCallBack callback, void* u
 #ifdef __cplusplus
 }
 
-/* These behave as the functions of their groups above. */
-/* The notify setter under its C++ name as well. */
+/* These behave as the functions of their groups above. The notify setter,
+ * under its C++ name as well: */
 KX_API int SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 
 /* Face-camera SD card and video parameters (C++ names). */
