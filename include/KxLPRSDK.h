@@ -674,8 +674,11 @@ typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, 
  * long that takes. Connection notices come from LPR camera sessions only, on
  * the notice thread, when the 15-second keep-alive finds the camera gone (4)
  * or back (3); detail is an empty text. KxLPRClient_Close logs out every login
- * the session holds (an LPR camera: one HTTP request each; the other devices
- * send nothing) and closes the session. */
+ * the session holds and closes the session: on an LPR camera one HTTP request,
+ * sent whether or not the keep-alive last found the camera there, after
+ * waiting for a relogin in flight (at most one HTTP time-out, 6 s), so that
+ * the camera keeps no login of a closed session; the other devices send
+ * nothing. Once Close has begun, no relogin and no connection notice follow. */
 
 /* Counted: only the first call starts the library, only the last clean-up
  * stops it. Call both from one thread, not beside any other call. 0 / -1. */
