@@ -1,6 +1,5 @@
 #include "session/lpr_device/white_list/lpr_c_whitelist_moudle.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -426,7 +425,7 @@ int LprCWhiteListMoudle::QueryPageRecordByTimeAndPlate(const char* begin, const 
         auto reply = Ask(session, kRecordCmd, text, kRecordSeconds);
         if (!reply)
             return -1;
-        return ParsePlateQueryResult(reply->text, nullptr, records) ? 0 : -1;
+        return ParsePlateQueryResult(reply->text, false, records) ? 0 : -1;
     });
 }
 
@@ -450,7 +449,7 @@ int LprCWhiteListMoudle::QueryPlateRecordByID(int id) {
             Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateByIdCmd(id), kRecordSeconds);
         if (!reply || !CommondAnalysis::PraseCommomRespond(reply->text, kRecordCmd))
             return -1;
-        ParsePlateQueryResult(reply->text, nullptr, records);
+        ParsePlateQueryResult(reply->text, false, records);
         return 0;
     });
 }
@@ -484,7 +483,7 @@ int LprCWhiteListMoudle::QueryNearestCountRecord(int /*count*/) {
     return -1;
 }
 
-bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
+bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, bool fetch,
                                                 std::vector<StoredPlate>& records) {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || session->GetHandle() == 0 ||
@@ -497,7 +496,7 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
         return false;
     // A missed-record fetch takes only a full answer: any other leaves the
     // queue as it was, as a lost reply does.
-    if (requested != nullptr && !complete)
+    if (fetch && !complete)
         return false;
     const std::string ip = session->GetDeviceIp();
     for (std::string& text : texts) {
@@ -510,9 +509,6 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
             std::snprintf(line, sizeof(line), "recv lost 车牌id:%d", plate.id);
             KXLOG(ip) << line;
             DeleteLostPlateId(plate.id);
-            if (requested != nullptr)
-                requested->erase(std::remove(requested->begin(), requested->end(), plate.id),
-                                 requested->end());
         }
         records.push_back(std::move(plate));
     }
@@ -616,13 +612,9 @@ int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count, std::vector<StoredP
         Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateBySqlCmd(sql), kRecordSeconds);
     if (!reply)
         return 0;
-    std::vector<int> missing(ids, ids + count);
-    if (!ParsePlateQueryResult(reply->text, &missing, records))
-        return 0;
-    // The camera answered without these: it has no such records.
-    for (int id : missing)
-        DeleteLostPlateId(id);
-    return 1;
+    // Each record takes its own id out of the queue; an id without a record
+    // stays and is asked for again.
+    return ParsePlateQueryResult(reply->text, true, records) ? 1 : 0;
 }
 
 // ---- fetch thread ------------------------------------------------------------------

@@ -113,10 +113,9 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     // handed over afterwards, outside it.
     template <typename Fn>
     int WithRecords(Fn&& fn);
-    // requested: the ids a missed-record fetch asked for (it takes only a full
-    // answer), else null. The records are appended to records.
-    bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
-                               std::vector<StoredPlate>& records);
+    // fetch: a missed-record fetch (it takes only a full answer). The records
+    // are appended to records.
+    bool ParsePlateQueryResult(std::string& reply, bool fetch, std::vector<StoredPlate>& records);
     void DeliverRecords(const std::vector<StoredPlate>& records);
     int QueryLostByIDS(int* ids, int count, std::vector<StoredPlate>& records);
 

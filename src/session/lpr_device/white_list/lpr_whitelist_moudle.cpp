@@ -490,14 +490,8 @@ int LprWhiteListMoudle::QueryLostPlates() {
         record_store_->QueryByIDS(&OnLostPlateCallback, this, ids.data(),
                                   static_cast<int>(ids.size()));
         ClosePlateDb();
-        // An answer with records but without some asked-for ids: the camera has
-        // no such records.
-        if (!delivered_ids_.empty()) {
-            const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-            for (int id : ids)
-                if (delivered.count(id) == 0)
-                    recovery_.Ids().Remove(id);
-        }
+        // Each delivered record took its own id out of the queue; an id without
+        // a record stays and is asked for again.
         return 0;
     });
 }

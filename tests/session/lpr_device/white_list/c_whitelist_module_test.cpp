@@ -763,7 +763,7 @@ TEST_F(CWhiteListTest, TimerFetchesTwentyAtATimeWithImages) {
     EXPECT_EQ(wlist_->Requests("get_offline_image")[0]["id"].asInt(), 6);
 }
 
-TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage) {
+TEST_F(CWhiteListTest, FetchKeepsIdsTheCameraDoesNotHaveAndDeliversWithoutImage) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
     wlist_->AddRecord(3, "L3", "");     // no image: delivered without one
     wlist_->AddRecord(4, "L4", "IMG");  // 2 and 5 do not exist
@@ -778,7 +778,17 @@ TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4, 5}));
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{2, 5}; }));
+    // The ids without a record stay and are asked for again.
+    auto asked_again = [&] {
+        for (const Json::Value& r : wlist_->Requests("select_by_sql"))
+            if (r["sql_cmd"].asString() == "select * from ivs_result where id = 2  or id = 5")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(asked_again));
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(offline.Count(), 2u);
     auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 3);
     EXPECT_FALSE(calls[0].has_full);
@@ -815,10 +825,16 @@ TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
         ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
     }
     EXPECT_EQ(offline.Count(), 0u);
-    // A full answer delivers what the camera has and drops the rest.
+    // A full answer delivers what the camera has; the rest stays queued.
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{4}; }));
+    const size_t asked = Sent("select_by_sql");
+    ASSERT_TRUE(WaitUntil([&] { return Sent("select_by_sql") >= asked + 2; }));
+    EXPECT_EQ(wlist_->Requests("select_by_sql").back()["sql_cmd"].asString(),
+              "select * from ivs_result where id = 4 ");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    EXPECT_EQ(offline.Count(), 2u);
     EXPECT_EQ(offline.Calls()[0].record.uId, 2);
     EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG3");
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));

@@ -386,7 +386,16 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     records_db_->Hold(false);
     // A fetch that began while held gives up first: a silent service costs 2 s.
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }, milliseconds(10000)));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{10}; }));
+    // The id without a record stays and is asked for again.
+    auto asked_alone = [&] {
+        for (const std::string& s : records_db_->Statements())
+            if (s == "query:select * from ivs_result where id = 10")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(asked_alone));
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{10});
     const auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 6);
     EXPECT_EQ(calls[0].full_bytes, "IMG6");
@@ -450,7 +459,12 @@ TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
     }
     module_->QueryLostPlates();
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    EXPECT_TRUE(module_->LostIds().empty());  // 4 is not there: the answer had the others
+    // 4 is not there: it stays, and is asked for alone next time.
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    module_->QueryLostPlates();
+    EXPECT_EQ(records_db_->Statements().back(), "query:select * from ivs_result where id = 4");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    EXPECT_EQ(offline.Count(), 2u);
 }
 
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
@@ -497,6 +511,37 @@ INSTANTIATE_TEST_SUITE_P(IdColumn, SqlRecordIdTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithIdColumn" : "WithoutIdColumn";
                          });
+
+TEST_P(SqlRecordIdTest, MissedRecordsKeepTheirIdsAndTheOthersAreAskedAgain) {
+    AddRecord(1, "L1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    AddRecord(3, "L3", 30, false, "IMG3");
+    AddRecord(4, "L4", 30, false, "IMG4");  // 2 and 5 are not there yet
+    module_->AddRecvPlateId(6);
+    ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4, 5}));
+
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    EXPECT_EQ(Ids(offline), (std::vector<int>{3, 4}));
+    EXPECT_EQ(offline.Calls()[0].full_bytes, "IMG3");  // the image of its own id
+    EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG4");
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+
+    module_->QueryLostPlates();
+    EXPECT_EQ(records_db_->Statements().back(),
+              "query:select * from ivs_result where id = 2  or id = 5");
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+
+    AddRecord(5, "L5", 10, false, "IMG5");
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 3; }));
+    EXPECT_EQ(Ids(offline).back(), 5);
+    EXPECT_EQ(offline.Calls().back().full_bytes, "IMG5");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{2});
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
 
 TEST_P(SqlRecordIdTest, QueriedAndReloadedRecordsKeepTheirIds) {
     AddRecord(1, "Q1", 60);
