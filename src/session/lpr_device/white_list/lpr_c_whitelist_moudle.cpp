@@ -120,13 +120,14 @@ int LprCWhiteListMoudle::WhiteListCommand(const std::string& text) {
 void LprCWhiteListMoudle::ClearCache() {
     vehicle_cache_.clear();
     live_ids_.clear();
-    next_local_id_ = 0;
+    cache_base_ = next_local_id_;
 }
 
 KX_LPR_WLIST_VEHICLE* LprCWhiteListMoudle::CachedById(unsigned int id) {
-    if (id == 0 || id > vehicle_cache_.size() || vehicle_cache_[id - 1].keyIndex != id)
+    if (id <= cache_base_ || id - cache_base_ > vehicle_cache_.size())
         return nullptr;
-    return &vehicle_cache_[id - 1];
+    KX_LPR_WLIST_VEHICLE& v = vehicle_cache_[id - cache_base_ - 1];
+    return v.keyIndex == id ? &v : nullptr;
 }
 
 std::string LprCWhiteListMoudle::FindWlistPlate(unsigned int id) {
@@ -152,7 +153,7 @@ int LprCWhiteListMoudle::ResetWlistByPlate(const char* plate) {
     auto it = live_ids_.find(plate);
     if (it == live_ids_.end())
         return 0;
-    vehicle_cache_[it->second - 1].keyIndex = 0;
+    vehicle_cache_[it->second - cache_base_ - 1].keyIndex = 0;
     live_ids_.erase(it);
     return 1;
 }
@@ -333,8 +334,14 @@ int LprCWhiteListMoudle::WhiteListUpdateVehicleByID(KX_LPR_WLIST_VEHICLE* vehicl
     if (vehicle == nullptr)
         return -1;
     common::ThreadMutexGuard guard(request_lock_);
+    // Id 0 adds. Any other id must name a vehicle of the cache: the camera
+    // knows only plates, and without the old one the new would stand beside it.
+    if (vehicle->keyIndex == 0)
+        return WhiteListInsertVehicle(vehicle);
     const std::string old_plate = FindWlistPlate(vehicle->keyIndex);
-    if (!old_plate.empty() && old_plate != common::FieldText(vehicle->PlateID))
+    if (old_plate.empty())
+        return -1;
+    if (old_plate != common::FieldText(vehicle->PlateID))
         WhiteListDeleteVehicleByPlateID(old_plate.c_str());
     return WhiteListInsertVehicle(vehicle);
 }
