@@ -341,8 +341,9 @@ int LprCWhiteListMoudle::WhiteListUpdateVehicleByID(KX_LPR_WLIST_VEHICLE* vehicl
     const std::string old_plate = FindWlistPlate(vehicle->keyIndex);
     if (old_plate.empty())
         return -1;
-    if (old_plate != common::FieldText(vehicle->PlateID))
-        WhiteListDeleteVehicleByPlateID(old_plate.c_str());
+    if (old_plate != common::FieldText(vehicle->PlateID) &&
+        WhiteListDeleteVehicleByPlateID(old_plate.c_str()) != 0)
+        return -1;
     return WhiteListInsertVehicle(vehicle);
 }
 

@@ -532,14 +532,26 @@ TEST_F(CWhiteListTest, AnIdFromAnEarlierLoadNeverNamesAnotherVehicle) {
     ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&added), 0);
     EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "A1006", "B1002", "C1007"}));
 
+    // A rename whose delete of the old plate fails adds nothing beside it; the
+    // id still names the vehicle, so the rename may be tried again.
+    wlist_->Hold("delete");
+    const size_t adds = Sent("update_or_add");
+    KX_LPR_WLIST_VEHICLE moved = Vehicle("D1006", second.at("A1006"));
+    EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&moved), -1);
+    EXPECT_EQ(Sent("update_or_add"), adds);
+    wlist_->Clear("delete");
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "A1006", "B1002", "C1007"}));
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&moved), 0);
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "B1002", "C1007", "D1006"}));
+
     // Ids never repeat across clears, by plate loads too.
     ASSERT_EQ(load(0, 100).size(), 4u);
     vehicles_.Clear();
-    ASSERT_EQ(module_->WhiteListLoadVehicleByPlateID("A"), 0);
+    ASSERT_EQ(module_->WhiteListLoadVehicleByPlateID("1"), 0);
     for (const auto& got : vehicles_.PlatesAndIds())
         handed.push_back(got.second);
     ASSERT_EQ(load(0, 2).size(), 2u);
-    ASSERT_EQ(handed.size(), 5u + 4 + 4 + 2 + 2);
+    ASSERT_EQ(handed.size(), 5u + 4 + 4 + 4 + 2);
     for (size_t i = 1; i < handed.size(); ++i)
         EXPECT_GT(handed[i], handed[i - 1]) << i;
 }
