@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,11 +28,17 @@ const char kAddress[] = "127.0.0.107";
 struct Loaded {
     std::mutex mutex;
     std::vector<std::string> plates;
+    std::map<std::string, unsigned int> ids;  // the latest of each plate
     static void Callback(KXLPRC_WLIST_CB_TYPE, const KX_LPR_WLIST_VEHICLE* vehicle,
                          const KX_LPR_WLIST_CUSTOMER*, void* user) {
         auto* self = static_cast<Loaded*>(user);
         std::lock_guard<std::mutex> g(self->mutex);
         self->plates.push_back(vehicle->PlateID);
+        self->ids[vehicle->PlateID] = vehicle->keyIndex;
+    }
+    unsigned int Id(const std::string& plate) {
+        std::lock_guard<std::mutex> g(mutex);
+        return ids[plate];
     }
     std::vector<std::string> Take() {
         std::lock_guard<std::mutex> g(mutex);
@@ -123,6 +130,7 @@ TEST_F(WhiteListExportsTest, CameraWhiteListThroughTheExports) {
 
     ASSERT_EQ(KxLPRClient_WhiteListQueryVehicleByPlate(handle, "A1"), 0);
     EXPECT_EQ(loaded.Take(), std::vector<std::string>({"A123"}));
+    const unsigned int first_id = loaded.Id("A123");
     const Json::Value fuzzy = wlist.Requests("select_fuzzy").back();
     EXPECT_EQ(fuzzy["plate"].asString(), "A1");
     EXPECT_EQ(fuzzy["start_pos"].asInt(), 0);
@@ -148,8 +156,12 @@ TEST_F(WhiteListExportsTest, CameraWhiteListThroughTheExports) {
     ASSERT_EQ(KxLPRClient_WhiteListQueryVehicleByPlate(handle, ""), 0);
     EXPECT_EQ(loaded.Take().size(), 2u);
 
-    ASSERT_EQ(KxLPRClient_WhiteListDeleteVehicleByID(handle, 1), 0);
-    EXPECT_EQ(wlist.Vehicles().size(), 1u);
+    // Each load cleared the cache: only the latest id names the vehicle.
+    EXPECT_EQ(KxLPRClient_WhiteListDeleteVehicleByID(handle, first_id), -1);
+    EXPECT_EQ(wlist.Vehicles().size(), 2u);
+    ASSERT_EQ(KxLPRClient_WhiteListDeleteVehicleByID(handle, loaded.Id("A123")), 0);
+    ASSERT_EQ(wlist.Vehicles().size(), 1u);
+    EXPECT_EQ(wlist.Vehicles()[0]["plate"].asString(), "B456");
     ASSERT_EQ(KxLPRClient_WhiteListClearCustomersAndVehicles(handle), 0);
     EXPECT_TRUE(wlist.Vehicles().empty());
     EXPECT_EQ(KxLPRClient_Close(handle), 0);

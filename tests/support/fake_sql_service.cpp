@@ -129,6 +129,11 @@ void FakeSqlService::SetDelay(std::chrono::milliseconds delay) {
     delay_ = delay;
 }
 
+void FakeSqlService::OmitColumns(const std::set<std::string>& names) {
+    std::lock_guard<std::mutex> g(mutex_);
+    omitted_ = names;
+}
+
 std::vector<std::string> FakeSqlService::Frames() const {
     std::lock_guard<std::mutex> g(mutex_);
     return frames_;
@@ -167,14 +172,20 @@ std::string FakeSqlService::Query(const std::string& sql) {
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         return std::string("error:") + sqlite3_errmsg(db_);
     std::string body = "success:";
+    std::vector<int> columns;
     std::vector<std::string> names;
-    for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-        names.push_back(sqlite3_column_name(stmt, i));
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        if (omitted_.count(name) != 0)
+            continue;
+        columns.push_back(i);
+        names.push_back(name);
+    }
     body += Row(names);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<std::string> row;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        for (int i : columns) {
             const unsigned char* text = sqlite3_column_text(stmt, i);
             row.push_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
         }

@@ -46,6 +46,9 @@ class FakeSqlService {
     void ReplyWith(const std::string& body);
     // Every reply goes out this much later.
     void SetDelay(std::chrono::milliseconds delay);
+    // Query replies leave out the columns of these names (a service whose
+    // table has no such column); empty: every column.
+    void OmitColumns(const std::set<std::string>& names);
 
     // Request bodies as received, without their NUL.
     std::vector<std::string> Frames() const;
@@ -85,6 +88,7 @@ class FakeSqlService {
     bool held_ = false;
     std::deque<std::string> scripted_;
     std::chrono::milliseconds delay_{0};
+    std::set<std::string> omitted_;
     std::vector<std::string> frames_;
     std::vector<std::string> raw_frames_;
     std::set<std::string> peers_;

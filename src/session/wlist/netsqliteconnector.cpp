@@ -195,6 +195,13 @@ std::string CDBQuery::GetString(const std::string& name) const {
     return Field(fields_[it->second]);
 }
 
+bool CDBQuery::Has(const std::string& name) const {
+    if (!on_row_)
+        return false;
+    auto it = column_index_.find(name);
+    return it != column_index_.end() && it->second < fields_.size();
+}
+
 int CDBQuery::GetInt(const std::string& name) const {
     const std::string text = GetString(name);
     const long value = std::strtol(text.c_str(), nullptr, 10);

@@ -69,6 +69,8 @@ class CDBQuery {
     // "" before the first next, past the last row, for an unknown name or a
     // short row.
     std::string GetString(const std::string& name) const;
+    // The current row has a field under this column name.
+    bool Has(const std::string& name) const;
     int GetInt(const std::string& name) const;
     bool GetBool(const std::string& name) const;  // the text is "1"
     void ToString(std::string& text) const;       // a dump for the log

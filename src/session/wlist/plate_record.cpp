@@ -31,7 +31,7 @@ bool Fits(const std::string& statement) {
 
 }  // namespace
 
-CPlateRecordItem::CPlateRecordItem() : id_(0), offline_(false), time_(0) {
+CPlateRecordItem::CPlateRecordItem() : id_(0), has_id_(false), offline_(false), time_(0) {
     std::memset(ivs_struct_, 0, sizeof(ivs_struct_));
     std::memset(ivs_path_, 0, sizeof(ivs_path_));
 }
@@ -71,7 +71,10 @@ ret_t CPlateRecord::Query(const std::string& statement, PlateRecordCallback call
     r.ok = false;
     CPlateRecordItem item;
     while (result->next()) {
-        item.SetID(result->GetInt("id"));
+        if (result->Has("id"))
+            item.SetID(result->GetInt("id"));
+        else
+            item.ClearID();
         item.SetIvsStruct(result->GetString("ivs_struct").c_str());
         item.SetIvsPath(result->GetString("ivs_path").c_str());
         item.SetIvsOffline(result->GetBool("ivs_offline"));

@@ -14,12 +14,21 @@ namespace wlist {
 class CPlateRecordItem {
   public:
     CPlateRecordItem();
-    void SetID(int id) { id_ = id; }
+    void SetID(int id) {
+        id_ = id;
+        has_id_ = true;
+    }
+    // A row without an id column: the record's own id counts.
+    void ClearID() {
+        id_ = 0;
+        has_id_ = false;
+    }
     void SetIvsStruct(const char* text);
     void SetIvsPath(const char* text);
     void SetIvsOffline(bool offline) { offline_ = offline; }
     void SetIvsTime(int time) { time_ = time; }
     int GetID() const { return id_; }
+    bool HasID() const { return has_id_; }
     const char* GetIvsStruct() const { return ivs_struct_; }
     const char* GetIvsPath() const { return ivs_path_; }
     bool GetIvsOffline() const { return offline_; }
@@ -27,6 +36,7 @@ class CPlateRecordItem {
 
   private:
     int id_;
+    bool has_id_;
     char ivs_struct_[512];
     char ivs_path_[256];
     bool offline_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@ const char kAddress[] = "127.0.0.109";
 
 struct Rows {
     std::vector<int> ids;
+    std::vector<bool> has_id;
     std::vector<std::string> structs;
     std::vector<bool> offline;
     static void Callback(CPlateRecordItem& item, void* user) {
         auto* self = static_cast<Rows*>(user);
         self->ids.push_back(item.GetID());
+        self->has_id.push_back(item.HasID());
         self->structs.push_back(item.GetIvsStruct());
         self->offline.push_back(item.GetIvsOffline());
     }
@@ -94,6 +97,30 @@ TEST_F(PlateRecordTest, ByIdAndByIds) {
     ret_t r = store_.QueryByID(&Rows::Callback, &rows_, 99);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, 0);
+}
+
+// A row without an id column carries no id: the record's own one counts.
+TEST_F(PlateRecordTest, AnIdOnlyFromAnIdColumn) {
+    const int ids[] = {2, 5};
+    struct Case {
+        std::set<std::string> omitted;
+        std::vector<int> ids;
+        std::vector<bool> has_id;
+    } cases[] = {
+        {{}, {2, 5}, {true, true}},
+        {{"id"}, {0, 0}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        service_->OmitColumns(c.omitted);
+        rows_ = Rows();
+        ASSERT_TRUE(store_.QueryByIDS(&Rows::Callback, &rows_, ids, 2).ok);
+        EXPECT_EQ(rows_.ids, c.ids);
+        EXPECT_EQ(rows_.has_id, c.has_id);
+        EXPECT_EQ(rows_.structs, (std::vector<std::string>{"BBBB", "EEEE"}));
+        EXPECT_EQ(rows_.offline, (std::vector<bool>{true, true}));
+    }
+    // The max id is its own column.
+    EXPECT_EQ(store_.QueryMaxID(), 6);
 }
 
 TEST_F(PlateRecordTest, RecentAboveAnIdNewestAndMax) {

@@ -1,6 +1,5 @@
 #include "session/lpr_device/white_list/lpr_c_whitelist_moudle.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -121,13 +120,14 @@ int LprCWhiteListMoudle::WhiteListCommand(const std::string& text) {
 void LprCWhiteListMoudle::ClearCache() {
     vehicle_cache_.clear();
     live_ids_.clear();
-    next_local_id_ = 0;
+    cache_base_ = next_local_id_;
 }
 
 KX_LPR_WLIST_VEHICLE* LprCWhiteListMoudle::CachedById(unsigned int id) {
-    if (id == 0 || id > vehicle_cache_.size() || vehicle_cache_[id - 1].keyIndex != id)
+    if (id <= cache_base_ || id - cache_base_ > vehicle_cache_.size())
         return nullptr;
-    return &vehicle_cache_[id - 1];
+    KX_LPR_WLIST_VEHICLE& v = vehicle_cache_[id - cache_base_ - 1];
+    return v.keyIndex == id ? &v : nullptr;
 }
 
 std::string LprCWhiteListMoudle::FindWlistPlate(unsigned int id) {
@@ -153,7 +153,7 @@ int LprCWhiteListMoudle::ResetWlistByPlate(const char* plate) {
     auto it = live_ids_.find(plate);
     if (it == live_ids_.end())
         return 0;
-    vehicle_cache_[it->second - 1].keyIndex = 0;
+    vehicle_cache_[it->second - cache_base_ - 1].keyIndex = 0;
     live_ids_.erase(it);
     return 1;
 }
@@ -334,9 +334,16 @@ int LprCWhiteListMoudle::WhiteListUpdateVehicleByID(KX_LPR_WLIST_VEHICLE* vehicl
     if (vehicle == nullptr)
         return -1;
     common::ThreadMutexGuard guard(request_lock_);
+    // Id 0 adds. Any other id must name a vehicle of the cache: the camera
+    // knows only plates, and without the old one the new would stand beside it.
+    if (vehicle->keyIndex == 0)
+        return WhiteListInsertVehicle(vehicle);
     const std::string old_plate = FindWlistPlate(vehicle->keyIndex);
-    if (!old_plate.empty() && old_plate != common::FieldText(vehicle->PlateID))
-        WhiteListDeleteVehicleByPlateID(old_plate.c_str());
+    if (old_plate.empty())
+        return -1;
+    if (old_plate != common::FieldText(vehicle->PlateID) &&
+        WhiteListDeleteVehicleByPlateID(old_plate.c_str()) != 0)
+        return -1;
     return WhiteListInsertVehicle(vehicle);
 }
 
@@ -426,7 +433,7 @@ int LprCWhiteListMoudle::QueryPageRecordByTimeAndPlate(const char* begin, const 
         auto reply = Ask(session, kRecordCmd, text, kRecordSeconds);
         if (!reply)
             return -1;
-        return ParsePlateQueryResult(reply->text, nullptr, records) ? 0 : -1;
+        return ParsePlateQueryResult(reply->text, false, records) ? 0 : -1;
     });
 }
 
@@ -450,7 +457,7 @@ int LprCWhiteListMoudle::QueryPlateRecordByID(int id) {
             Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateByIdCmd(id), kRecordSeconds);
         if (!reply || !CommondAnalysis::PraseCommomRespond(reply->text, kRecordCmd))
             return -1;
-        ParsePlateQueryResult(reply->text, nullptr, records);
+        ParsePlateQueryResult(reply->text, false, records);
         return 0;
     });
 }
@@ -484,7 +491,7 @@ int LprCWhiteListMoudle::QueryNearestCountRecord(int /*count*/) {
     return -1;
 }
 
-bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
+bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, bool fetch,
                                                 std::vector<StoredPlate>& records) {
     std::shared_ptr<lpr_device> session = session_.lock();
     if (!session || session->GetHandle() == 0 ||
@@ -497,7 +504,7 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
         return false;
     // A missed-record fetch takes only a full answer: any other leaves the
     // queue as it was, as a lost reply does.
-    if (requested != nullptr && !complete)
+    if (fetch && !complete)
         return false;
     const std::string ip = session->GetDeviceIp();
     for (std::string& text : texts) {
@@ -510,9 +517,6 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, std::vector<
             std::snprintf(line, sizeof(line), "recv lost 车牌id:%d", plate.id);
             KXLOG(ip) << line;
             DeleteLostPlateId(plate.id);
-            if (requested != nullptr)
-                requested->erase(std::remove(requested->begin(), requested->end(), plate.id),
-                                 requested->end());
         }
         records.push_back(std::move(plate));
     }
@@ -616,13 +620,9 @@ int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count, std::vector<StoredP
         Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateBySqlCmd(sql), kRecordSeconds);
     if (!reply)
         return 0;
-    std::vector<int> missing(ids, ids + count);
-    if (!ParsePlateQueryResult(reply->text, &missing, records))
-        return 0;
-    // The camera answered without these: it has no such records.
-    for (int id : missing)
-        DeleteLostPlateId(id);
-    return 1;
+    // Each record takes its own id out of the queue; an id without a record
+    // stays and is asked for again.
+    return ParsePlateQueryResult(reply->text, true, records) ? 1 : 0;
 }
 
 // ---- fetch thread ------------------------------------------------------------------

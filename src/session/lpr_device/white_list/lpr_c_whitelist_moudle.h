@@ -102,7 +102,8 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     int ResetWlistPlateById(unsigned int id);
     int ResetWlistByPlate(const char* plate);
     void ClearCache();
-    // The entry with this id, not marked deleted; null when there is none.
+    // The entry with this id, not marked deleted; null when there is none (an
+    // id from before the last clear too).
     KX_LPR_WLIST_VEHICLE* CachedById(unsigned int id);
 
     // The camera's highest record id (a negative one reads 0); false when it
@@ -113,10 +114,9 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     // handed over afterwards, outside it.
     template <typename Fn>
     int WithRecords(Fn&& fn);
-    // requested: the ids a missed-record fetch asked for (it takes only a full
-    // answer), else null. The records are appended to records.
-    bool ParsePlateQueryResult(std::string& reply, std::vector<int>* requested,
-                               std::vector<StoredPlate>& records);
+    // fetch: a missed-record fetch (it takes only a full answer). The records
+    // are appended to records.
+    bool ParsePlateQueryResult(std::string& reply, bool fetch, std::vector<StoredPlate>& records);
     void DeliverRecords(const std::vector<StoredPlate>& records);
     int QueryLostByIDS(int* ids, int count, std::vector<StoredPlate>& records);
 
@@ -137,13 +137,16 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     void* white_list_user_ = nullptr;
 
     common::ThreadMutex request_lock_;  // requests, the vehicle cache
-    // Local ids run 1, 2, ... in append order from the last clear, so the
-    // entry that got id k is at k - 1 (with id 0 once marked deleted).
+    // Local ids run on in append order for the module's life and a clear does
+    // not restart them: an id kept from an earlier load names its own vehicle
+    // or none, never another. The entry that got id k is at k - 1 - cache_base_
+    // (with id 0 once marked deleted).
     std::vector<KX_LPR_WLIST_VEHICLE> vehicle_cache_;
     // The entry of each plate that is not marked deleted (there is at most
     // one), by its text: its id.
     std::unordered_map<std::string, unsigned int> live_ids_;
-    unsigned int next_local_id_ = 0;
+    unsigned int next_local_id_ = 0;  // the last id handed out
+    unsigned int cache_base_ = 0;     // the last id handed out before the last clear
 
     // Last, so it goes first: the timer and the fetch thread stop before the
     // rest of the module.

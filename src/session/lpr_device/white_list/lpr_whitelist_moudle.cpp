@@ -367,8 +367,8 @@ void LprWhiteListMoudle::OnLostPlateCallback(wlist::CPlateRecordItem& item, void
 }
 
 void LprWhiteListMoudle::RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost) {
-    const int id = item.GetID();
-    // The 168-byte record from its base64 text, its id from the row.
+    // The 168-byte record from its base64 text, its id from the row's id
+    // column; a reply without one leaves the id the record carries.
     ZR_PlateResult record;
     std::memset(&record, 0, sizeof(record));
     int length = 0;
@@ -379,7 +379,9 @@ void LprWhiteListMoudle::RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost
         std::memcpy(&record, bytes, copied);
     }
     std::free(bytes);
-    record.uId = id;
+    if (item.HasID())
+        record.uId = item.GetID();
+    const int id = record.uId;
     const std::string text(reinterpret_cast<const char*>(&record), copied);
     DeleteLostPlateId(id);
     delivered_ids_.push_back(id);
@@ -488,14 +490,8 @@ int LprWhiteListMoudle::QueryLostPlates() {
         record_store_->QueryByIDS(&OnLostPlateCallback, this, ids.data(),
                                   static_cast<int>(ids.size()));
         ClosePlateDb();
-        // An answer with records but without some asked-for ids: the camera has
-        // no such records.
-        if (!delivered_ids_.empty()) {
-            const std::set<int> delivered(delivered_ids_.begin(), delivered_ids_.end());
-            for (int id : ids)
-                if (delivered.count(id) == 0)
-                    recovery_.Ids().Remove(id);
-        }
+        // Each delivered record took its own id out of the queue; an id without
+        // a record stays and is asked for again.
         return 0;
     });
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -310,7 +311,8 @@ TEST_F(CWhiteListTest, LoadsLendLocalIdsThatPagesContinue) {
     EXPECT_EQ(second["start_pos"].asInt(), 100);
     EXPECT_EQ(second["select_count"].asInt(), 100);
 
-    // A load from 0 starts over; the plate filter is the first constraint's value.
+    // A load from 0 clears the cache, and the ids go on; the plate filter is
+    // the first constraint's value.
     vehicles_.Clear();
     KX_LPR_WLIST_SEARCH_CONSTRAINT constraints[2];
     std::memset(constraints, 0, sizeof(constraints));
@@ -323,7 +325,8 @@ TEST_F(CWhiteListTest, LoadsLendLocalIdsThatPagesContinue) {
     ASSERT_EQ(module_->WhiteListLoadVehicle(&c), 0);
     got = vehicles_.PlatesAndIds();
     ASSERT_EQ(got.size(), 11u);  // P14 and P140..P149
-    EXPECT_EQ(got.front(), std::make_pair(std::string("P14"), 1u));
+    EXPECT_EQ(got.front(), std::make_pair(std::string("P14"), 151u));
+    EXPECT_EQ(got.back(), std::make_pair(std::string("P149"), 161u));
     const Json::Value third = wlist_->Requests("select_fuzzy").back();
     EXPECT_EQ(third["plate"].asString(), "P14");
     EXPECT_EQ(third["start_pos"].asInt(), 0);
@@ -357,9 +360,12 @@ TEST_F(CWhiteListTest, UpdatesAndDeletesByIdFollowTheCache) {
     wlist_->AddVehicle(Entry("B2"));
     ASSERT_EQ(module_->WhiteListLoadVehicleByPlateID(""), 0);  // A1 -> 1, B2 -> 2
 
-    // Unknown id, or an unchanged plate: only the update_or_add.
+    // An id the cache does not know sends nothing; id 0 or an unchanged plate
+    // only the update_or_add.
     KX_LPR_WLIST_VEHICLE unknown = Vehicle("C3", 9);
-    EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&unknown), 0);
+    EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&unknown), -1);
+    KX_LPR_WLIST_VEHICLE added = Vehicle("C3", 0);
+    EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&added), 0);
     KX_LPR_WLIST_VEHICLE same = Vehicle("A1", 1);
     EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&same), 0);
     EXPECT_EQ(Forms(),
@@ -446,13 +452,108 @@ TEST_F(CWhiteListTest, APlateDeletedFromTheCacheGetsANewIdOnALaterPage) {
     ASSERT_EQ(module_->WhiteListUpdateVehicleByPlateID(&d4), 0);
     EXPECT_EQ(Forms().size(), before + 3);
 
-    // A load from 0 starts the ids over.
+    // A load from 0 clears the cache; the ids go on.
     vehicles_.Clear();
     wlist_->SetRaw("select_fuzzy", page({"D4", "A1"}));
     ASSERT_EQ(Load(0, 2), 0);
     EXPECT_EQ(vehicles_.PlatesAndIds(),
-              (std::vector<std::pair<std::string, unsigned int>>{{"D4", 1}, {"A1", 2}}));
+              (std::vector<std::pair<std::string, unsigned int>>{{"D4", 7}, {"A1", 8}}));
+    const size_t cleared = AllWhiteListFrames();
     EXPECT_EQ(module_->WhiteListDeleteVehicleByID(6), -1);
+    EXPECT_EQ(module_->WhiteListDeleteVehicleByID(1), -1);
+    EXPECT_EQ(AllWhiteListFrames(), cleared);
+}
+
+// An id kept from an earlier load names the vehicle it was given to or none:
+// by one the cache no longer holds, a delete or an update gives -1 and sends
+// nothing. A reloaded plate gets a new id.
+TEST_F(CWhiteListTest, AnIdFromAnEarlierLoadNeverNamesAnotherVehicle) {
+    std::vector<unsigned int> handed;
+    auto load = [&](int start, int count) {
+        vehicles_.Clear();
+        const int r = Load(start, count);
+        std::map<std::string, unsigned int> ids;
+        for (const auto& got : vehicles_.PlatesAndIds()) {
+            ids[got.first] = got.second;
+            handed.push_back(got.second);
+        }
+        return r == 0 ? ids : std::map<std::string, unsigned int>();
+    };
+    auto camera_plates = [&] {
+        std::vector<std::string> out;
+        for (const Json::Value& v : wlist_->Vehicles())
+            out.push_back(v["plate"].asString());
+        return out;
+    };
+    for (int i = 1; i <= 5; ++i)
+        wlist_->AddVehicle(Entry("A100" + std::to_string(i)));
+    const auto first = load(0, 100);
+    ASSERT_EQ(first.size(), 5u);
+
+    // Someone else changes the camera's list; this session loads again from 0.
+    ASSERT_EQ(module_->WhiteListDeleteVehicle("A1001"), 0);
+    ASSERT_EQ(module_->WhiteListDeleteVehicle("A1003"), 0);
+    wlist_->AddVehicle(Entry("A1006"));
+    const auto second = load(0, 100);
+    ASSERT_EQ(second.size(), 4u);  // A1002, A1004, A1005, A1006
+    for (const auto& kept : second) {
+        if (first.count(kept.first) != 0) {
+            EXPECT_NE(kept.second, first.at(kept.first)) << kept.first;
+        }
+    }
+
+    // Every old id names none now, whether its vehicle is gone or reloaded.
+    const size_t frames = AllWhiteListFrames();
+    for (const char* plate : {"A1001", "A1002", "A1003", "A1005"})
+        EXPECT_EQ(module_->WhiteListDeleteVehicleByID(first.at(plate)), -1) << plate;
+    struct Update {
+        const char* old_plate;  // its id from the first load
+        const char* new_plate;
+    } updates[] = {
+        {"A1001", "B1001"},  // gone from the camera
+        {"A1002", "B1002"},  // reloaded, renamed
+        {"A1004", "A1004"},  // reloaded, same plate
+    };
+    for (const Update& u : updates) {
+        KX_LPR_WLIST_VEHICLE v = Vehicle(u.new_plate, first.at(u.old_plate));
+        EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&v), -1) << u.old_plate;
+    }
+    EXPECT_EQ(AllWhiteListFrames(), frames);
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1002", "A1004", "A1005", "A1006"}));
+
+    // The ids of the latest load work.
+    ASSERT_EQ(module_->WhiteListDeleteVehicleByID(second.at("A1005")), 0);
+    EXPECT_EQ(wlist_->Requests("delete").back()["plate"].asString(), "A1005");
+    KX_LPR_WLIST_VEHICLE renamed = Vehicle("B1002", second.at("A1002"));
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&renamed), 0);
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "A1006", "B1002"}));
+    // Id 0 adds.
+    KX_LPR_WLIST_VEHICLE added = Vehicle("C1007", 0);
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&added), 0);
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "A1006", "B1002", "C1007"}));
+
+    // A rename whose delete of the old plate fails adds nothing beside it; the
+    // id still names the vehicle, so the rename may be tried again.
+    wlist_->Hold("delete");
+    const size_t adds = Sent("update_or_add");
+    KX_LPR_WLIST_VEHICLE moved = Vehicle("D1006", second.at("A1006"));
+    EXPECT_EQ(module_->WhiteListUpdateVehicleByID(&moved), -1);
+    EXPECT_EQ(Sent("update_or_add"), adds);
+    wlist_->Clear("delete");
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "A1006", "B1002", "C1007"}));
+    ASSERT_EQ(module_->WhiteListUpdateVehicleByID(&moved), 0);
+    EXPECT_EQ(camera_plates(), (std::vector<std::string>{"A1004", "B1002", "C1007", "D1006"}));
+
+    // Ids never repeat across clears, by plate loads too.
+    ASSERT_EQ(load(0, 100).size(), 4u);
+    vehicles_.Clear();
+    ASSERT_EQ(module_->WhiteListLoadVehicleByPlateID("1"), 0);
+    for (const auto& got : vehicles_.PlatesAndIds())
+        handed.push_back(got.second);
+    ASSERT_EQ(load(0, 2).size(), 2u);
+    ASSERT_EQ(handed.size(), 5u + 4 + 4 + 4 + 2);
+    for (size_t i = 1; i < handed.size(); ++i)
+        EXPECT_GT(handed[i], handed[i - 1]) << i;
 }
 
 TEST_F(CWhiteListTest, CallbackMayCallTheModuleAgain) {
@@ -763,7 +864,7 @@ TEST_F(CWhiteListTest, TimerFetchesTwentyAtATimeWithImages) {
     EXPECT_EQ(wlist_->Requests("get_offline_image")[0]["id"].asInt(), 6);
 }
 
-TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage) {
+TEST_F(CWhiteListTest, FetchKeepsIdsTheCameraDoesNotHaveAndDeliversWithoutImage) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
     wlist_->AddRecord(3, "L3", "");     // no image: delivered without one
     wlist_->AddRecord(4, "L4", "IMG");  // 2 and 5 do not exist
@@ -778,7 +879,17 @@ TEST_F(CWhiteListTest, FetchDropsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4, 5}));
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{2, 5}; }));
+    // The ids without a record stay and are asked for again.
+    auto asked_again = [&] {
+        for (const Json::Value& r : wlist_->Requests("select_by_sql"))
+            if (r["sql_cmd"].asString() == "select * from ivs_result where id = 2  or id = 5")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(asked_again));
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(offline.Count(), 2u);
     auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 3);
     EXPECT_FALSE(calls[0].has_full);
@@ -815,10 +926,16 @@ TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
         ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
     }
     EXPECT_EQ(offline.Count(), 0u);
-    // A full answer delivers what the camera has and drops the rest.
+    // A full answer delivers what the camera has; the rest stays queued.
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{4}; }));
+    const size_t asked = Sent("select_by_sql");
+    ASSERT_TRUE(WaitUntil([&] { return Sent("select_by_sql") >= asked + 2; }));
+    EXPECT_EQ(wlist_->Requests("select_by_sql").back()["sql_cmd"].asString(),
+              "select * from ivs_result where id = 4 ");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    EXPECT_EQ(offline.Count(), 2u);
     EXPECT_EQ(offline.Calls()[0].record.uId, 2);
     EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG3");
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));

@@ -141,10 +141,11 @@ class SqlWhiteListTest : public ::testing::Test {
         common::test_hook::reset_timings();
     }
     // A stored record: ivs_struct is the base64 of a 168-byte record whose own
-    // id field is 0 (the row's id is put in on delivery).
+    // id field is 0 (the row's id is put in on delivery), or the row's id
+    // while records_carry_ids_.
     void AddRecord(int id, const std::string& license, int seconds_ago, bool offline = false,
                    const std::string& image = "") {
-        const std::string data = B64(kxtest::PlateRecord(0, license));
+        const std::string data = B64(kxtest::PlateRecord(records_carry_ids_ ? id : 0, license));
         ASSERT_TRUE(records_db_->Exec("insert into ivs_result values (" + std::to_string(id) +
                                       ", '" + data + "', '', " + (offline ? "1" : "0") +
                                       ", strftime('%s','now') - " + std::to_string(seconds_ago) +
@@ -163,6 +164,7 @@ class SqlWhiteListTest : public ::testing::Test {
     std::shared_ptr<LprWhiteListMoudle> module_;
     Loaded loaded_;
     int handle_ = 0;
+    bool records_carry_ids_ = false;
 };
 
 TEST_F(SqlWhiteListTest, VehiclesEndToEnd) {
@@ -384,7 +386,16 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     records_db_->Hold(false);
     // A fetch that began while held gives up first: a silent service costs 2 s.
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }, milliseconds(10000)));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{10}; }));
+    // The id without a record stays and is asked for again.
+    auto asked_alone = [&] {
+        for (const std::string& s : records_db_->Statements())
+            if (s == "query:select * from ivs_result where id = 10")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(asked_alone));
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{10});
     const auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 6);
     EXPECT_EQ(calls[0].full_bytes, "IMG6");
@@ -448,7 +459,12 @@ TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
     }
     module_->QueryLostPlates();
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    EXPECT_TRUE(module_->LostIds().empty());  // 4 is not there: the answer had the others
+    // 4 is not there: it stays, and is asked for alone next time.
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    module_->QueryLostPlates();
+    EXPECT_EQ(records_db_->Statements().back(), "query:select * from ivs_result where id = 4");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    EXPECT_EQ(offline.Count(), 2u);
 }
 
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
@@ -471,6 +487,95 @@ TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
                  "query:select * from ivs_result where ivs_time > ( (select "
                  "strftime('%s',datetime()) as time_now) - 29400 ) and id > 3 limit 0, 100";
     EXPECT_TRUE(asked);
+}
+
+// Records that carry their own ids, from a service that answers with an id
+// column (true) or without one (false).
+class SqlRecordIdTest : public SqlWhiteListTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        SqlWhiteListTest::SetUp();
+        records_carry_ids_ = true;
+        if (!GetParam())
+            records_db_->OmitColumns({"id"});
+    }
+    std::vector<int> Ids(PlateRecorder& recorder) {
+        std::vector<int> out;
+        for (const auto& call : recorder.Calls())
+            out.push_back(call.record.uId);
+        return out;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(IdColumn, SqlRecordIdTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithIdColumn" : "WithoutIdColumn";
+                         });
+
+TEST_P(SqlRecordIdTest, MissedRecordsKeepTheirIdsAndTheOthersAreAskedAgain) {
+    AddRecord(1, "L1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    AddRecord(3, "L3", 30, false, "IMG3");
+    AddRecord(4, "L4", 30, false, "IMG4");  // 2 and 5 are not there yet
+    module_->AddRecvPlateId(6);
+    ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4, 5}));
+
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    EXPECT_EQ(Ids(offline), (std::vector<int>{3, 4}));
+    EXPECT_EQ(offline.Calls()[0].full_bytes, "IMG3");  // the image of its own id
+    EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG4");
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+
+    module_->QueryLostPlates();
+    EXPECT_EQ(records_db_->Statements().back(),
+              "query:select * from ivs_result where id = 2  or id = 5");
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+
+    AddRecord(5, "L5", 10, false, "IMG5");
+    module_->QueryLostPlates();
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 3; }));
+    EXPECT_EQ(Ids(offline).back(), 5);
+    EXPECT_EQ(offline.Calls().back().full_bytes, "IMG5");
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{2});
+    ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
+TEST_P(SqlRecordIdTest, QueriedAndReloadedRecordsKeepTheirIds) {
+    AddRecord(1, "Q1", 60);
+    PlateRecorder queried;
+    PlateRecorder offline;
+    module_->SetQueryPlateCallBack(&PlateRecorder::Callback, &queried);
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    ASSERT_EQ(module_->LastRecordId(), 1);
+    for (int id = 2; id <= 4; ++id)
+        AddRecord(id, "Q" + std::to_string(id), 60);
+    module_->AddRecvPlateId(5);
+    ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4}));
+
+    // A record queried by id takes its own id out of the queue.
+    ASSERT_EQ(module_->QueryPlateRecordByID(3), 0);
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 4}));
+    ASSERT_EQ(module_->QueryPageRecordByTimeAndPlate(nullptr, nullptr, nullptr, 0, 10), 0);
+    ASSERT_EQ(module_->QueryNearestCountRecord(2), 1);
+    ASSERT_TRUE(WaitUntil([&] { return queried.Count() == 7; }));
+    EXPECT_EQ(Ids(queried), (std::vector<int>{3, 1, 2, 3, 4, 4, 3}));
+    EXPECT_STREQ(queried.Calls()[0].record.license, "Q3");
+    EXPECT_TRUE(module_->LostIds().empty());  // the page delivered 2 and 4
+
+    // A reconnect delivers the recent records under their ids and queues only
+    // the one it did not deliver.
+    AddRecord(6, "Q6", 30);
+    AddRecord(7, "Q7", 40000);  // older than the window
+    AddRecord(8, "Q8", 10);
+    module_->LoadLostPlate();
+    ASSERT_TRUE(WaitUntil([&] { return module_->LastRecordId() == 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return !module_->FetchBusy(); }));
+    EXPECT_EQ(Ids(offline), (std::vector<int>{6, 8}));
+    EXPECT_EQ(module_->LostIds(), std::vector<int>{7});
 }
 
 TEST_F(SqlWhiteListTest, PushesContinueWhileAFetchWaits) {
