@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KxLPRSDK.h"
+#include "common/backlog.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "crypto/base64.h"
@@ -401,35 +402,65 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
 }
 
 // Missed records are fetched by a thread, not read from the channel: at the
-// session's bound that thread waits until the backlog has halved, so a
-// callback that does not return holds the fetch; once it returns every record
-// arrives, in order.
-TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
-    constexpr int kMissed = 400;
+// session's bound (256 records, or 64 MiB with their images) that thread waits
+// until the backlog has halved, so a callback that does not return holds the
+// fetch; once it returns every record arrives, in order.
+struct MissedCase {
+    const char* name;
+    int missed;
+    size_t image_bytes;  // each record's
+};
+
+// Records queued when the backlog reaches its bound, each of bytes.
+size_t RecordsAtTheBound(size_t bytes) {
+    size_t records = 0;
+    while (records < common::Backlog::kMaxResults && records * bytes < common::Backlog::kMaxBytes)
+        ++records;
+    return records;
+}
+
+class SqlMissedBoundTest : public SqlWhiteListTest,
+                           public ::testing::WithParamInterface<MissedCase> {};
+
+TEST_P(SqlMissedBoundTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
+    const MissedCase& c = GetParam();
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    common::test_hook::mutable_timings().request_second_ms = 500;  // an image waits 2 s
     AddRecord(1, "M1", 60);
     kxtest::CallbackGate gate;
     ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
     ASSERT_EQ(module_->LastRecordId(), 1);
-    for (int id = 2; id <= kMissed + 1; ++id)
-        AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
-    module_->AddRecvPlateId(kMissed + 2);
+    for (int id = 2; id <= c.missed + 1; ++id)
+        AddRecord(id, "M" + std::to_string(id), 30, false, std::string(c.image_bytes, 'i'));
+    const size_t each = kxtest::PlateRecord(0, "").size() + c.image_bytes;
+    const size_t at_bound = RecordsAtTheBound(each);
+    ASSERT_LT(at_bound, static_cast<size_t>(c.missed));
+    module_->AddRecvPlateId(c.missed + 2);
     auto queued = [&] { return session_->result_backlog()->Results(); };
-    const bool bound =
-        WaitUntil([&] { return queued() >= common::Backlog::kMaxResults; }, milliseconds(10000));
+    const bool bound = WaitUntil([&] { return queued() >= at_bound; }, milliseconds(10000));
     // The fetch waits there: nothing more is queued meanwhile.
-    EXPECT_FALSE(
-        WaitUntil([&] { return queued() > common::Backlog::kMaxResults; }, milliseconds(300)));
+    EXPECT_FALSE(WaitUntil([&] { return queued() > at_bound; }, milliseconds(300)));
+    EXPECT_EQ(queued(), at_bound);
+    EXPECT_EQ(session_->result_backlog()->Bytes(), at_bound * each);  // images too
     gate.Open();
     ASSERT_TRUE(bound) << queued() << " queued";
-    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
+    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t(c.missed); }, milliseconds(20000)))
         << gate.Count();
     const std::vector<int> seen = gate.Seen();
-    for (int i = 0; i < kMissed; ++i)
+    for (int i = 0; i < c.missed; ++i)
         ASSERT_EQ(seen[i], i + 2) << i;
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
     EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Images, SqlMissedBoundTest,
+                         ::testing::Values(MissedCase{"Small", 400, 16},
+                                           // About 43 records fill 64 MiB: the images count.
+                                           MissedCase{"OfOneAndAHalfMegabytes", 60,
+                                                      LprWhiteListMoudle::kImageBufferSize}),
+                         [](const ::testing::TestParamInfo<MissedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
     AddRecord(1, "E1", 60);
