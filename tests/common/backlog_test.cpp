@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,10 @@ struct HalfCase {
     size_t bytes;
     size_t to_half;  // how many must end for the backlog to be halved
 };
+
+void PrintTo(const HalfCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BacklogHalfTest : public ::testing::TestWithParam<HalfCase> {};
 

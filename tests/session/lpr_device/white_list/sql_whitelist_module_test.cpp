@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +411,10 @@ struct MissedCase {
     int missed;
     size_t image_bytes;  // each record's
 };
+
+void PrintTo(const MissedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Records queued when the backlog reaches its bound, each of bytes.
 size_t RecordsAtTheBound(size_t bytes) {
