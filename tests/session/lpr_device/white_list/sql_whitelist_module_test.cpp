@@ -29,6 +29,7 @@
 #include "support/fake_camera_wlist.h"
 #include "support/fake_sql_schemas.h"
 #include "support/fake_sql_service.h"
+#include "support/lock_holding_caller.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -363,6 +364,48 @@ TEST_F(SqlWhiteListTest, RecordQueriesReachTheQueryCallbackOnWorkerTwo) {
     EXPECT_EQ(calls[9].record.uId, 5);
     ASSERT_TRUE(records_db_->Exec("delete from ivs_result"));
     EXPECT_EQ(module_->QueryNearestCountRecord(2), 0);
+}
+
+// An application holds its own lock while it asks for more records than the
+// session's backlog holds, and its query callback takes that lock: every query
+// hands them over without waiting for the callbacks, which get every record
+// once the lock is let go.
+TEST_F(SqlWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) {
+    constexpr int kRecords = 300;
+    static_assert(kRecords > static_cast<int>(common::Backlog::kMaxResults), "past the bound");
+    for (int id = 1; id <= kRecords; ++id)
+        AddRecord(id, "Q" + std::to_string(id), 60, id % 100 == 0);
+    std::vector<int> rcs;
+    size_t queued = 0;
+    kxtest::LockHoldingCaller app;  // after what its calls write: it joins them
+    ASSERT_EQ(
+        KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback, &app),
+        0);
+    const bool returned = app.Call(
+        [&] {
+            rcs.push_back(
+                KxLPRClient_QueryPageRecordByTimeAndPlate(handle_, "", "", "", 0, kRecords));
+            // The backlog is past its bound from here on.
+            rcs.push_back(KxLPRClient_QueryPlateRecordByID(handle_, 7));
+            rcs.push_back(KxLPRClient_QueryPageOfflineRecordByTime(handle_, "", "", 0, 5));
+            rcs.push_back(KxLPRClient_QueryNearestCountRecord(handle_, 2));
+            queued = session_->result_backlog()->Results();
+        },
+        milliseconds(8000));
+    ASSERT_TRUE(returned) << session_->result_backlog()->Results() << " queued";
+    EXPECT_EQ(rcs, (std::vector<int>{0, 0, 0, 1}));
+    std::vector<int> expected;
+    for (int id = 1; id <= kRecords; ++id)
+        expected.push_back(id);
+    for (int id : {7, 100, 200, 300, 300, 299})
+        expected.push_back(id);
+    EXPECT_EQ(queued, expected.size());  // counted, though none has run
+    app.Release();
+    ASSERT_TRUE(WaitUntil([&] { return app.Count() == expected.size(); }, milliseconds(10000)))
+        << app.Count();
+    kxtest::DrainWorker(2);
+    EXPECT_EQ(app.Seen(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return session_->result_backlog()->Results() == 0; }));
 }
 
 TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
