@@ -1,13 +1,17 @@
 // An application that holds its own lock while it calls the library, and whose
 // callbacks take that same lock: what the call hands over waits until the call
 // has returned and the lock is let go. The calls run on a thread of their own,
-// so one that never returns fails its deadline instead of hanging the test;
-// the callbacks then give up the lock, which lets it end.
+// so one that never returns fails its deadline instead of hanging the test:
+// the callbacks then give up the lock, which lets it end. The callbacks use
+// this object: it must outlive them (a fixture member, say, whose fixture
+// stops the dispatcher first).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,24 +28,32 @@ class LockHoldingCaller {
     LockHoldingCaller(const LockHoldingCaller&) = delete;
     LockHoldingCaller& operator=(const LockHoldingCaller&) = delete;
 
-    // Runs calls with the lock held; true once they returned within timeout.
-    // The lock stays held until Release. Once only.
+    // Runs calls with the lock held; true once they returned within timeout,
+    // the lock then held until Release. Else the callbacks give up the lock,
+    // and once the calls have ended anyway, false. Once only.
     bool Call(std::function<void()> calls, std::chrono::milliseconds timeout) {
         thread_ = std::thread([this, calls] {
-            std::unique_lock<std::timed_mutex> held(lock_);
+            std::unique_lock<std::mutex> held(lock_);
             calls();
             std::unique_lock<std::mutex> g(mutex_);
             returned_ = true;
             cv_.notify_all();
             cv_.wait(g, [this] { return released_; });
         });
-        std::unique_lock<std::mutex> g(mutex_);
-        cv_.wait_for(g, timeout, [this] { return returned_; });
-        if (!returned_)
-            abandoned_ = true;  // the callbacks stop waiting for the lock
-        return returned_;
+        {
+            std::unique_lock<std::mutex> g(mutex_);
+            if (cv_.wait_for(g, timeout, [this] { return returned_; }))
+                return true;
+            abandoned_ = true;
+            if (!cv_.wait_for(g, std::chrono::seconds(10), [this] { return returned_; })) {
+                std::fprintf(stderr, "the calls never returned, even without their callbacks\n");
+                std::abort();
+            }
+        }
+        Release();
+        return false;
     }
-    // Lets the lock go (after the calls, if they have not returned yet).
+    // Lets the lock go.
     void Release() {
         {
             std::lock_guard<std::mutex> g(mutex_);
@@ -54,9 +66,12 @@ class LockHoldingCaller {
 
     // From a callback: takes the lock, then records n.
     void Take(int n) {
-        while (!lock_.try_lock_for(std::chrono::milliseconds(5)))
+        // Tried in turn (a timed lock hides from ThreadSanitizer).
+        while (!lock_.try_lock()) {
             if (abandoned_.load())
                 return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         {
             std::lock_guard<std::mutex> g(mutex_);
             seen_.push_back(n);
@@ -83,8 +98,8 @@ class LockHoldingCaller {
     }
 
   private:
-    std::timed_mutex lock_;  // the application's own
-    std::mutex mutex_;       // what follows
+    std::mutex lock_;   // the application's own
+    std::mutex mutex_;  // what follows
     std::condition_variable cv_;
     bool returned_ = false;
     bool released_ = false;

@@ -142,6 +142,7 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
     }
 
     void TearDown() override {
+        app_.Release();
         module_.reset();
         if (session_) {
             kxsdk::session::SessionManager::instance()->Close(handle_);
@@ -186,6 +187,8 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
     std::shared_ptr<LprCWhiteListMoudle> module_;
     VehicleRecorder vehicles_;
     int handle_ = 0;
+    // Outlives the dispatcher, which its callbacks run on.
+    kxtest::LockHoldingCaller app_;
 };
 
 TEST_F(CWhiteListTest, InsertUpdateDeleteAndClearReachTheCamera) {
@@ -671,11 +674,10 @@ TEST_F(CWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) {
         wlist_->AddRecord(id, "A" + std::to_string(id));
     int page = -1, by_id = -1;
     size_t queued = 0;
-    kxtest::LockHoldingCaller app;  // after what its calls write: it joins them
-    ASSERT_EQ(
-        KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback, &app),
-        0);
-    const bool returned = app.Call(
+    ASSERT_EQ(KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback,
+                                                &app_),
+              0);
+    const bool returned = app_.Call(
         [&] {
             page = KxLPRClient_QueryPageRecordByTimeAndPlate(
                 handle_, "2020-01-01 00:00:00", "2030-01-01 00:00:00", "A", 0, kRecords);
@@ -684,19 +686,20 @@ TEST_F(CWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) {
             queued = session_->result_backlog()->Results();
         },
         milliseconds(5000));
-    ASSERT_TRUE(returned) << session_->result_backlog()->Results() << " queued";
+    ASSERT_TRUE(returned) << "the queries waited for their callbacks";
     EXPECT_EQ(page, 0);
     EXPECT_EQ(by_id, 0);
     EXPECT_EQ(queued, size_t{kRecords} + 1);  // counted, though none has run
-    app.Release();
-    ASSERT_TRUE(WaitUntil([&] { return app.Count() == size_t{kRecords} + 1; }, milliseconds(10000)))
-        << app.Count();
+    app_.Release();
+    ASSERT_TRUE(
+        WaitUntil([&] { return app_.Count() == size_t{kRecords} + 1; }, milliseconds(10000)))
+        << app_.Count();
     kxtest::DrainWorker(0);
     std::vector<int> expected;
     for (int id = 1; id <= kRecords; ++id)
         expected.push_back(id);
     expected.push_back(7);
-    EXPECT_EQ(app.Seen(), expected);
+    EXPECT_EQ(app_.Seen(), expected);
     EXPECT_TRUE(WaitUntil([&] { return session_->result_backlog()->Results() == 0; }));
 }
 

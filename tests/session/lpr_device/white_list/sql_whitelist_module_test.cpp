@@ -126,6 +126,7 @@ class SqlWhiteListTest : public ::testing::Test {
         module_->WhiteListSetQueryCallBack(&Loaded::Callback, &loaded_);
     }
     void TearDown() override {
+        app_.Release();
         module_.reset();
         if (session_) {
             kxsdk::session::SessionManager::instance()->Close(handle_);
@@ -166,6 +167,8 @@ class SqlWhiteListTest : public ::testing::Test {
     std::shared_ptr<LprWhiteListMoudle> module_;
     Loaded loaded_;
     int handle_ = 0;
+    // Outlives the dispatcher, which its callbacks run on.
+    kxtest::LockHoldingCaller app_;
 };
 
 TEST_F(SqlWhiteListTest, VehiclesEndToEnd) {
@@ -377,11 +380,10 @@ TEST_F(SqlWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) 
         AddRecord(id, "Q" + std::to_string(id), 60, id % 100 == 0);
     std::vector<int> rcs;
     size_t queued = 0;
-    kxtest::LockHoldingCaller app;  // after what its calls write: it joins them
-    ASSERT_EQ(
-        KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback, &app),
-        0);
-    const bool returned = app.Call(
+    ASSERT_EQ(KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback,
+                                                &app_),
+              0);
+    const bool returned = app_.Call(
         [&] {
             rcs.push_back(
                 KxLPRClient_QueryPageRecordByTimeAndPlate(handle_, "", "", "", 0, kRecords));
@@ -392,7 +394,7 @@ TEST_F(SqlWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) 
             queued = session_->result_backlog()->Results();
         },
         milliseconds(8000));
-    ASSERT_TRUE(returned) << session_->result_backlog()->Results() << " queued";
+    ASSERT_TRUE(returned) << "the queries waited for their callbacks";
     EXPECT_EQ(rcs, (std::vector<int>{0, 0, 0, 1}));
     std::vector<int> expected;
     for (int id = 1; id <= kRecords; ++id)
@@ -400,11 +402,11 @@ TEST_F(SqlWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) 
     for (int id : {7, 100, 200, 300, 300, 299})
         expected.push_back(id);
     EXPECT_EQ(queued, expected.size());  // counted, though none has run
-    app.Release();
-    ASSERT_TRUE(WaitUntil([&] { return app.Count() == expected.size(); }, milliseconds(10000)))
-        << app.Count();
+    app_.Release();
+    ASSERT_TRUE(WaitUntil([&] { return app_.Count() == expected.size(); }, milliseconds(10000)))
+        << app_.Count();
     kxtest::DrainWorker(2);
-    EXPECT_EQ(app.Seen(), expected);
+    EXPECT_EQ(app_.Seen(), expected);
     EXPECT_TRUE(WaitUntil([&] { return session_->result_backlog()->Results() == 0; }));
 }
 
