@@ -44,9 +44,11 @@
  * device is read meanwhile); a call that waits for a channel reply fails there
  * at once. A session queues at most 256 callbacks (or 64 MiB of what they
  * carry) for the notice and result threads: at that bound the library stops
- * reading the device, whose sends then wait, and a call that hands over stored
- * records waits, until half of them have run; nothing is dropped, and a call
- * made from a callback still gets its reply. White-list loads,
+ * reading the device, whose sends then wait, and stops fetching missed
+ * records, until half of them have run; the records a stored-record query
+ * reads count too and may pass the bound, but the call never waits for their
+ * callbacks; nothing is dropped, and a call made from a callback still gets
+ * its reply. White-list loads,
  * parking-guidance results and searches call back on the caller's thread
  * inside the call; camera-search callbacks run on the search thread.
  * Connection notices are not counted in the bound above.

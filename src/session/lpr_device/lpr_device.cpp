@@ -56,12 +56,14 @@ void lpr_device::QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, siz
         return;
     kxev::EventService* loop = service_ ? service_->get_service() : nullptr;
     const bool reading = loop != nullptr && loop->InLoopThread();
-    if (!reading && !CBindThread::OnWorkerThread())
-        backlog_->WaitForRoom();
     item->HoldTicket(common::BacklogTicket(backlog_, bytes));
     if (reading && backlog_->Full() && channel_)
         channel_->PauseReading();
     CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, worker);
+}
+
+void lpr_device::WaitForResultRoom() {
+    backlog_->WaitForRoom();
 }
 
 std::string lpr_device::LogName() {

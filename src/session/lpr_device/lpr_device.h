@@ -88,9 +88,14 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // until it is gone (run, or, for a result, dropped at close). bytes: what it copies (its
     // record, texts and images). At the backlog's bound, on the event-loop
     // thread the channel stops reading the camera (its socket holds the rest)
-    // until the backlog has halved; any other thread waits for that, except a
-    // dispatcher worker (what it would wait for may be queued behind itself).
+    // until the backlog has halved; no other producer waits here.
     void QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes);
+    // For the library's own fetch thread, before it queues a missed record: at
+    // the backlog's bound, waits until it has halved. Records a caller asked
+    // for never wait (the caller may hold a lock their callbacks take; the page
+    // and the reply's limit bound them), nor may a dispatcher worker (what it
+    // would wait for may be queued behind itself).
+    void WaitForResultRoom();
     // Names this session's queued results (to drop them at close).
     const common::Backlog* result_backlog() const { return backlog_.get(); }
     std::shared_ptr<rpc::Request::Reply> Call(std::shared_ptr<rpc::Request> request, int seconds,

@@ -179,11 +179,13 @@ TEST_F(PushBacklogTest, ACallbackAsksItsOwnSessionAtTheBoundAndGetsTheAnswer) {
     ExpectEveryPushInOrder();
 }
 
-// Stored records come in a reply, read by the caller's thread: at the bound
-// that thread waits for the backlog to halve; the query ends once all are
-// handed over.
-TEST_F(PushBacklogTest, StoredRecordsWaitAtTheBoundThenArriveInOrder) {
+// Stored records come in a reply the caller's own thread reads: they are
+// counted in the backlog like any result, past its bound too, but the caller
+// never waits for them (its page bounds how many come); once the callback
+// returns every record arrives, in order.
+TEST_F(PushBacklogTest, StoredRecordsPassTheBoundWithoutHoldingTheCallerAndArriveInOrder) {
     constexpr int kRecords = 400;
+    static_assert(kRecords > static_cast<int>(common::Backlog::kMaxResults), "past the bound");
     kxtest::FakeCameraWhiteList records(camera_->framed());
     for (int id = 1; id <= kRecords; ++id)
         records.AddRecord(id, "A" + std::to_string(id));
@@ -194,21 +196,20 @@ TEST_F(PushBacklogTest, StoredRecordsWaitAtTheBoundThenArriveInOrder) {
         rc = module->QueryPageRecordByTimeAndPlate("2020-01-01 00:00:00", "2030-01-01 00:00:00",
                                                    "A", 0, kRecords);
     });
-    EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() >= common::Backlog::kMaxResults; },
-                                  milliseconds(10000)))
-        << Queued() << " queued";
-    // The records' own wait: longer than a reply takes to be handed over.
-    EXPECT_FALSE(kxtest::WaitUntil([&] { return rc.load() != 1; }, milliseconds(300)));
-    EXPECT_EQ(Queued(), common::Backlog::kMaxResults);
-    gate_.Open();
+    const bool returned = kxtest::WaitUntil([&] { return rc.load() != 1; }, milliseconds(5000));
+    // None has run: every one is counted.
+    EXPECT_EQ(Queued(), size_t{kRecords});
+    gate_.Open();  // a query held at the bound goes on from here, for the join
     query.join();
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(returned) << "the query waited for its callbacks";
     EXPECT_EQ(rc.load(), 0);
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() == size_t{kRecords}; }));
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kRecords}; }, milliseconds(10000)))
+        << gate_.Count();
     const std::vector<int> seen = gate_.Seen();
     for (int i = 0; i < kRecords; ++i)
         ASSERT_EQ(seen[i], i + 1) << i;
-    EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }, milliseconds(5000)));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace kxsdk {
 namespace session {
 
-void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref, AskedBy asked_by,
                          const std::vector<StoredPlate>& records, PlateCallbackPair query,
                          QueriedPlates queried_as, PlateCallbackPair offline,
                          unsigned int buffer_size, const LoadStoredImage& load) {
@@ -24,6 +24,8 @@ void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session_ref,
     const int handle = session->GetHandle();
     const std::string ip = session->GetDeviceIp();
     for (const StoredPlate& plate : records) {
+        if (asked_by == AskedBy::kFetchThread)
+            session->WaitForResultRoom();
         if (!plate.lost && queried_as == QueriedPlates::kRecord) {
             session->QueueResult(kNoticeWorker,
                                  std::make_unique<PlateQueryRunItem>(handle, query.first,

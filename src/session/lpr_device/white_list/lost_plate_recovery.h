@@ -22,8 +22,8 @@ namespace session {
 class lpr_device;
 
 // A stored plate record read from the camera, handed to its callback only once
-// the module's locks are free: the hand-over may wait for the session's
-// backlog, and a callback may call into the module meanwhile.
+// the module's locks are free: the fetch thread's hand-over may wait for the
+// session's backlog, and a callback may call into the module meanwhile.
 struct StoredPlate {
     std::string record;  // the 168 record bytes
     int id = 0;
@@ -39,11 +39,17 @@ using PlateCallbackPair = std::pair<PlateInfoCallBack, void*>;
 // the notice worker, or a plate result without images on the result worker.
 enum class QueriedPlates { kRecord, kResult };
 
+// Who asked for the records of one operation. The caller's query never waits
+// at the session's backlog bound: the caller may hold a lock its callbacks
+// take, and its page and the reply's limit bound the records. The library's
+// own fetch thread waits there until the backlog has halved.
+enum class AskedBy { kCaller, kFetchThread };
+
 // Hands the records one operation read to their callbacks, in order: a queried
 // one to query; a missed one to offline on the result worker with its image,
 // read by load straight into a lent buffer of buffer_size bytes (none: without).
 // Call it outside the module's locks.
-void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session,
+void DeliverStoredPlates(const std::weak_ptr<lpr_device>& session, AskedBy asked_by,
                          const std::vector<StoredPlate>& records, PlateCallbackPair query,
                          QueriedPlates queried_as, PlateCallbackPair offline,
                          unsigned int buffer_size, const LoadStoredImage& load);

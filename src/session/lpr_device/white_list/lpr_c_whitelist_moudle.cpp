@@ -404,14 +404,14 @@ int LprCWhiteListMoudle::WhiteListClearCustomersAndVehicles() {
 // ---- stored records ----------------------------------------------------------------
 
 template <typename Fn>
-int LprCWhiteListMoudle::WithRecords(Fn&& fn) {
+int LprCWhiteListMoudle::WithRecords(AskedBy asked_by, Fn&& fn) {
     std::vector<StoredPlate> records;
     int result;
     {
         common::ThreadMutexGuard guard(request_lock_);
         result = fn(records);
     }
-    DeliverRecords(records);
+    DeliverRecords(records, asked_by);
     return result;
 }
 
@@ -422,7 +422,7 @@ int LprCWhiteListMoudle::QueryPageRecordByTimeAndPlate(const char* begin, const 
     const long long count = static_cast<long long>(to) - from;
     if (count <= 0 || count > 0x7FFFFFFF)
         return -1;
-    return WithRecords([&](std::vector<StoredPlate>& records) {
+    return WithRecords(AskedBy::kCaller, [&](std::vector<StoredPlate>& records) {
         std::shared_ptr<lpr_device> session = session_.lock();
         if (!session)
             return -1;
@@ -449,7 +449,7 @@ int LprCWhiteListMoudle::QueryPageOfflineRecordByTime(const char* /*begin*/, con
 }
 
 int LprCWhiteListMoudle::QueryPlateRecordByID(int id) {
-    return WithRecords([&](std::vector<StoredPlate>& records) {
+    return WithRecords(AskedBy::kCaller, [&](std::vector<StoredPlate>& records) {
         std::shared_ptr<lpr_device> session = session_.lock();
         if (!session)
             return -1;
@@ -523,11 +523,12 @@ bool LprCWhiteListMoudle::ParsePlateQueryResult(std::string& reply, bool fetch,
     return true;
 }
 
-void LprCWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
+void LprCWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records,
+                                         AskedBy asked_by) {
     const PlatePair query = QueryPair();
     const PlatePair offline = OfflinePair();
     DeliverStoredPlates(
-        session_, records, {query.callback, query.user}, QueriedPlates::kRecord,
+        session_, asked_by, records, {query.callback, query.user}, QueriedPlates::kRecord,
         {offline.callback, offline.user}, kImageBufferSize,
         [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
@@ -599,7 +600,7 @@ void LprCWhiteListMoudle::ReloadLostPlates() {
 }
 
 int LprCWhiteListMoudle::QueryLostPlates() {
-    return WithRecords([&](std::vector<StoredPlate>& records) {
+    return WithRecords(AskedBy::kFetchThread, [&](std::vector<StoredPlate>& records) {
         if (!HasOfflineCallback())
             return 0;
         std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);

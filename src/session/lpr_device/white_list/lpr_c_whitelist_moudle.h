@@ -111,13 +111,13 @@ class LprCWhiteListMoudle : public BaseWhiteListMoudle,
     bool GetMaxPlateID(int& max_id);
     int LoadImageById(int id, void* buffer, int* length);
     // One record operation under the request lock; the records it read are
-    // handed over afterwards, outside it.
+    // handed over afterwards, outside it, as asked_by may.
     template <typename Fn>
-    int WithRecords(Fn&& fn);
+    int WithRecords(AskedBy asked_by, Fn&& fn);
     // fetch: a missed-record fetch (it takes only a full answer). The records
     // are appended to records.
     bool ParsePlateQueryResult(std::string& reply, bool fetch, std::vector<StoredPlate>& records);
-    void DeliverRecords(const std::vector<StoredPlate>& records);
+    void DeliverRecords(const std::vector<StoredPlate>& records, AskedBy asked_by);
     int QueryLostByIDS(int* ids, int count, std::vector<StoredPlate>& records);
 
     // Fetch-thread work.

@@ -159,7 +159,7 @@ int LprWhiteListMoudle::WithWhiteDb(Fn&& fn) {
 }
 
 template <typename Fn>
-auto LprWhiteListMoudle::Delivering(Fn&& fn) -> decltype(fn()) {
+auto LprWhiteListMoudle::Delivering(AskedBy asked_by, Fn&& fn) -> decltype(fn()) {
     std::vector<StoredPlate> records;
     auto result = [&] {
         common::ThreadMutexGuard guard(module_mutex_);
@@ -167,13 +167,13 @@ auto LprWhiteListMoudle::Delivering(Fn&& fn) -> decltype(fn()) {
         records.swap(fetched_);
         return r;
     }();
-    DeliverRecords(records);
+    DeliverRecords(records, asked_by);
     return result;
 }
 
 template <typename Fn>
 auto LprWhiteListMoudle::WithPlateDb(Fn&& fn, decltype(fn()) failure) -> decltype(fn()) {
-    return Delivering([&] {
+    return Delivering(AskedBy::kCaller, [&] {
         if (!OpenPlateDb())
             return failure;
         auto result = fn();
@@ -399,11 +399,11 @@ void LprWhiteListMoudle::RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost
     fetched_.push_back(std::move(plate));
 }
 
-void LprWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records) {
+void LprWhiteListMoudle::DeliverRecords(const std::vector<StoredPlate>& records, AskedBy asked_by) {
     const PlatePair query = QueryPair();
     const PlatePair offline = OfflinePair();
     DeliverStoredPlates(
-        session_, records, {query.callback, query.user}, QueriedPlates::kResult,
+        session_, asked_by, records, {query.callback, query.user}, QueriedPlates::kResult,
         {offline.callback, offline.user}, kImageBufferSize,
         [this](int id, void* buffer, int* length) { return LoadImageById(id, buffer, length); });
 }
@@ -460,7 +460,7 @@ void LprWhiteListMoudle::LoadLostPlate() {
 }
 
 void LprWhiteListMoudle::ReloadLostPlates() {
-    Delivering([&] {
+    Delivering(AskedBy::kFetchThread, [&] {
         const int last = recovery_.Ids().Last();
         if (!HasOfflineCallback() || last == -1 || !OpenPlateDb())
             return 0;
@@ -480,7 +480,7 @@ void LprWhiteListMoudle::ReloadLostPlates() {
 }
 
 int LprWhiteListMoudle::QueryLostPlates() {
-    return Delivering([&] {
+    return Delivering(AskedBy::kFetchThread, [&] {
         if (!HasOfflineCallback())
             return 0;
         const std::vector<int> ids = recovery_.Ids().Oldest(kLostPerFetch);

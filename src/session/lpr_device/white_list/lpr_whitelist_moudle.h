@@ -91,10 +91,11 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     template <typename Fn>
     int WithWhiteDb(Fn&& fn);
     // Runs fn under the module mutex, then hands over the records it read,
-    // outside the mutex.
+    // outside the mutex, as asked_by may.
     template <typename Fn>
-    auto Delivering(Fn&& fn) -> decltype(fn());
-    // One record operation; the store runs under the module mutex.
+    auto Delivering(AskedBy asked_by, Fn&& fn) -> decltype(fn());
+    // One record operation the caller asked for; the store runs under the
+    // module mutex.
     template <typename Fn>
     auto WithPlateDb(Fn&& fn, decltype(fn()) failure) -> decltype(fn());
 
@@ -109,7 +110,7 @@ class LprWhiteListMoudle : public BaseWhiteListMoudle,
     static void OnQueryPlateCallback(wlist::CPlateRecordItem& item, void* module);
     static void OnLostPlateCallback(wlist::CPlateRecordItem& item, void* module);
     void RecvQueryPlate(wlist::CPlateRecordItem& item, bool lost);
-    void DeliverRecords(const std::vector<StoredPlate>& records);
+    void DeliverRecords(const std::vector<StoredPlate>& records, AskedBy asked_by);
     int LoadImageById(int id, void* buffer, int* length);
     // Ids the running missed-record query delivered (under the module mutex).
     std::vector<int> delivered_ids_;

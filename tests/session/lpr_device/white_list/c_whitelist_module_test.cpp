@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KxLPRSDK.h"
+#include "common/backlog.h"
 #include "common/json_util.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
@@ -27,6 +28,7 @@
 #include "support/fake_camera_results.h"
 #include "support/fake_camera_wlist.h"
 #include "support/fast_timings.h"
+#include "support/lock_holding_caller.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -141,6 +143,7 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
     }
 
     void TearDown() override {
+        app_.Release();
         module_.reset();
         if (session_) {
             kxsdk::session::SessionManager::instance()->Close(handle_);
@@ -185,6 +188,8 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
     std::shared_ptr<LprCWhiteListMoudle> module_;
     VehicleRecorder vehicles_;
     int handle_ = 0;
+    // Outlives the dispatcher, which its callbacks run on.
+    kxtest::LockHoldingCaller app_;
 };
 
 TEST_F(CWhiteListTest, InsertUpdateDeleteAndClearReachTheCamera) {
@@ -757,6 +762,46 @@ TEST_F(CWhiteListTest, RecordQueryArgumentsAndFailures) {
     // Without either callback the reply is read and the query fails.
     module_->SetQueryPlateCallBack(nullptr, nullptr);
     EXPECT_EQ(module_->QueryRecordByTimeAndPlate("a", "b", ""), -1);
+}
+
+// An application holds its own lock while it asks for more records than the
+// session's backlog holds, and its query callback takes that lock: the queries
+// hand them over without waiting for the callbacks, which get every record once
+// the lock is let go.
+TEST_F(CWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) {
+    constexpr int kRecords = 300;
+    static_assert(kRecords > static_cast<int>(common::Backlog::kMaxResults), "past the bound");
+    for (int id = 1; id <= kRecords; ++id)
+        wlist_->AddRecord(id, "A" + std::to_string(id));
+    int page = -1, by_id = -1;
+    size_t queued = 0;
+    ASSERT_EQ(KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback,
+                                                &app_),
+              0);
+    const bool returned = app_.Call(
+        [&] {
+            page = KxLPRClient_QueryPageRecordByTimeAndPlate(
+                handle_, "2020-01-01 00:00:00", "2030-01-01 00:00:00", "A", 0, kRecords);
+            // The backlog is past its bound now.
+            by_id = KxLPRClient_QueryPlateRecordByID(handle_, 7);
+            queued = session_->result_backlog()->Results();
+        },
+        milliseconds(5000));
+    ASSERT_TRUE(returned) << "the queries waited for their callbacks";
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(by_id, 0);
+    EXPECT_EQ(queued, size_t{kRecords} + 1);  // counted, though none has run
+    app_.Release();
+    ASSERT_TRUE(
+        WaitUntil([&] { return app_.Count() == size_t{kRecords} + 1; }, milliseconds(10000)))
+        << app_.Count();
+    kxtest::DrainWorker(0);
+    std::vector<int> expected;
+    for (int id = 1; id <= kRecords; ++id)
+        expected.push_back(id);
+    expected.push_back(7);
+    EXPECT_EQ(app_.Seen(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return session_->result_backlog()->Results() == 0; }));
 }
 
 // ---- missed records ------------------------------------------------------------

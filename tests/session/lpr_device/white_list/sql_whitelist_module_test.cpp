@@ -10,11 +10,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "KxLPRSDK.h"
+#include "common/backlog.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
 #include "crypto/base64.h"
@@ -27,6 +29,7 @@
 #include "support/fake_camera_wlist.h"
 #include "support/fake_sql_schemas.h"
 #include "support/fake_sql_service.h"
+#include "support/lock_holding_caller.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -123,6 +126,7 @@ class SqlWhiteListTest : public ::testing::Test {
         module_->WhiteListSetQueryCallBack(&Loaded::Callback, &loaded_);
     }
     void TearDown() override {
+        app_.Release();
         module_.reset();
         if (session_) {
             kxsdk::session::SessionManager::instance()->Close(handle_);
@@ -165,6 +169,8 @@ class SqlWhiteListTest : public ::testing::Test {
     Loaded loaded_;
     int handle_ = 0;
     bool records_carry_ids_ = false;
+    // Outlives the dispatcher, which its callbacks run on.
+    kxtest::LockHoldingCaller app_;
 };
 
 TEST_F(SqlWhiteListTest, VehiclesEndToEnd) {
@@ -365,6 +371,47 @@ TEST_F(SqlWhiteListTest, RecordQueriesReachTheQueryCallbackOnWorkerTwo) {
     EXPECT_EQ(module_->QueryNearestCountRecord(2), 0);
 }
 
+// An application holds its own lock while it asks for more records than the
+// session's backlog holds, and its query callback takes that lock: every query
+// hands them over without waiting for the callbacks, which get every record
+// once the lock is let go.
+TEST_F(SqlWhiteListTest, QueriesUnderTheCallersLockReturnAndTheirRecordsFollow) {
+    constexpr int kRecords = 300;
+    static_assert(kRecords > static_cast<int>(common::Backlog::kMaxResults), "past the bound");
+    for (int id = 1; id <= kRecords; ++id)
+        AddRecord(id, "Q" + std::to_string(id), 60, id % 100 == 0);
+    std::vector<int> rcs;
+    size_t queued = 0;
+    ASSERT_EQ(KxLPRClient_SetQueryPlateCallBack(handle_, &kxtest::LockHoldingCaller::PlateCallback,
+                                                &app_),
+              0);
+    const bool returned = app_.Call(
+        [&] {
+            rcs.push_back(
+                KxLPRClient_QueryPageRecordByTimeAndPlate(handle_, "", "", "", 0, kRecords));
+            // The backlog is past its bound from here on.
+            rcs.push_back(KxLPRClient_QueryPlateRecordByID(handle_, 7));
+            rcs.push_back(KxLPRClient_QueryPageOfflineRecordByTime(handle_, "", "", 0, 5));
+            rcs.push_back(KxLPRClient_QueryNearestCountRecord(handle_, 2));
+            queued = session_->result_backlog()->Results();
+        },
+        milliseconds(8000));
+    ASSERT_TRUE(returned) << "the queries waited for their callbacks";
+    EXPECT_EQ(rcs, (std::vector<int>{0, 0, 0, 1}));
+    std::vector<int> expected;
+    for (int id = 1; id <= kRecords; ++id)
+        expected.push_back(id);
+    for (int id : {7, 100, 200, 300, 300, 299})
+        expected.push_back(id);
+    EXPECT_EQ(queued, expected.size());  // counted, though none has run
+    app_.Release();
+    ASSERT_TRUE(WaitUntil([&] { return app_.Count() == expected.size(); }, milliseconds(10000)))
+        << app_.Count();
+    kxtest::DrainWorker(2);
+    EXPECT_EQ(app_.Seen(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return session_->result_backlog()->Results() == 0; }));
+}
+
 TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
     for (int id = 1; id <= 5; ++id)
@@ -412,35 +459,69 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
 }
 
 // Missed records are fetched by a thread, not read from the channel: at the
-// session's bound that thread waits until the backlog has halved, so a
-// callback that does not return holds the fetch; once it returns every record
-// arrives, in order.
-TEST_F(SqlWhiteListTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
-    constexpr int kMissed = 400;
+// session's bound (256 records, or 64 MiB with their images) that thread waits
+// until the backlog has halved, so a callback that does not return holds the
+// fetch; once it returns every record arrives, in order.
+struct MissedCase {
+    const char* name;
+    int missed;
+    size_t image_bytes;  // each record's
+};
+
+void PrintTo(const MissedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Records queued when the backlog reaches its bound, each of bytes.
+size_t RecordsAtTheBound(size_t bytes) {
+    size_t records = 0;
+    while (records < common::Backlog::kMaxResults && records * bytes < common::Backlog::kMaxBytes)
+        ++records;
+    return records;
+}
+
+class SqlMissedBoundTest : public SqlWhiteListTest,
+                           public ::testing::WithParamInterface<MissedCase> {};
+
+TEST_P(SqlMissedBoundTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
+    const MissedCase& c = GetParam();
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
+    common::test_hook::mutable_timings().request_second_ms = 500;  // an image waits 2 s
     AddRecord(1, "M1", 60);
     kxtest::CallbackGate gate;
     ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
     ASSERT_EQ(module_->LastRecordId(), 1);
-    for (int id = 2; id <= kMissed + 1; ++id)
-        AddRecord(id, "M" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
-    module_->AddRecvPlateId(kMissed + 2);
+    for (int id = 2; id <= c.missed + 1; ++id)
+        AddRecord(id, "M" + std::to_string(id), 30, false, std::string(c.image_bytes, 'i'));
+    const size_t each = kxtest::PlateRecord(0, "").size() + c.image_bytes;
+    const size_t at_bound = RecordsAtTheBound(each);
+    ASSERT_LT(at_bound, static_cast<size_t>(c.missed));
+    module_->AddRecvPlateId(c.missed + 2);
     auto queued = [&] { return session_->result_backlog()->Results(); };
-    const bool bound =
-        WaitUntil([&] { return queued() >= common::Backlog::kMaxResults; }, milliseconds(10000));
+    const bool bound = WaitUntil([&] { return queued() >= at_bound; }, milliseconds(10000));
     // The fetch waits there: nothing more is queued meanwhile.
-    EXPECT_FALSE(
-        WaitUntil([&] { return queued() > common::Backlog::kMaxResults; }, milliseconds(300)));
+    EXPECT_FALSE(WaitUntil([&] { return queued() > at_bound; }, milliseconds(300)));
+    EXPECT_EQ(queued(), at_bound);
+    EXPECT_EQ(session_->result_backlog()->Bytes(), at_bound * each);  // images too
     gate.Open();
     ASSERT_TRUE(bound) << queued() << " queued";
-    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t{kMissed}; }, milliseconds(20000)))
+    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t(c.missed); }, milliseconds(20000)))
         << gate.Count();
     const std::vector<int> seen = gate.Seen();
-    for (int i = 0; i < kMissed; ++i)
+    for (int i = 0; i < c.missed; ++i)
         ASSERT_EQ(seen[i], i + 2) << i;
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
     EXPECT_TRUE(WaitUntil([&] { return queued() == 0; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Images, SqlMissedBoundTest,
+                         ::testing::Values(MissedCase{"Small", 400, 16},
+                                           // About 43 records fill 64 MiB: the images count.
+                                           MissedCase{"OfOneAndAHalfMegabytes", 60,
+                                                      LprWhiteListMoudle::kImageBufferSize}),
+                         [](const ::testing::TestParamInfo<MissedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
     AddRecord(1, "E1", 60);
