@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KxLPRSDK.h"
@@ -18,6 +19,7 @@
 #include "common/settings.h"
 #include "common/file_sink.h"
 #include "session/lpr_device/lpr_device.h"
+#include "session/lpr_device/results_fixture.h"  // DrainWorker
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/wait_until.h"
@@ -317,22 +319,6 @@ TEST_F(SessionExports, CloseDuringAReloginLeavesNoLoginOnTheCamera) {
     EXPECT_EQ(camera->LogoutCount(), 2);
 }
 
-// Sets its flag when it runs: what was queued on its worker before has run.
-class MarkItem : public CBaseRunItem {
-  public:
-    explicit MarkItem(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)) {}
-    void operator()() override { ran_->store(true); }
-
-  private:
-    std::shared_ptr<std::atomic<bool>> ran_;
-};
-
-bool DrainWorker(int worker) {
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    CMultiDispatch::GetInstance()->BindRunItem(std::make_unique<MarkItem>(ran), 0, worker);
-    return WaitUntil([&] { return ran->load(); });
-}
-
 TEST_F(SessionExports, CloseAfterAReloginNoTickHasSeenLogsItOutAndNoticesNothingMore) {
     Notices notices;
     ASSERT_EQ(KXLPRClient_SetCommonNotifyCallBack(&Notices::Callback, &notices), 0);
@@ -374,7 +360,7 @@ TEST_F(SessionExports, CloseAfterAReloginNoTickHasSeenLogsItOutAndNoticesNothing
     // The held "OK" comes after Close: no notice follows.
     camera->http().ReleaseHeld();
     ASSERT_TRUE(WaitUntil([&] { return session.expired(); }));
-    ASSERT_TRUE(DrainWorker(kNoticeWorker));
+    ASSERT_NE(kxtest::DrainWorker(kNoticeWorker), std::thread::id());
     EXPECT_EQ(notices.Count(4), 1u);
     EXPECT_EQ(notices.Count(3), 0u);
 }
