@@ -32,8 +32,11 @@
  * at once. A session queues at most 256 callbacks (or 64 MiB of what they
  * carry) for the notice and result threads: at that bound the library stops
  * reading the device, whose sends then wait, and a call that hands over stored
- * records waits, until half of them have run; nothing is dropped, and a call
- * made from a callback still gets its reply. White-list loads,
+ * records waits, until half of them have run; nothing is dropped. While a call
+ * waits for its reply (one made from a callback too), the library reads on up
+ * to that reply, but never past twice the bound (512 callbacks or 128 MiB): at
+ * that ceiling nothing more is read, and a call whose reply lies beyond fails
+ * after its normal wait, as with a silent device. White-list loads,
  * parking-guidance results and searches call back on the caller's thread
  * inside the call; camera-search callbacks run on the search thread.
  * KxLPRClient_Cleanup called on a library thread returns at once and stops

@@ -29,9 +29,9 @@ lpr_device::lpr_device() : BaseDevice() {
             c->ResumeReading();
     });
     std::weak_ptr<common::Backlog> backlog = backlog_;
-    channel_->set_may_resume([backlog] {
+    channel_->set_pressure([backlog] {
         auto b = backlog.lock();
-        return !b || b->Halved();
+        return b ? b->Level() : common::BacklogLevel::kHalved;
     });
     level2_encrypt_ = 0;
     tick_count_ = 0;
@@ -59,8 +59,6 @@ void lpr_device::QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, siz
     if (!reading && !CBindThread::OnWorkerThread())
         backlog_->WaitForRoom();
     item->HoldTicket(common::BacklogTicket(backlog_, bytes));
-    if (reading && backlog_->Full() && channel_)
-        channel_->PauseReading();
     CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, worker);
 }
 
