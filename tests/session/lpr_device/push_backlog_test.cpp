@@ -239,14 +239,16 @@ TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
     EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
 }
 
-// Small pushes in one write: a single read takes tens of thousands of them, yet
-// the backlog stops at its bound, looked at before each frame; while a thread's
+// Small pushes in one write: a single read takes thousands of them, yet the
+// backlog stops at its bound, looked at before each frame; while a thread's
 // calls wait (their replies behind the whole write) it goes on to the ceiling
 // and no further. The frames read but not taken wait in the read buffer: once
-// the callback returns they run without new bytes from the camera, and every
-// push arrives once, in order.
+// the callback returns they run without new bytes from the camera (a write
+// that one read takes whole has none behind it), and every push arrives once,
+// in order.
 struct BurstCase {
     const char* name;
+    int pushes;
     bool calling;
     size_t most;  // the backlog behind the stuck callback
 };
@@ -258,19 +260,19 @@ void PrintTo(const BurstCase& c, std::ostream* os) {
 class PushBurstTest : public PushBacklogTest, public ::testing::WithParamInterface<BurstCase> {};
 
 TEST_P(PushBurstTest, HeldAtItsLimitThenEveryPushOnceInOrder) {
-    constexpr int kBurst = 100000;  // about 5.5 MB
     const BurstCase& c = GetParam();
+    const int burst = c.pushes;
     ASSERT_TRUE(PushFamilyNamed("GpioInput").set(*session_, &sink_));
     common::test_hook::mutable_timings().request_second_ms = 100;  // a call waits 400 ms
     StartWatching();
-    StartBurst(PushFamilyNamed("GpioInput"), kBurst);
+    StartBurst(PushFamilyNamed("GpioInput"), burst);
     if (c.calling)
         StartCalling();
     ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= c.most; }, milliseconds(10000)))
         << Queued() << " queued";
     if (c.calling) {
-        // The camera, its replies behind the write, reads nothing more: two calls
-        // waited out show the time passing.
+        // Two calls waited out show the time passing (a camera whose replies wait
+        // behind its write reads no heartbeat meanwhile).
         const auto since = Clock::now();
         ASSERT_TRUE(
             kxtest::WaitUntil([&] { return CallsSince(since).size() >= 2; }, milliseconds(5000)));
@@ -281,27 +283,30 @@ TEST_P(PushBurstTest, HeldAtItsLimitThenEveryPushOnceInOrder) {
     EXPECT_EQ(Queued(), c.most);
 
     gate_.Open();
-    // The camera's writes end before the last callbacks have run: from here on
-    // it shows itself alive by its heartbeat answers.
-    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
-    ASSERT_TRUE(
-        kxtest::WaitUntil([&] { return gate_.Count() >= size_t{kBurst}; }, milliseconds(20000)))
+    // The camera sends nothing more once its write is read: the last frames
+    // run from the read buffer alone.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() >= static_cast<size_t>(burst); },
+                                  milliseconds(10000)))
         << gate_.Count();
+    // From here on it shows itself alive by its heartbeat answers.
+    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
     StopCalling();
     JoinPusher();
-    EXPECT_EQ(pushed_.load(), kBurst);  // the write went through whole
+    EXPECT_EQ(pushed_.load(), burst);  // the write went through whole
     StopWatching();
     EXPECT_LE(most_queued_.load(), c.most);
     const std::vector<int> seen = gate_.Seen();
-    ASSERT_EQ(seen.size(), size_t{kBurst});
-    for (int i = 0; i < kBurst; ++i)
+    ASSERT_EQ(seen.size(), static_cast<size_t>(burst));
+    for (int i = 0; i < burst; ++i)
         ASSERT_EQ(seen[i], i + 1) << i;
     EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, PushBurstTest,
-                         ::testing::Values(BurstCase{"NoCallWaits", false, kBound},
-                                           BurstCase{"AThreadCallsOnAndOn", true, kCeiling}),
+                         // 55 KB, about 1.1 MB (the sockets take both whole).
+                         ::testing::Values(BurstCase{"InOneRead", 1000, false, kBound},
+                                           BurstCase{"NoCallWaits", 20000, false, kBound},
+                                           BurstCase{"AThreadCallsOnAndOn", 20000, true, kCeiling}),
                          [](const ::testing::TestParamInfo<BurstCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -140,12 +140,12 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
     kxtest::ResetPeakResident();
 
     common::test_hook::mutable_timings().request_second_ms = 100;  // a call waits 400 ms
-    std::atomic<int> calls{0};
+    std::atomic<int> failed{0};
     caller_ = std::thread([&] {
         while (!stop_.load()) {
             int value = 0;
-            KxLPRClient_GetGPIOValue(handle_, 1, &value);
-            ++calls;
+            if (KxLPRClient_GetGPIOValue(handle_, 1, &value) != 0)
+                ++failed;
         }
     });
     pusher_ = std::thread([&] {
@@ -159,12 +159,12 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return queued_bytes() >= kCeilingBytes; }, milliseconds(10000)))
         << queued_bytes() << " bytes queued";
-    // Five calls later (the camera, its replies behind its pushes, reads nothing
-    // more), still at the ceiling: long enough for all the results to have been
-    // read if the ceiling did not hold.
-    const int made = calls.load();
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return pushed_all_.load() || calls.load() >= made + 5; },
-                                  milliseconds(10000)));
+    // Still there three failed calls later (their replies behind the results
+    // not read): without a ceiling every result would have been read by now.
+    const int failed_before = failed.load();
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return pushed_all_.load() || failed.load() >= failed_before + 3; },
+                          milliseconds(10000)));
     EXPECT_LT(queued_bytes(), kCeilingBytes + kImage + 4096);
     EXPECT_FALSE(pushed_all_.load());
 
