@@ -47,8 +47,11 @@
  * reading the device, whose sends then wait, and stops fetching missed
  * records, until half of them have run; the records a stored-record query
  * reads count too and may pass the bound, but the call never waits for their
- * callbacks; nothing is dropped, and a call made from a callback still gets
- * its reply. White-list loads,
+ * callbacks; nothing is dropped. While a call waits for its reply (one made
+ * from a callback too), the library reads on up to that reply, but never past
+ * twice the bound (512 callbacks or 128 MiB): at that ceiling nothing more is
+ * read, and a call whose reply lies beyond fails after its normal wait, as
+ * with a silent device. White-list loads,
  * parking-guidance results and searches call back on the caller's thread
  * inside the call; camera-search callbacks run on the search thread.
  * Connection notices are not counted in the bound above.

@@ -15,6 +15,18 @@ bool Backlog::Halved() const {
     return results_.load() <= max_results_ / 2 && bytes_.load() <= max_bytes_ / 2;
 }
 
+BacklogLevel Backlog::Level() const {
+    const size_t results = results_.load();
+    const size_t bytes = bytes_.load();
+    if (results >= 2 * max_results_ || bytes >= 2 * max_bytes_)
+        return BacklogLevel::kCeiling;
+    if (results >= max_results_ || bytes >= max_bytes_)
+        return BacklogLevel::kFull;
+    if (results <= max_results_ / 2 && bytes <= max_bytes_ / 2)
+        return BacklogLevel::kHalved;
+    return BacklogLevel::kFilling;
+}
+
 void Backlog::Add(size_t bytes) {
     ++results_;
     bytes_ += bytes;
@@ -33,10 +45,17 @@ void Backlog::WaitForRoom() {
 }
 
 void Backlog::Remove(size_t bytes) {
-    --results_;
-    bytes_ -= bytes;
-    if (!Halved())
+    const size_t results = results_.fetch_sub(1) - 1;
+    const size_t bytes_before = bytes_.fetch_sub(bytes);
+    if (!Halved()) {
+        // A reader stopped at the ceiling may go on for a call that waits.
+        const bool left_ceiling =
+            results + 1 == 2 * max_results_ ||
+            (bytes_before >= 2 * max_bytes_ && bytes_before - bytes < 2 * max_bytes_);
+        if (left_ceiling && drained_ && Level() != BacklogLevel::kCeiling)
+            drained_();
         return;
+    }
     if (waiters_.load() > 0) {
         common::MutexGuard g(wait_mutex_);
         room_.Broadcast();

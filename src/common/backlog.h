@@ -14,19 +14,29 @@
 
 namespace common {
 
+// How full a backlog is, for the reader that fills it.
+enum class BacklogLevel {
+    kHalved,   // at half the bound or less: a paused reader reads again
+    kFilling,  // past half, below the bound
+    kFull,     // at the bound: read only what a waiting call needs
+    kCeiling,  // at twice the bound: read nothing, for anyone
+};
+
 class Backlog {
   public:
     static constexpr size_t kMaxResults = 256;
     static constexpr size_t kMaxBytes = size_t{64} * 1024 * 1024;
 
     // drained: called (on the thread that ends a result) each time a result ends
-    // while the backlog is at half its bound or less.
+    // while the backlog is at half its bound or less, and when one takes it
+    // below its ceiling.
     explicit Backlog(std::function<void()> drained = nullptr, size_t max_results = kMaxResults,
                      size_t max_bytes = kMaxBytes);
 
     // At the bound, the producer stops taking more until the backlog has halved.
     bool Full() const;
     bool Halved() const;
+    BacklogLevel Level() const;
     // For a producer that can wait (one that is not reading a channel): at the
     // bound, blocks until the backlog has halved.
     void WaitForRoom();

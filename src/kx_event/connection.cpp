@@ -152,25 +152,8 @@ void Connection::set_may_resume(std::function<bool()> may_resume) {
 void Connection::PauseReading() {
     if (!bev_ || paused_.load())
         return;
-    // Marked before the holds are looked at, as HoldReading does the reverse:
-    // one of the two sees the other.
     paused_.store(true);
-    if (holds_.load() > 0) {
-        paused_.store(false);
-        return;
-    }
     bufferevent_disable(bev_, EV_READ);
-}
-
-void Connection::HoldReading() {
-    holds_.fetch_add(1);
-    if (resume_ev_ && paused_.load())
-        event_active(resume_ev_, EV_TIMEOUT, 0);
-}
-
-void Connection::ReleaseReading() {
-    // The next push that finds the bound reached pauses again.
-    holds_.fetch_sub(1);
 }
 
 void Connection::ResumeReading() {
@@ -182,18 +165,38 @@ void Connection::ResumeReading() {
 
 void Connection::OnResume(evutil_socket_t, short, void* arg) {
     auto* self = static_cast<Connection*>(arg);
-    if (!self->paused_.load())
+    bufferevent* bev = self->bev_;
+    if (!bev || !self->paused_.load())
         return;
     std::function<bool()> may_resume;
+    TcpObserver observer;
     {
         common::MutexGuard g(self->observer_mutex_);
         may_resume = self->may_resume_;
+        observer = self->observer_;
     }
-    if (self->holds_.load() == 0 && may_resume && !may_resume())
-        return;  // full again since: a later drain asks anew
+    if (may_resume && !may_resume())
+        return;  // a later drain or call asks anew
+    common::BufferPtr buf = self->read_buf_;
+    // Kept past the read function, which may end this connection (its owner
+    // released there): nothing of self is used after it.
+    bufferevent_incref(bev);
+    bufferevent_lock(bev);
     self->paused_.store(false);
     if (self->connected_.load())
-        bufferevent_enable(self->bev_, EV_READ);
+        bufferevent_enable(bev, EV_READ);
+    // What was read before the pause goes first: the socket may hold nothing more.
+    if (buf->Length() > 0 && observer.read) {
+        std::shared_ptr<void> user = observer.user.lock();
+        try {
+            if (user)
+                observer.read(*self, buf, user);
+        } catch (...) {
+            common::Escaped("Connection::OnResume");
+        }
+    }
+    bufferevent_unlock(bev);
+    bufferevent_decref(bev);
 }
 
 void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
@@ -251,7 +254,7 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         // Nothing may unwind through libevent (and past the lock taken above).
         try {
             if (user)
-                observer.read(buf, user);
+                observer.read(*self, buf, user);
         } catch (...) {
             common::Escaped("Connection::on_read");
         }

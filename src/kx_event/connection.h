@@ -47,20 +47,15 @@ class Connection {
     // 4 not written because the output already holds kOutputHighWater bytes or more.
     int Write(const char* data, uint16_t length);
 
-    // Stops taking bytes from the socket: the peer's own buffers hold the rest.
-    // Event-loop thread only (a read function). No pause while reading is held.
+    // Stops taking bytes from the socket: the peer's own buffers hold the rest,
+    // and what the read function left in the read buffer waits for the resume.
+    // Event-loop thread only (a read function).
     void PauseReading();
-    // Takes bytes again, on the loop thread, once may_resume (when set) agrees
-    // there. Any thread.
+    // Reads again, on the loop thread, once may_resume (when set) agrees there:
+    // the read function first gets what the read buffer holds. Any thread.
     void ResumeReading();
     bool reading_paused() const { return paused_.load(); }
     void set_may_resume(std::function<bool()> may_resume);
-    // While held (a blocking request waits for its reply, which may sit behind
-    // the pushes that made us pause) the connection reads whatever the bound
-    // says; a pause asked for meanwhile is not made. Any thread; one release
-    // per hold.
-    void HoldReading();
-    void ReleaseReading();
 
     bool is_connect() const { return connected_.load(); }
     const common::BufferPtr& get_read_buf() const { return read_buf_; }
@@ -88,7 +83,6 @@ class Connection {
     std::atomic<bool> waiting_{false};
     event* resume_ev_ = nullptr;
     std::atomic<bool> paused_{false};
-    std::atomic<int> holds_{0};
     std::function<bool()> may_resume_;  // under observer_mutex_
 };
 

@@ -61,6 +61,10 @@ void TimeWheel::time_cb(int, short, void* arg) {
         common::Escaped("TimeWheel::time_cb");
     }
     if (again && !tick->stopped.load()) {
+        // From now, not from the loop's cached time: after a long stretch of
+        // work on the loop the next tick would come at once, with nothing read
+        // between the two.
+        event_base_update_cache_time(event_get_base(tick->ev));
         // Refused once the wheel was stopped meanwhile (the event is finalising).
         event_add(tick->ev, &tick->interval);
     }

@@ -92,10 +92,11 @@ bool Channel::Construction(const char* address, uint16_t port) {
         observer.read = &Channel::on_read;
         observer.user = self;
         conn->set_observer(observer);
-        {
-            common::MutexGuard g(mutex_);
-            conn->set_may_resume(may_resume_);
-        }
+        std::weak_ptr<Channel> weak = weak_from_this();
+        conn->set_may_resume([weak] {
+            std::shared_ptr<Channel> channel = weak.lock();
+            return !channel || channel->MayResume();
+        });
         conn->Connect(address, port);
     }
     self.reset();
@@ -195,12 +196,16 @@ void Channel::AddRequst(const RequestPtr& request) {
     const pthread_t me = pthread_self();
     common::MutexGuard g(mutex_);
     for (auto it = requests_.begin(); it != requests_.end();) {
-        if (pthread_equal(it->thread, me))
+        if (pthread_equal(it->thread, me)) {
+            if (it->holding)
+                holds_.fetch_sub(1);
             it = requests_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
-    requests_.push_back(Pending{me, request});
+    requests_.push_back(Pending{me, request, true});
+    holds_.fetch_add(1);
 }
 
 RequestPtr Channel::GetRequst(const std::string& name, bool take) {
@@ -213,8 +218,13 @@ RequestPtr Channel::GetRequst(const std::string& name, bool take, std::string_vi
         if (entry.request && entry.request->get_serial_num() == name &&
             (body.data() == nullptr || entry.request->accepts(body.data(), body.size()))) {
             RequestPtr found = entry.request;
-            if (take)
+            if (take) {
                 entry.request.reset();
+                // Matched: its call needs no more frames, awake or not.
+                if (entry.holding)
+                    holds_.fetch_sub(1);
+                entry.holding = false;
+            }
             return found;
         }
     }
@@ -225,8 +235,25 @@ void Channel::RemoveRequest(pthread_t thread, const RequestPtr& request) {
     common::MutexGuard g(mutex_);
     for (auto it = requests_.begin(); it != requests_.end(); ++it) {
         if (pthread_equal(it->thread, thread)) {
-            if (it->request == request)
+            if (it->request == request) {
+                if (it->holding)
+                    holds_.fetch_sub(1);
                 requests_.erase(it);
+            }
+            return;
+        }
+    }
+}
+
+void Channel::EndHold(pthread_t thread, const RequestPtr& request) {
+    common::MutexGuard g(mutex_);
+    for (auto& entry : requests_) {
+        if (pthread_equal(entry.thread, thread)) {
+            // Left pending (a late reply is still absorbed), no longer holding.
+            if (entry.request == request && entry.holding) {
+                entry.holding = false;
+                holds_.fetch_sub(1);
+            }
             return;
         }
     }
@@ -237,6 +264,7 @@ void Channel::ClearRequests() {
     {
         common::MutexGuard g(mutex_);
         ended.swap(requests_);
+        holds_.store(0);
     }
     for (auto& entry : ended) {
         if (entry.request)
@@ -278,19 +306,19 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
         // the oldest pending request of their name: the request joins the
         // pending list and goes on the wire in one step.
         common::MutexGuard g(send_mutex_);
-        AddRequst(request);
-        // The reply must be read even while pushes wait for a slow callback (which
-        // may be the very caller waiting here).
-        conn->HoldReading();
+        AddRequst(request);  // holds until its reply is matched or the call ends
         sent = conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0;
     }
     if (sent) {
+        // The reply may sit behind pushes that wait for a slow callback (which
+        // may be the very caller waiting here): read them, below the ceiling.
+        conn->ResumeReading();
         request->MarkSent();
         request->Wait(seconds);
+        EndHold(pthread_self(), request);
     } else {
         RemoveRequest(pthread_self(), request);
     }
-    conn->ReleaseReading();
     return request->Snapshot();
 }
 
@@ -300,25 +328,30 @@ bool Channel::time_observer(const std::shared_ptr<void>& channel) {
     return true;
 }
 
-void Channel::set_may_resume(std::function<bool()> may_resume) {
-    std::shared_ptr<kxev::Connection> conn;
+void Channel::set_pressure(std::function<common::BacklogLevel()> pressure) {
+    common::MutexGuard g(mutex_);
+    pressure_ = std::move(pressure);
+}
+
+bool Channel::MustPause(common::BacklogLevel level) const {
+    return level == common::BacklogLevel::kCeiling ||
+           (level == common::BacklogLevel::kFull && holds_.load() == 0);
+}
+
+bool Channel::MayResume() {
+    std::function<common::BacklogLevel()> pressure;
     {
         common::MutexGuard g(mutex_);
-        may_resume_ = may_resume;
-        conn = connection_;
+        pressure = pressure_;
     }
-    if (conn)
-        conn->set_may_resume(std::move(may_resume));
+    const common::BacklogLevel level = pressure ? pressure() : common::BacklogLevel::kHalved;
+    return level == common::BacklogLevel::kHalved ||
+           (level != common::BacklogLevel::kCeiling && holds_.load() > 0);
 }
 
 std::shared_ptr<kxev::Connection> Channel::CurrentConnection() {
     common::MutexGuard g(mutex_);
     return connection_;
-}
-
-void Channel::PauseReading() {
-    if (auto conn = CurrentConnection())
-        conn->PauseReading();
 }
 
 void Channel::ResumeReading() {
@@ -352,9 +385,10 @@ bool Channel::Tick() {
     return true;
 }
 
-void Channel::on_read(const common::BufferPtr& buf, const std::shared_ptr<void>& channel) {
+void Channel::on_read(kxev::Connection& connection, const common::BufferPtr& buf,
+                      const std::shared_ptr<void>& channel) {
     if (channel)
-        static_cast<Channel*>(channel.get())->Read(buf);
+        static_cast<Channel*>(channel.get())->Read(connection, buf);
 }
 
 FileSink* Channel::FrameSink() {
@@ -369,9 +403,22 @@ FileSink* Channel::FrameSink() {
     return frame_sink_;
 }
 
-void Channel::Read(const common::BufferPtr& buf) {
+void Channel::Read(kxev::Connection& connection, const common::BufferPtr& buf) {
+    std::function<common::BacklogLevel()> pressure;
+    {
+        common::MutexGuard g(mutex_);
+        pressure = pressure_;
+    }
     std::string name;
     for (;;) {
+        // The rest stays buffered for the resume; a drain or a call that came
+        // before the pause was marked did not see it, so is looked for here.
+        if (pressure && MustPause(pressure())) {
+            connection.PauseReading();
+            if (MayResume())
+                connection.ResumeReading();
+            break;
+        }
         FrameState state = serialize_->Analysis(buf, name);
         if (state == FrameState::kIncomplete)
             break;

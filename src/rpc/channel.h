@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/backlog.h"
 #include "common/buffer.h"
 #include "common/mutex.h"
 #include "kx_event/connection.h"
@@ -70,13 +71,14 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // text is too long for a frame, or when called on the event-loop thread.
     ReplyPtr Call(const RequestPtr& request, int seconds);
 
-    // Backpressure on the device's pushes: PauseReading on the event-loop thread
-    // (from an observer); ResumeReading from any thread, done on the loop once
-    // may_resume agrees. Missed heartbeats do not count while paused. A Call
-    // that waits for a reply keeps the connection reading until it returns.
-    void PauseReading();
+    // Backpressure on the device's pushes. Before each frame the channel looks
+    // at the pressure (the backlog its observers fill) and stops reading at the
+    // ceiling, or at the bound unless a call waits for a reply it has not yet
+    // matched; the frames behind stay buffered. It reads again (ResumeReading,
+    // any thread, done on the loop) once the backlog has halved, or for such a
+    // call below the ceiling. Missed heartbeats do not count while paused.
+    void set_pressure(std::function<common::BacklogLevel()> pressure);
     void ResumeReading();
-    void set_may_resume(std::function<bool()> may_resume);
 
     void AddRequst(const RequestPtr& request);
     // The oldest pending request waiting for name; with take, it no longer matches.
@@ -86,7 +88,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
     // Heartbeat tick and read function (event-loop thread), given the locked channel.
     static bool time_observer(const std::shared_ptr<void>& channel);
-    static void on_read(const common::BufferPtr& buf, const std::shared_ptr<void>& channel);
+    static void on_read(kxev::Connection& connection, const common::BufferPtr& buf,
+                        const std::shared_ptr<void>& channel);
     void UploadEvent(RpcEvent event);
 
   private:
@@ -94,13 +97,19 @@ class Channel : public std::enable_shared_from_this<Channel> {
     struct Pending {
         pthread_t thread;
         RequestPtr request;  // null once a frame took it
+        bool holding;        // its call waits and no frame has matched it yet
     };
 
     void InitTimer();
     void RemoveRequest(pthread_t thread, const RequestPtr& request);
+    // The call of thread no longer waits: its request lets no more frames in.
+    void EndHold(pthread_t thread, const RequestPtr& request);
+    // Before a frame (loop thread): whether reading stops here.
+    bool MustPause(common::BacklogLevel level) const;
+    bool MayResume();
     // Ends every pending call: each returns unanswered.
     void ClearRequests();
-    void Read(const common::BufferPtr& buf);
+    void Read(kxev::Connection& connection, const common::BufferPtr& buf);
     bool Tick();
     std::string Address();
     // The sink of the peer's log for the per-frame records, kept between frames
@@ -108,6 +117,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
     FileSink* FrameSink();
 
     std::list<Pending> requests_;
+    std::atomic<int> holds_{0};  // entries of requests_ holding; changed under mutex_
     common::Mutex mutex_;
     // Held from a waiting call's entry into requests_ to its frame's write (never
     // on the loop thread, which sends only calls that wait for nothing).
@@ -127,7 +137,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
     uint64_t frame_sink_generation_ = 0;
     uint16_t port_ = 0;
     std::atomic<int> missed_heartbeats_{0};
-    std::function<bool()> may_resume_;  // under mutex_, handed to each connection
+    std::function<common::BacklogLevel()> pressure_;  // under mutex_
 };
 
 }  // namespace rpc

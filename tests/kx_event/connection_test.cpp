@@ -26,7 +26,7 @@ struct Sink {
     std::mutex mutex;
     std::string bytes;
 
-    static void Read(const common::BufferPtr& buf, const std::shared_ptr<void>& user) {
+    static void Read(Connection&, const common::BufferPtr& buf, const std::shared_ptr<void>& user) {
         auto* self = static_cast<Sink*>(user.get());
         std::string chunk(buf->Length(), '\0');
         buf->Remove(&chunk[0], chunk.size());

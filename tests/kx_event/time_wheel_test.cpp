@@ -5,6 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
+
+#include <event2/event.h>
+#include <unistd.h>
 
 #include "kx_event/event_service.h"
 #include "support/wait_until.h"
@@ -89,6 +93,61 @@ TEST_F(TimeWheelTest, StopFromInsideItsOwnCallback) {
     ASSERT_NO_FATAL_FAILURE(LetTicksPass(5));
     EXPECT_EQ(c->calls, 2);
     EXPECT_TRUE(wheel.IsStop());
+}
+
+// A tick after a long stretch of work on the loop (here its own first call)
+// is followed by the next a whole interval later, even when other work wakes
+// the loop at once: a channel's two ticks with nothing read between them would
+// report a live link lost.
+TEST_F(TimeWheelTest, NextTickComesAWholeIntervalAfterALongCall) {
+    using Clock = std::chrono::steady_clock;
+    struct Slow {
+        std::atomic<int> calls{0};
+        int wake = -1;  // a pipe the loop watches
+        Clock::time_point first_ended;
+        Clock::time_point second_began;
+
+        static bool Tick(const std::shared_ptr<void>& user) {
+            auto* self = static_cast<Slow*>(user.get());
+            const int n = self->calls.load() + 1;  // counted once the times are set
+            if (n == 1) {
+                std::this_thread::sleep_for(300ms);  // the loop busy
+                const char byte = 1;
+                EXPECT_EQ(write(self->wake, &byte, 1), 1);
+                self->first_ended = Clock::now();
+            } else if (n == 2) {
+                self->second_began = Clock::now();
+            }
+            self->calls.store(n);
+            return n < 2;
+        }
+    };
+    auto slow = std::make_shared<Slow>();
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    slow->wake = pipe_fds[1];
+    // Bytes to read next: the loop's next turn comes at once.
+    ::event* other_work = event_new(
+        service.get_event_base(), pipe_fds[0], EV_READ | EV_PERSIST,
+        [](evutil_socket_t fd, short, void*) {
+            char byte;
+            EXPECT_EQ(read(fd, &byte, 1), 1);
+        },
+        nullptr);
+    ASSERT_NE(other_work, nullptr);
+    event_add(other_work, nullptr);
+    TimeWheel::Ctx ctx;
+    ctx.func = &Slow::Tick;
+    ctx.user = slow;
+    TimeWheel wheel(ctx);
+    wheel.Start(service.get_event_base(), 0, 100000);
+    const bool twice = kxtest::WaitUntil([&] { return slow->calls.load() == 2; });
+    wheel.Stop();
+    event_free(other_work);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    ASSERT_TRUE(twice);
+    EXPECT_GE(slow->second_began - slow->first_ended, 90ms);
 }
 
 TEST_F(TimeWheelTest, RestartReplacesTheEarlierTimer) {

@@ -475,6 +475,14 @@ void FakeFramedDevice::ClearAnswers() {
 }
 
 void FakeFramedDevice::CloseConnections() {
+    {
+        // A push blocked on a peer that stopped reading holds the io lock that
+        // closing takes: shut down first (fds close only under the io lock),
+        // so that it fails at once.
+        std::lock_guard<std::mutex> g(mutex_);
+        for (auto& c : conns_)
+            shutdown(c.second.fd, SHUT_RDWR);
+    }
     RunInLoop([this] {
         std::lock_guard<std::mutex> io(io_mutex_);
         std::lock_guard<std::mutex> g(mutex_);

@@ -80,7 +80,7 @@ class FakeFramedDevice {
                    std::chrono::microseconds gap = std::chrono::microseconds(300),
                    int connection = 0);
 
-    // Connections.
+    // Connections. CloseConnections also ends a push that is blocked at once.
     void CloseConnections();
     void CloseConnection(int connection);
     // While refusing, the port has no listener: connects are refused.

@@ -29,9 +29,9 @@ lpr_device::lpr_device() : BaseDevice() {
             c->ResumeReading();
     });
     std::weak_ptr<common::Backlog> backlog = backlog_;
-    channel_->set_may_resume([backlog] {
+    channel_->set_pressure([backlog] {
         auto b = backlog.lock();
-        return !b || b->Halved();
+        return b ? b->Level() : common::BacklogLevel::kHalved;
     });
     level2_encrypt_ = 0;
     tick_count_ = 0;
@@ -54,11 +54,7 @@ lpr_device::~lpr_device() {
 void lpr_device::QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes) {
     if (!item)
         return;
-    kxev::EventService* loop = service_ ? service_->get_service() : nullptr;
-    const bool reading = loop != nullptr && loop->InLoopThread();
     item->HoldTicket(common::BacklogTicket(backlog_, bytes));
-    if (reading && backlog_->Full() && channel_)
-        channel_->PauseReading();
     CMultiDispatch::GetInstance()->BindRunItem(std::move(item), 0, worker);
 }
 

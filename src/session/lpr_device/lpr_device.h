@@ -86,9 +86,10 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     // Every push or fetched record handed to a callback goes here: the item is
     // queued on worker with no delay and counted in the session's one backlog
     // until it is gone (run, or, for a result, dropped at close). bytes: what it copies (its
-    // record, texts and images). At the backlog's bound, on the event-loop
-    // thread the channel stops reading the camera (its socket holds the rest)
-    // until the backlog has halved; no other producer waits here.
+    // record, texts and images). The channel looks at the backlog before each
+    // frame: at its bound it stops reading the camera (its socket holds the
+    // rest) unless a call waits for a reply not yet read, at twice the bound for
+    // everyone, until the backlog has halved; no producer waits here.
     void QueueResult(int worker, std::unique_ptr<CBaseRunItem> item, size_t bytes);
     // For the library's own fetch thread, before it queues a missed record: at
     // the backlog's bound, waits until it has halved. Records a caller asked

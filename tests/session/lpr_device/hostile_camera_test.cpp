@@ -141,7 +141,15 @@ class BacklogTest : public HostileCameraTest {
                                                                  std::string(kImageBytes, 'f'))))
                     break;
             }
+            pusher_done_ = true;
         });
+    }
+    // The results have all arrived: the pusher ends soon after.
+    void JoinPusher() {
+        EXPECT_TRUE(kxtest::WaitUntil([&] { return pusher_done_.load(); }));
+        if (!pusher_done_.load())
+            camera_->framed().CloseConnections();
+        pusher_.join();
     }
     void TearDown() override {
         gate_.Open();
@@ -156,6 +164,7 @@ class BacklogTest : public HostileCameraTest {
     // Results queue behind a plate callback held shut until the test opens it.
     kxtest::CallbackGate gate_;
     std::thread pusher_;
+    std::atomic<bool> pusher_done_{false};
 };
 
 // At the bound the session stops reading the camera, whose socket holds the
@@ -174,14 +183,14 @@ TEST_F(BacklogTest, BoundStopsReadingUntilTheBacklogHalves) {
     // Three ticks with the reading stopped: more than the two that end a link.
     const size_t ticks = camera_->framed().HeartbeatCount();
     ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 3, milliseconds(5000)));
-    // One read takes at most 2 MiB: that many results may follow the bound.
-    EXPECT_LE(Queued(), common::Backlog::kMaxResults + 40);
+    // Looked at before each frame: not one more.
+    EXPECT_EQ(Queued(), common::Backlog::kMaxResults);
     EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
 
     gate_.Open();
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(20000)));
-    pusher_.join();
+    JoinPusher();
     const std::vector<int> seen = gate_.Seen();
     for (int i = 0; i < kResults; ++i)
         ASSERT_EQ(seen[i], i + 1);

@@ -1,14 +1,17 @@
 // Every push a camera sends for a callback queues in its session's one backlog:
 // behind a callback that does not return, the backlog reaches its bound and
 // stays there (the session stops reading, the camera's pushes block); once the
-// callback returns every push arrives, in order. A callback that asks its own
-// session something meanwhile still gets the answer.
+// callback returns every push arrives, in order. A call that waits for its
+// reply lets the session read on to that reply, never past the ceiling (twice
+// the bound): a callback that asks its own session something meanwhile still
+// gets the answer, a call that would need more fails after its wait.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +29,12 @@ using kxtest::PushFamilies;
 using kxtest::PushFamily;
 using kxtest::PushFamilyNamed;
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 constexpr char kAddress[] = "127.0.0.133";
 constexpr int kPushes = 1000;
+constexpr size_t kBound = common::Backlog::kMaxResults;
+constexpr size_t kCeiling = 2 * common::Backlog::kMaxResults;
 // Big enough that the camera's socket fills after a few hundred pushes.
 const std::string& Filler() {
     static const std::string filler(size_t{64} * 1024, 'p');
@@ -47,10 +53,12 @@ class PushBacklogTest : public kxtest::IoFixture {
     }
     void TearDown() override {
         gate_.Open();
+        StopCalling();
         if (pusher_.joinable()) {
             camera_->framed().CloseConnections();  // a blocked push gives up
             pusher_.join();
         }
+        StopWatching();
         IoFixture::TearDown();
     }
     // Pushes count pushes of the family from a thread of its own: they block
@@ -62,9 +70,76 @@ class PushBacklogTest : public kxtest::IoFixture {
                     break;
                 ++pushed_;
             }
+            pusher_done_ = true;
         });
     }
+    // count pushes of the family in one write, from a thread of its own.
+    void StartBurst(const PushFamily& family, int count) {
+        std::string burst;
+        for (int n = 1; n <= count; ++n)
+            burst += kxtest::MakeFrame(family.push(kxtest::NumberedPayload(n, "")));
+        pusher_ = std::thread([this, burst, count] {
+            if (camera_->framed().Push(burst))
+                pushed_ = count;
+            pusher_done_ = true;
+        });
+    }
+    // The pushes have all arrived: the pusher ends soon after.
+    void JoinPusher() {
+        EXPECT_TRUE(kxtest::WaitUntil([&] { return pusher_done_.load(); }));
+        if (!pusher_done_.load())
+            camera_->framed().CloseConnections();
+        pusher_.join();
+    }
     size_t Queued() { return session_->result_backlog()->Results(); }
+
+    // The most the backlog held, looked at all along from a thread of its own.
+    void StartWatching() {
+        watcher_ = std::thread([this] {
+            while (!stop_watching_.load()) {
+                size_t now = Queued();
+                if (now > most_queued_.load())
+                    most_queued_ = now;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    }
+    void StopWatching() {
+        stop_watching_ = true;
+        if (watcher_.joinable())
+            watcher_.join();
+    }
+
+    // One call of the caller thread: when it began and ended, and its result.
+    struct CallRecord {
+        Clock::time_point began, ended;
+        int rc;
+    };
+    // A thread that asks the camera for an input's value again and again.
+    void StartCalling() {
+        caller_ = std::thread([this] {
+            while (!stop_calling_.load()) {
+                int value = 0;
+                const auto began = Clock::now();
+                const int rc = KxLPRClient_GetGPIOValue(handle_, 1, &value);
+                std::lock_guard<std::mutex> g(calls_mutex_);
+                calls_.push_back(CallRecord{began, Clock::now(), rc});
+            }
+        });
+    }
+    void StopCalling() {
+        stop_calling_ = true;
+        if (caller_.joinable())
+            caller_.join();
+    }
+    std::vector<CallRecord> CallsSince(Clock::time_point since) {
+        std::lock_guard<std::mutex> g(calls_mutex_);
+        std::vector<CallRecord> since_then;
+        for (const CallRecord& c : calls_)
+            if (c.began >= since)
+                since_then.push_back(c);
+        return since_then;
+    }
 
     // Waits for the bound, then for three heartbeat ticks (more than the two
     // that end a link) with the reading stopped: the backlog stays at its
@@ -75,8 +150,8 @@ class PushBacklogTest : public kxtest::IoFixture {
             << Queued() << " queued";
         const size_t ticks = camera_->framed().HeartbeatCount();
         ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 3, milliseconds(5000)));
-        // One read takes at most 2 MiB: that many pushes may follow the bound.
-        EXPECT_LE(Queued(), common::Backlog::kMaxResults + 40);
+        // Looked at before each frame: not one more.
+        EXPECT_EQ(Queued(), kBound);
         EXPECT_LT(pushed_.load(), kPushes);
     }
 
@@ -88,7 +163,7 @@ class PushBacklogTest : public kxtest::IoFixture {
         ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() == size_t{kPushes}; },
                                       milliseconds(20000)))
             << gate_.Count();
-        pusher_.join();
+        JoinPusher();
         const std::vector<int> seen = gate_.Seen();
         for (int i = 0; i < kPushes; ++i)
             ASSERT_EQ(seen[i], i + 1) << i;
@@ -101,6 +176,14 @@ class PushBacklogTest : public kxtest::IoFixture {
     kxtest::PushSink sink_ = [this](int n, const char*, size_t) { gate_.Pass(n); };
     std::thread pusher_;
     std::atomic<int> pushed_{0};
+    std::atomic<bool> pusher_done_{false};
+    std::thread watcher_;
+    std::atomic<bool> stop_watching_{false};
+    std::atomic<size_t> most_queued_{0};
+    std::thread caller_;
+    std::atomic<bool> stop_calling_{false};
+    std::mutex calls_mutex_;
+    std::vector<CallRecord> calls_;
 };
 
 class PushFamilyTest : public PushBacklogTest, public ::testing::WithParamInterface<PushFamily> {};
@@ -142,7 +225,7 @@ TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
     EXPECT_EQ(Queued(), size_t{kQueued});
     gate_.Open();
     ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() == size_t{kQueued}; }));
-    pusher_.join();
+    JoinPusher();
     std::vector<int> seen = gate_.Seen();
     // In order on each worker; the two workers interleave as they will.
     for (int parity = 0; parity < 2; ++parity) {
@@ -154,6 +237,128 @@ TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
             }
     }
     EXPECT_TRUE(kxtest::WaitUntil([&] { return Queued() == 0; }));
+}
+
+// Small pushes in one write: a single read takes thousands of them, yet the
+// backlog stops at its bound, looked at before each frame; while a thread's
+// calls wait (their replies behind the whole write) it goes on to the ceiling
+// and no further. The frames read but not taken wait in the read buffer: once
+// the callback returns they run without new bytes from the camera (a write
+// that one read takes whole has none behind it), and every push arrives once,
+// in order.
+struct BurstCase {
+    const char* name;
+    int pushes;
+    bool calling;
+    size_t most;  // the backlog behind the stuck callback
+};
+
+void PrintTo(const BurstCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PushBurstTest : public PushBacklogTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(PushBurstTest, HeldAtItsLimitThenEveryPushOnceInOrder) {
+    const BurstCase& c = GetParam();
+    const int burst = c.pushes;
+    ASSERT_TRUE(PushFamilyNamed("GpioInput").set(*session_, &sink_));
+    common::test_hook::mutable_timings().request_second_ms = 100;  // a call waits 400 ms
+    StartWatching();
+    StartBurst(PushFamilyNamed("GpioInput"), burst);
+    if (c.calling)
+        StartCalling();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= c.most; }, milliseconds(10000)))
+        << Queued() << " queued";
+    if (c.calling) {
+        // Two calls waited out show the time passing (a camera whose replies wait
+        // behind its write reads no heartbeat meanwhile).
+        const auto since = Clock::now();
+        ASSERT_TRUE(
+            kxtest::WaitUntil([&] { return CallsSince(since).size() >= 2; }, milliseconds(5000)));
+    } else {
+        const size_t ticks = camera_->framed().HeartbeatCount();
+        ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 3, milliseconds(5000)));
+    }
+    EXPECT_EQ(Queued(), c.most);
+
+    gate_.Open();
+    // The camera sends nothing more once its write is read: the last frames
+    // run from the read buffer alone.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return gate_.Count() >= static_cast<size_t>(burst); },
+                                  milliseconds(10000)))
+        << gate_.Count();
+    // From here on it shows itself alive by its heartbeat answers.
+    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
+    StopCalling();
+    JoinPusher();
+    EXPECT_EQ(pushed_.load(), burst);  // the write went through whole
+    StopWatching();
+    EXPECT_LE(most_queued_.load(), c.most);
+    const std::vector<int> seen = gate_.Seen();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(burst));
+    for (int i = 0; i < burst; ++i)
+        ASSERT_EQ(seen[i], i + 1) << i;
+    EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, PushBurstTest,
+                         // 55 KB, about 1.1 MB (the sockets take both whole).
+                         ::testing::Values(BurstCase{"InOneRead", 1000, false, kBound},
+                                           BurstCase{"NoCallWaits", 20000, false, kBound},
+                                           BurstCase{"AThreadCallsOnAndOn", 20000, true, kCeiling}),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A thread calls a getter again and again behind a stuck callback, the camera
+// answering each at once between its pushes: every call lets the session read
+// on to its reply, so the backlog passes its bound, up to the ceiling and not
+// beyond; from there a call fails after its wait, as with a silent camera.
+// Once the callback returns, every push arrives and calls are answered again.
+TEST_F(PushBacklogTest, CallsPastTheCeilingFailAfterTheirWait) {
+    constexpr int kMany = 1500;
+    const PushFamily& gpio = PushFamilyNamed("GpioInput");
+    ASSERT_TRUE(gpio.set(*session_, &sink_));
+    // A call waits 4 "seconds" of 100 ms.
+    common::test_hook::mutable_timings().request_second_ms = 100;
+    const auto wait = milliseconds(400);
+    StartWatching();
+    StartCalling();
+    StartPushing(gpio, kMany);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= kCeiling; }, milliseconds(10000)))
+        << Queued() << " queued";
+    const auto at_ceiling = Clock::now();
+    // Two calls begun there, each waited out.
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return CallsSince(at_ceiling).size() >= 2; }, milliseconds(5000)));
+    EXPECT_EQ(Queued(), kCeiling);
+    for (const CallRecord& call : CallsSince(at_ceiling)) {
+        EXPECT_EQ(call.rc, -1);
+        EXPECT_GE(call.ended - call.began, wait - milliseconds(20));
+    }
+    EXPECT_LT(pushed_.load(), kMany);
+
+    gate_.Open();
+    camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
+    const auto opened = Clock::now();
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kMany}; }, milliseconds(20000)))
+        << gate_.Count();
+    JoinPusher();
+    const auto answered = [&] {
+        for (const CallRecord& call : CallsSince(opened))
+            if (call.rc == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kxtest::WaitUntil(answered, milliseconds(5000)));
+    StopCalling();
+    StopWatching();
+    EXPECT_LE(most_queued_.load(), kCeiling);
+    const std::vector<int> seen = gate_.Seen();
+    for (int i = 0; i < kMany; ++i)
+        ASSERT_EQ(seen[i], i + 1) << i;
 }
 
 // The paused channel would never read the answer: the call would wait out its
@@ -172,7 +377,8 @@ TEST_F(PushBacklogTest, ACallbackAsksItsOwnSessionAtTheBoundAndGetsTheAnswer) {
     StartPushing(face);
     ExpectHeldAtTheBound();
     gate_.Open();
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return asked.load(); }, milliseconds(10000)));
+    // The call inside waits 1 s at most.
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return asked.load(); }, milliseconds(5000)));
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(strength, 3);

@@ -1,16 +1,20 @@
 // A camera pushes large serial data, face snapshots and area counts faster than
 // the caller's callback takes them: the session's backlog keeps the process's
 // growth bounded (the camera's socket holds the rest) and every push is
-// delivered, in order. Real timing: the callback takes 100 ms.
+// delivered, in order. Real timing: the callback takes 100 ms. The same holds
+// for plate results behind a callback that does not return while a thread
+// calls the camera again and again.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/push_families.h"
+#include "support/callback_gate.h"
 #include "support/process_memory.h"
 
 namespace {
@@ -75,5 +79,116 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PushFloodTest,
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
+
+// Each call lets the session read on to its reply, past the bound but never
+// past the ceiling (128 MiB of results here): the process grows by little more
+// than that, though the calls go on for as long as the callback is stuck.
+class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
+  protected:
+    // The plate callback: the warm-up result (id 0) passes, the rest wait for
+    // the gate.
+    static int OnPlate(long handle, void* user, const ZR_PlateResult* plate, unsigned int count,
+                       KX_LPRC_RESULT_TYPE type, const KX_LPRC_IMAGE_INFO* full,
+                       const KX_LPRC_IMAGE_INFO* clip) {
+        auto* self = static_cast<CallsBehindAStuckPlateCallbackTest*>(user);
+        if (plate->uId == 0) {
+            self->warmed_ = true;
+            return 0;
+        }
+        return kxtest::GatedPlateCallback(handle, &self->gate_, plate, count, type, full, clip);
+    }
+    void TearDown() override {
+        gate_.Open();
+        stop_ = true;
+        if (caller_.joinable())
+            caller_.join();
+        if (pusher_.joinable()) {
+            camera_->framed().CloseConnections();  // a blocked push gives up
+            pusher_.join();
+        }
+        IoFixture::TearDown();
+    }
+
+    kxtest::CallbackGate gate_;
+    std::atomic<bool> warmed_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> pushed_all_{false};
+    std::thread caller_;
+    std::thread pusher_;
+};
+
+TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResultInOrder) {
+    constexpr int kResults = 1500;
+    constexpr size_t kImage = size_t{1024} * 1024;
+    constexpr size_t kCeilingBytes = 2 * common::Backlog::kMaxBytes;
+    constexpr long kMaxPlateGrowthKb = 256L * 1024;
+    StartIoCamera(kAddress);
+    ASSERT_FALSE(HasFatalFailure());
+    plate_->SetPlateInfoCallBack(&OnPlate, this, 1);
+    const std::string image(kImage, 'f');
+    const auto body = [&](int id) {
+        kxtest::PlateJson p;
+        p.id = id;
+        p.full_size = static_cast<long long>(kImage);
+        return kxtest::PlateResultBody(kxtest::PlateResultJson(p), image);
+    };
+    // The baseline after one result has gone all the way.
+    ASSERT_TRUE(results_->PushPlate(body(0)));
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return warmed_.load(); }));
+    const long before_kb = kxtest::StatusKb("VmRSS");
+    ASSERT_GT(before_kb, 0);
+    kxtest::ResetPeakResident();
+
+    common::test_hook::mutable_timings().request_second_ms = 100;  // a call waits 400 ms
+    std::atomic<int> failed{0};
+    caller_ = std::thread([&] {
+        while (!stop_.load()) {
+            int value = 0;
+            if (KxLPRClient_GetGPIOValue(handle_, 1, &value) != 0)
+                ++failed;
+        }
+    });
+    pusher_ = std::thread([&] {
+        for (int id = 1; id <= kResults; ++id) {
+            if (!results_->PushPlate(body(id)))
+                return;
+        }
+        pushed_all_ = true;
+    });
+    const auto queued_bytes = [&] { return session_->result_backlog()->Bytes(); };
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return queued_bytes() >= kCeilingBytes; }, milliseconds(10000)))
+        << queued_bytes() << " bytes queued";
+    // Still there three failed calls later (their replies behind the results
+    // not read): without a ceiling every result would have been read by now.
+    const int failed_before = failed.load();
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return pushed_all_.load() || failed.load() >= failed_before + 3; },
+                          milliseconds(10000)));
+    EXPECT_LT(queued_bytes(), kCeilingBytes + kImage + 4096);
+    EXPECT_FALSE(pushed_all_.load());
+
+    gate_.Open();
+    const bool all =
+        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(30000));
+    EXPECT_TRUE(all) << gate_.Count() << " of " << kResults;
+    if (all) {
+        EXPECT_TRUE(kxtest::WaitUntil([&] { return pushed_all_.load(); }));
+    }
+    stop_ = true;
+    caller_.join();
+    if (!pushed_all_.load())
+        camera_->framed().CloseConnections();  // a blocked push gives up
+    pusher_.join();
+    const std::vector<int> seen = gate_.Seen();
+    ASSERT_EQ(seen.size(), size_t{kResults});
+    for (int i = 0; i < kResults; ++i)
+        ASSERT_EQ(seen[i], i + 1) << i;
+    const long growth_kb = kxtest::StatusKb("VmHWM") - before_kb;
+    RecordProperty("resident_growth_kb", static_cast<int>(growth_kb));
+    EXPECT_LT(growth_kb, kMaxPlateGrowthKb);
+    EXPECT_EQ(camera_->framed().AcceptedCount(), 1);
+    plate_->SetPlateInfoCallBack(nullptr, nullptr, 0);
+}
 
 }  // namespace
