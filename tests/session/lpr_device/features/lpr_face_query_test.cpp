@@ -16,6 +16,7 @@
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/features/lpr_face_module.h"
 #include "session/session_manager.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -295,15 +296,18 @@ TEST_F(FaceQueryTest, ClosingTheSessionDuringAWaveUploadStopsTheUploader) {
 
     std::weak_ptr<kxsdk::session::LprFaceModule> module = face_;
     face_.reset();
-    const auto start = std::chrono::steady_clock::now();
-    kxsdk::session::SessionManager::instance()->Close(handle_);
-    session_->Unlogin();
-    session_.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
-    // The module went with the session, its upload aborted and joined, long
-    // before the upload's own time-out.
+    // The module goes with the session, its upload aborted and joined, long
+    // before the upload's own time-out; a close that waits for the answer is
+    // let go (the held reply released) and fails here in seconds.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000),
+        [&] {
+            kxsdk::session::SessionManager::instance()->Close(handle_);
+            session_->Unlogin();
+            session_.reset();
+        },
+        [&] { camera_->http().ReleaseHeld(); }));
     EXPECT_TRUE(module.expired());
-    EXPECT_LT(took, std::chrono::seconds(10));
     unlink(name);
 }
 
