@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bounded_thread.h"
 #include "support/thread_state.h"
 #include "support/wait_until.h"
 
@@ -43,7 +44,8 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     ASSERT_TRUE(backlog->Full());
     std::atomic<int> tid{0};
     std::atomic<bool> went_on{false};
-    std::thread producer([&] {
+    // A wake-up that is lost leaves it waiting: the case stops at the join.
+    kxtest::BoundedThread producer([&] {
         tid = kxtest::ThisThreadId();
         backlog->WaitForRoom();
         went_on = true;
@@ -53,7 +55,7 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
                          kxtest::WaitUntilAsleep(tid.load(), milliseconds(5000));
     if (!waiting) {
         tickets.clear();  // lets it go
-        producer.join();
+        producer.Join();
     }
     ASSERT_TRUE(waiting) << "the producer did not wait at the bound";
     // Ends results, newest first, until count have ended.
@@ -73,7 +75,7 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     const bool in_time = kxtest::WaitUntil([&] { return went_on.load(); }, milliseconds(5000));
     if (!in_time)
         tickets.clear();  // lets it go, for the join
-    producer.join();
+    producer.Join();
     EXPECT_TRUE(in_time) << "the producer still waits at the half mark";
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ TEST(DispatcherSlow, StopGivesUpWaitingForABusyWorkerAfterThirtySeconds) {
     CMultiDispatch d;
     ASSERT_TRUE(d.Start());
     ASSERT_EQ(0, d.BindRunItem(new HoldingItem, 0, 2));
-    while (!HoldingItem::started)
-        std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_TRUE(kxtest::WaitUntil([] { return HoldingItem::started.load(); }));
     ASSERT_EQ(0, d.BindRunItem(new QueuedItem, 0, 2));
     auto t0 = Clock::now();
     d.Stop();
