@@ -54,10 +54,11 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     const bool waiting = kxtest::WaitUntil([&] { return tid.load() != 0; }) &&
                          kxtest::WaitUntilAsleep(tid.load(), milliseconds(5000));
     if (!waiting) {
+        ADD_FAILURE() << "the producer did not wait at the bound";
         tickets.clear();  // lets it go
         producer.Join();
+        return;
     }
-    ASSERT_TRUE(waiting) << "the producer did not wait at the bound";
     // Ends results, newest first, until count have ended.
     size_t ended = 0;
     auto end_to = [&](size_t count) {
@@ -73,10 +74,10 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     EXPECT_EQ(backlog->Results(), c.results - c.to_half);
     EXPECT_EQ(backlog->Bytes(), (c.results - c.to_half) * c.bytes);
     const bool in_time = kxtest::WaitUntil([&] { return went_on.load(); }, milliseconds(5000));
+    EXPECT_TRUE(in_time) << "the producer still waits at the half mark";
     if (!in_time)
         tickets.clear();  // lets it go, for the join
     producer.Join();
-    EXPECT_TRUE(in_time) << "the producer still waits at the half mark";
 }
 
 INSTANTIATE_TEST_SUITE_P(
