@@ -197,7 +197,7 @@ void FakeCameraResults::StopStreaming() {
     EXPECT_TRUE(ReturnsWithin(
         std::chrono::milliseconds(5000), [this] { streamer_.join(); },
         [this] { framed_.CloseConnections(); }))
-        << "the streamed results were not read for 5 s";
+        << "the streamer still pushed 5 s after its stop: the session read nothing";
 }
 
 void FakeCameraResults::SetAck(Ack ack) {
