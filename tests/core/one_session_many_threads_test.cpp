@@ -49,7 +49,8 @@ kxtest::FastTimings Patient() {
 }
 
 // Runs body(thread) on kThreads threads released at the same moment. They
-// end within the deadline (the bodies take about a second): replies gone
+// end within the deadline (the bodies take about a second, three under
+// ThreadSanitizer; room is left for one reply waited out): replies gone
 // astray, each waited out for its call's whole time-out, would take minutes.
 void OnThreads(const std::function<void(int)>& body) {
     std::mutex mutex;
@@ -70,7 +71,7 @@ void OnThreads(const std::function<void(int)>& body) {
         go = true;
     }
     released.notify_all();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (auto& thread : threads)
         thread->JoinBy(deadline);
 }
