@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bounded_thread.h"
 #include "support/thread_state.h"
 #include "support/wait_until.h"
 
@@ -43,7 +44,8 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     ASSERT_TRUE(backlog->Full());
     std::atomic<int> tid{0};
     std::atomic<bool> went_on{false};
-    std::thread producer([&] {
+    // A wake-up that is lost leaves it waiting: the case stops at the join.
+    kxtest::BoundedThread producer([&] {
         tid = kxtest::ThisThreadId();
         backlog->WaitForRoom();
         went_on = true;
@@ -52,10 +54,11 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     const bool waiting = kxtest::WaitUntil([&] { return tid.load() != 0; }) &&
                          kxtest::WaitUntilAsleep(tid.load(), milliseconds(5000));
     if (!waiting) {
+        ADD_FAILURE() << "the producer did not wait at the bound";
         tickets.clear();  // lets it go
-        producer.join();
+        producer.Join();
+        return;
     }
-    ASSERT_TRUE(waiting) << "the producer did not wait at the bound";
     // Ends results, newest first, until count have ended.
     size_t ended = 0;
     auto end_to = [&](size_t count) {
@@ -71,10 +74,10 @@ TEST_P(BacklogHalfTest, AWaiterAtTheBoundGoesOnOnceExactlyHalfIsLeft) {
     EXPECT_EQ(backlog->Results(), c.results - c.to_half);
     EXPECT_EQ(backlog->Bytes(), (c.results - c.to_half) * c.bytes);
     const bool in_time = kxtest::WaitUntil([&] { return went_on.load(); }, milliseconds(5000));
+    EXPECT_TRUE(in_time) << "the producer still waits at the half mark";
     if (!in_time)
         tickets.clear();  // lets it go, for the join
-    producer.join();
-    EXPECT_TRUE(in_time) << "the producer still waits at the half mark";
+    producer.Join();
 }
 
 INSTANTIATE_TEST_SUITE_P(

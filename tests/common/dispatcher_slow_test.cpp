@@ -8,6 +8,7 @@
 
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ TEST(DispatcherSlow, StopGivesUpWaitingForABusyWorkerAfterThirtySeconds) {
     CMultiDispatch d;
     ASSERT_TRUE(d.Start());
     ASSERT_EQ(0, d.BindRunItem(new HoldingItem, 0, 2));
-    while (!HoldingItem::started)
-        std::this_thread::sleep_for(milliseconds(1));
+    const bool started = kxtest::WaitUntil([] { return HoldingItem::started.load(); });
+    if (!started)
+        queued_dropped = true;  // lets the holding item go, should it run
+    ASSERT_TRUE(started) << "the worker did not take the holding item";
     ASSERT_EQ(0, d.BindRunItem(new QueuedItem, 0, 2));
     auto t0 = Clock::now();
     d.Stop();

@@ -381,10 +381,11 @@ void CountTimer(void* arg) {
 void SelfUnbindTimer(void* arg) {
     auto* p = static_cast<TimerProbe*>(arg);
     p->runs++;
-    // The first run can come before BindTimerItem's caller stored the id.
-    int id;
-    while ((id = p->id.load()) == 0)
-        std::this_thread::yield();
+    // The first run can come before BindTimerItem's caller stored the id; one
+    // that never comes leaves the timer bound, which the case sees.
+    int id = 0;
+    if (!Eventually([&] { return (id = p->id.load()) != 0; }))
+        return;
     p->d->UnbindTimerItem(id);
 }
 
@@ -523,9 +524,9 @@ TEST_F(DispatcherTest, TypedTimerUnbindingItselfKeepsItsStateForTheRestOfTheCall
     state->d = d;
     std::weak_ptr<State> weak = state;
     state->id = d->BindTimerItem(1, [state] {
-        int id;
-        while ((id = state->id.load()) == 0)
-            std::this_thread::yield();
+        int id = 0;
+        if (!Eventually([&] { return (id = state->id.load()) != 0; }))
+            return;
         state->runs++;
         state->d->UnbindTimerItem(id);
         // The timer's copy of the callback is gone now; this one is still whole.

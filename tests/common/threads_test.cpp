@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "common/basic_thread.h"
 #include "common/cond.h"
 #include "common/mutex.h"
+#include "support/bounded_thread.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -36,8 +39,7 @@ TEST(BasicThread, StartRunsLoopAndSecondStartIsRefused) {
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));  // the report is not lost
     EXPECT_TRUE(t.IsRun());
     EXPECT_FALSE(t.Start());
-    while (t.runs < 3)
-        std::this_thread::yield();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return t.runs >= 3; }));
     t.Stop();
     EXPECT_FALSE(t.IsRun());
 }
@@ -46,8 +48,7 @@ TEST(BasicThread, StopWaitsForCurrentRun) {
     CountingThread t;
     t.hold_ms = 100;
     ASSERT_TRUE(t.Start());
-    while (!t.in_run)
-        std::this_thread::yield();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return t.in_run.load(); }));
     t.Stop();
     EXPECT_FALSE(t.in_run);
 }
@@ -58,8 +59,7 @@ TEST(BasicThread, CanBeRestartedAfterStop) {
     t.Stop();
     int before = t.runs;
     ASSERT_TRUE(t.Start());
-    while (t.runs == before)
-        std::this_thread::yield();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return t.runs != before; }));
     t.Stop();
 }
 
@@ -75,8 +75,7 @@ class SelfStoppingThread : public common::BasicThread {
 TEST(BasicThread, StopOnOwnThreadEndsAfterOnePass) {
     SelfStoppingThread t;
     ASSERT_TRUE(t.Start());
-    while (t.IsRun())
-        std::this_thread::yield();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return !t.IsRun(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(t.passes, 1);
 }
@@ -103,7 +102,7 @@ TEST(ThreadMutex, OwnerReentersOthersBlock) {
     common::ThreadMutex m;
     EXPECT_EQ(m.GetBelongThreadId(), pthread_t{0});
     std::atomic<bool> other_got_it{false};
-    std::thread other;
+    std::unique_ptr<kxtest::BoundedThread> other;
     {
         common::ThreadMutexGuard outer(m);
         EXPECT_TRUE(outer.locked());
@@ -112,14 +111,14 @@ TEST(ThreadMutex, OwnerReentersOthersBlock) {
             EXPECT_FALSE(inner.locked());
         }
         EXPECT_TRUE(pthread_equal(m.GetBelongThreadId(), pthread_self()));
-        other = std::thread([&] {
+        other = std::make_unique<kxtest::BoundedThread>([&] {
             common::ThreadMutexGuard g(m);
             other_got_it = true;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(other_got_it);
     }
-    other.join();
+    other->Join();  // the lock is free now
     EXPECT_TRUE(other_got_it);
 }
 

@@ -354,10 +354,10 @@ TEST_F(IoExportsTest, ASilentCameraHoldsUpOnlyItsOwnSerialChannel) {
 
     camera_->framed().SetAnswer("ttransmission", Answer::NoReply());
     std::atomic<int> first{-1}, second{-1};
-    std::thread starting([&] { first = KxLPRClient_SerialStart(handle_, 3, nullptr, nullptr); });
+    BoundedThread starting([&] { first = KxLPRClient_SerialStart(handle_, 3, nullptr, nullptr); });
     const bool asked = camera_->framed().WaitForFrames("ttransmission", 1, milliseconds(5000));
     // The same channel again while its start waits: it waits too.
-    std::thread again([&] {
+    BoundedThread again([&] {
         if (asked)
             second = KxLPRClient_SerialStart(handle_, 3, nullptr, nullptr);
     });
@@ -369,8 +369,11 @@ TEST_F(IoExportsTest, ASilentCameraHoldsUpOnlyItsOwnSerialChannel) {
     }
     const int first_meanwhile = first.load();
     camera_->framed().PushFrame("{\"cmd\":\"ttransmission\",\"response\":\"ok\"}");
-    starting.join();
-    again.join();
+    // Both go on with the answer; unanswered, the first would have waited out
+    // its 10 s, which ends by then too.
+    const auto deadline = kxtest::Clock::now() + milliseconds(6000);
+    starting.JoinBy(deadline);
+    again.JoinBy(deadline);
 
     ASSERT_TRUE(asked);
     EXPECT_GT(serial, 0);

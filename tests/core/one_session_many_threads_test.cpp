@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "common/json_util.h"
 #include "common/settings.h"
 #include "common/string_helpers.h"
+#include "support/bounded_thread.h"
 #include "support/config_export_fixture.h"
 #include "support/fake_camera_wlist.h"
 #include "support/fake_sql_schemas.h"
@@ -45,28 +48,32 @@ kxtest::FastTimings Patient() {
     return t;
 }
 
-// Runs body(thread) on kThreads threads released at the same moment.
+// Runs body(thread) on kThreads threads released at the same moment. They
+// end within the deadline (the bodies take about a second, three under
+// ThreadSanitizer; room is left for one reply waited out): replies gone
+// astray, each waited out for its call's whole time-out, would take minutes.
 void OnThreads(const std::function<void(int)>& body) {
     std::mutex mutex;
     std::condition_variable released;
     bool go = false;
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<kxtest::BoundedThread>> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.push_back(std::make_unique<kxtest::BoundedThread>([&, t] {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 released.wait(lock, [&] { return go; });
             }
             body(t);
-        });
+        }));
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
         go = true;
     }
     released.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (auto& thread : threads)
-        thread.join();
+        thread->JoinBy(deadline);
 }
 
 // The white-list callback runs on the thread whose load it answers: each

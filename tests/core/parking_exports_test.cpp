@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -474,7 +475,11 @@ TEST_F(ParkingRootUpdateTest, TheLastCleanUpStopsAndJoinsRunningUploads) {
     ASSERT_EQ(KxPGS_Sdk_SetUp(), 0);
     KxPGS_Sdk_CleanUp();
     EXPECT_EQ(kxsdk::core::RootUploadCount(), 2);
-    KxPGS_Sdk_CleanUp();
+    // An upload it does not stop would hold it until the held answer came.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [] { KxPGS_Sdk_CleanUp(); },
+        [&] { device_->http().ReleaseHeld(); }))
+        << "the clean-up waited for the uploads' answers";
     EXPECT_EQ(kxsdk::core::RootUploadCount(), 0);
     device_->http().ReleaseHeld();
     ASSERT_EQ(KxPGS_Sdk_SetUp(), 0);  // for the fixture's clean-up

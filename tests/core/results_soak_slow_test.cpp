@@ -20,6 +20,7 @@
 #include "common/buffer_pool.h"
 #include "common/settings.h"
 #include "session/lpr_device/results_fixture.h"  // DrainWorker
+#include "support/bounded_thread.h"
 #include "support/fast_timings.h"
 #include "support/pool_check.h"
 #include "support/fake_camera.h"
@@ -118,7 +119,8 @@ TEST(ResultsSoak, DeliveryWhileSessionsComeAndGoAndTheLinkDrops) {
     std::atomic<int> opened{0}, drops{0};
 
     // Sessions on the other cameras come and go, some with a results callback.
-    std::thread churn([&] {
+    // An open or a close that hangs stops the case at the join.
+    kxtest::BoundedThread churn([&] {
         Deliveries ignored;
         for (size_t i = 0; steady_clock::now() < deadline; ++i) {
             kxtest::FakeCamera& c = *others[i % others.size()];
@@ -134,7 +136,7 @@ TEST(ResultsSoak, DeliveryWhileSessionsComeAndGoAndTheLinkDrops) {
     });
 
     // The result camera drops its link and takes connections again.
-    std::thread link([&] {
+    kxtest::BoundedThread link([&] {
         while (steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds(500));  // results flow meanwhile
             const int accepted = camera.framed().AcceptedCount();
@@ -162,8 +164,10 @@ TEST(ResultsSoak, DeliveryWhileSessionsComeAndGoAndTheLinkDrops) {
         ++next_id;
         std::this_thread::sleep_for(milliseconds(2));
     }
-    churn.join();
-    link.join();
+    // Each goes round once more at most: an open and a close, or a drop and a
+    // wait of 5 s for the session to come back.
+    churn.JoinBy(deadline + seconds(15));
+    link.JoinBy(deadline + seconds(15));
 
     // The session came through it all: a result pushed now is delivered.
     ASSERT_TRUE(camera.framed().WaitForOpenCount(1, milliseconds(5000)));

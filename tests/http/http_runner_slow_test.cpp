@@ -37,7 +37,7 @@ TEST(HttpRunnerRealTiming, SilentDeviceIsGivenUpAfterTheTimeOutAloneOfItsRequest
                                answer_done = true;
                            }));
     ASSERT_TRUE(kxtest::WaitUntil([&] { return silent_done.load() && answer_done.load(); },
-                                  std::chrono::seconds(30)));
+                                  std::chrono::seconds(12)));
     EXPECT_FALSE(silent_result.load());
     EXPECT_GE(silent_after, std::chrono::seconds(5));
     EXPECT_TRUE(answered.load());

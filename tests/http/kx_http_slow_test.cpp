@@ -5,6 +5,7 @@
 
 #include "http/kx_http.h"
 #include "support/fake_http_device.h"
+#include "support/wait_until.h"
 
 TEST(KxHttpRealTiming, SilentDeviceIsGivenUpAfterTheTimeOut) {
     kxtest::FakeHttpDevice device;
@@ -14,7 +15,14 @@ TEST(KxHttpRealTiming, SilentDeviceIsGivenUpAfterTheTimeOut) {
     device.SetReply("/vb.htm", held);
     kxsdk::http::KxHttp http;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(http.Get("127.0.0.71", device.port(), "/vb.htm?getnetip"));
+    // A call that is not given up is let go at 12 s (its answer released).
+    bool got = true;
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::seconds(12),
+        [&] { got = http.Get("127.0.0.71", device.port(), "/vb.htm?getnetip"); },
+        [&] { device.ReleaseHeld(); }))
+        << "the call waited for the held answer";
+    EXPECT_FALSE(got);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::seconds(5));
     EXPECT_LT(elapsed, std::chrono::seconds(30));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/settings.h"
 #include "support/fake_http_device.h"
 #include "support/test_pki.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -177,7 +179,14 @@ TEST_F(KxHttpTest, TimeOutFailsWithoutStatus) {
     held.hold = true;
     device_.SetReply("/vb.htm", held);
     KxHttp http;
-    EXPECT_FALSE(http.Get(kDeviceIp, port(), "/vb.htm?getnetip"));
+    // A time-out not in force would leave the call waiting for the held answer.
+    bool got = true;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000),
+        [&] { got = http.Get(kDeviceIp, port(), "/vb.htm?getnetip"); },
+        [&] { device_.ReleaseHeld(); }))
+        << "no time-out: the call waited for the held answer";
+    EXPECT_FALSE(got);
     EXPECT_EQ(http.GetResponseCode(), 0);
     EXPECT_FALSE(http.GetErrorText().empty());
     device_.ReleaseHeld();
@@ -190,7 +199,12 @@ TEST_F(KxHttpTest, SetOverTimeClampsZeroToTheMinimum) {
     device_.SetReply("/slow", held);
     KxHttp http;
     http.SetOverTime(0);
-    EXPECT_FALSE(http.Get(kDeviceIp, port(), "/slow"));
+    bool got = true;
+    ASSERT_TRUE(kxtest::ReturnsWithin(
+        std::chrono::milliseconds(5000), [&] { got = http.Get(kDeviceIp, port(), "/slow"); },
+        [&] { device_.ReleaseHeld(); }))
+        << "no time-out: the call waited for the held answer";
+    EXPECT_FALSE(got);
     device_.ReleaseHeld();
     // Above the maximum: still a working time-out, long enough for a prompt reply.
     KxHttp other;

@@ -1,11 +1,13 @@
 #include "support/fake_camera_results.h"
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <cstring>
 
 #include "common/json_util.h"
+#include "support/wait_until.h"
 
 namespace kxtest {
 
@@ -188,8 +190,14 @@ void FakeCameraResults::StopStreaming() {
         stream_stop_ = true;
     }
     stream_cv_.notify_all();
-    if (streamer_.joinable())
-        streamer_.join();
+    if (!streamer_.joinable())
+        return;
+    // A push blocked on a session that reads nothing gives up once the
+    // connections are closed.
+    EXPECT_TRUE(ReturnsWithin(
+        std::chrono::milliseconds(5000), [this] { streamer_.join(); },
+        [this] { framed_.CloseConnections(); }))
+        << "the streamer still pushed 5 s after its stop: the session read nothing";
 }
 
 void FakeCameraResults::SetAck(Ack ack) {

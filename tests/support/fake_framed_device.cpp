@@ -7,11 +7,14 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <future>
+
+#include "support/wait_until.h"
 
 namespace kxtest {
 
@@ -19,6 +22,8 @@ namespace {
 
 constexpr size_t kHeader = 8;
 constexpr uint32_t kMaxBody = 64u * 1024 * 1024;  // anything larger is junk here
+// The loop comes round within one poll (200 ms) unless a send holds it.
+constexpr std::chrono::milliseconds kLoopWait{5000};
 
 uint32_t Be32(const std::string& s, size_t at) {
     auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
@@ -149,6 +154,7 @@ bool FakeFramedDevice::Start() {
     {
         std::lock_guard<std::mutex> g(mutex_);
         stop_ = false;
+        loop_ended_ = false;
     }
     thread_ = std::thread([this] { Loop(); });
     return true;
@@ -162,6 +168,15 @@ void FakeFramedDevice::Stop() {
         stop_ = true;
     }
     Wake();
+    {
+        // A loop stuck in a send to a peer that reads nothing gives up once its
+        // connections are shut down; they close below in any case.
+        std::unique_lock<std::mutex> g(mutex_);
+        if (!changed_.wait_for(g, kLoopWait, [this] { return loop_ended_; })) {
+            for (auto& c : conns_)
+                shutdown(c.second.fd, SHUT_RDWR);
+        }
+    }
     thread_.join();
     std::lock_guard<std::mutex> io(io_mutex_);
     std::lock_guard<std::mutex> g(mutex_);
@@ -193,14 +208,31 @@ void FakeFramedDevice::RunInLoop(std::function<void()> task) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
     {
-        std::lock_guard<std::mutex> g(mutex_);
+        std::unique_lock<std::mutex> g(mutex_);
+        if (loop_ended_) {
+            g.unlock();
+            task();
+            return;
+        }
         tasks_.push_back([task, done] {
             task();
             done->set_value();
         });
     }
     Wake();
-    finished.wait();
+    // The loop may be stuck in a send to a peer that reads nothing (or behind a
+    // push that is): shut the connections down so that the send fails.
+    const bool in_time = ReturnsWithin(
+        kLoopWait, [&] { finished.wait(); }, [this] { ShutDownConnections(); });
+    EXPECT_TRUE(in_time) << "the fake device at " << address_ << ":" << port_
+                         << " did not come round to a task in " << kLoopWait.count()
+                         << " ms: a send to a peer that reads nothing (or a responder) held it";
+}
+
+void FakeFramedDevice::ShutDownConnections() {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& c : conns_)
+        shutdown(c.second.fd, SHUT_RDWR);
 }
 
 void FakeFramedDevice::SetReading(bool reading) {
@@ -218,16 +250,26 @@ void FakeFramedDevice::Loop() {
         std::vector<pollfd> fds;
         std::vector<int> ids;  // connection id per pollfd; 0 wake pipe, -1 listener
         int timeout_ms = 200;
+        bool stopping = false;
         {
             std::lock_guard<std::mutex> g(mutex_);
-            if (stop_) {
-                // Pending tasks still finish so that no caller waits forever.
-                for (auto& t : tasks_)
-                    t();
-                tasks_.clear();
+            stopping = stop_;
+            tasks.swap(tasks_);
+            if (stopping && tasks.empty()) {
+                loop_ended_ = true;
+                changed_.notify_all();
                 return;
             }
-            tasks.swap(tasks_);
+        }
+        if (stopping) {
+            // Pending tasks still finish so that no caller waits forever (they
+            // take the lock themselves).
+            for (auto& t : tasks)
+                t();
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> g(mutex_);
             const auto now = Clock::now();
             for (auto it = scheduled_.begin(); it != scheduled_.end();) {
                 if (it->due <= now) {
@@ -475,14 +517,10 @@ void FakeFramedDevice::ClearAnswers() {
 }
 
 void FakeFramedDevice::CloseConnections() {
-    {
-        // A push blocked on a peer that stopped reading holds the io lock that
-        // closing takes: shut down first (fds close only under the io lock),
-        // so that it fails at once.
-        std::lock_guard<std::mutex> g(mutex_);
-        for (auto& c : conns_)
-            shutdown(c.second.fd, SHUT_RDWR);
-    }
+    // A push blocked on a peer that stopped reading holds the io lock that
+    // closing takes: shut down first (fds close only under the io lock), so
+    // that it fails at once.
+    ShutDownConnections();
     RunInLoop([this] {
         std::lock_guard<std::mutex> io(io_mutex_);
         std::lock_guard<std::mutex> g(mutex_);

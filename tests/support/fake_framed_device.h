@@ -125,6 +125,7 @@ class FakeFramedDevice {
     void HandleFrame(const ReceivedFrame& frame);
     void Send(int connection, const std::string& bytes);
     void CloseLocked(int id);
+    void ShutDownConnections();  // a send blocked on one fails; they close later
     int FdOf(int connection);
 
     std::string address_;
@@ -146,6 +147,7 @@ class FakeFramedDevice {
     std::deque<Scheduled> scheduled_;
     std::deque<std::function<void()>> tasks_;
     bool stop_ = false;
+    bool loop_ended_ = false;
     bool reading_ = true;
 
     std::mutex io_mutex_;  // one writer at a time; fds close only under it

@@ -403,7 +403,11 @@ TEST_F(CameraVoiceTest, ACallbackReplacedDuringPushesKeepsItsOwnUserValue) {
         voice_->SetRequestTalkCallBack(check_b, &b);
     }
     stop = true;
-    pusher.join();
+    // A push blocked on a session that reads nothing gives up once the device
+    // closes its connections.
+    EXPECT_TRUE(kxtest::ReturnsWithin(
+        milliseconds(5000), [&] { pusher.join(); }, [&] { device_->CloseConnections(); }))
+        << "the pushes were not read";
     EXPECT_GT(a.calls.load() + b.calls.load(), 0);
     EXPECT_EQ(a.mismatched.load(), 0);
     EXPECT_EQ(b.mismatched.load(), 0);

@@ -20,6 +20,7 @@
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/white_list/lpr_c_whitelist_moudle.h"
 #include "session/lpr_device/push_families.h"
+#include "support/bounded_thread.h"
 #include "support/callback_gate.h"
 #include "support/fake_camera_wlist.h"
 
@@ -115,9 +116,11 @@ class PushBacklogTest : public kxtest::IoFixture {
         Clock::time_point began, ended;
         int rc;
     };
-    // A thread that asks the camera for an input's value again and again.
+    // A thread that asks the camera for an input's value again and again; each
+    // call waits 1 s at most, so it ends soon after it is told to (a call held
+    // behind the stuck callback stops the case instead).
     void StartCalling() {
-        caller_ = std::thread([this] {
+        caller_ = std::make_unique<kxtest::BoundedThread>([this] {
             while (!stop_calling_.load()) {
                 int value = 0;
                 const auto began = Clock::now();
@@ -129,8 +132,8 @@ class PushBacklogTest : public kxtest::IoFixture {
     }
     void StopCalling() {
         stop_calling_ = true;
-        if (caller_.joinable())
-            caller_.join();
+        if (caller_)
+            caller_->Join();
     }
     std::vector<CallRecord> CallsSince(Clock::time_point since) {
         std::lock_guard<std::mutex> g(calls_mutex_);
@@ -180,7 +183,7 @@ class PushBacklogTest : public kxtest::IoFixture {
     std::thread watcher_;
     std::atomic<bool> stop_watching_{false};
     std::atomic<size_t> most_queued_{0};
-    std::thread caller_;
+    std::unique_ptr<kxtest::BoundedThread> caller_;
     std::atomic<bool> stop_calling_{false};
     std::mutex calls_mutex_;
     std::vector<CallRecord> calls_;
@@ -398,7 +401,7 @@ TEST_F(PushBacklogTest, StoredRecordsPassTheBoundWithoutHoldingTheCallerAndArriv
     auto module = std::make_shared<kxsdk::session::LprCWhiteListMoudle>(session_);
     ASSERT_EQ(module->SetQueryPlateCallBack(&kxtest::GatedPlateCallback, &gate_), 0);
     std::atomic<int> rc{1};
-    std::thread query([&] {
+    kxtest::BoundedThread query([&] {
         rc = module->QueryPageRecordByTimeAndPlate("2020-01-01 00:00:00", "2030-01-01 00:00:00",
                                                    "A", 0, kRecords);
     });
@@ -406,7 +409,7 @@ TEST_F(PushBacklogTest, StoredRecordsPassTheBoundWithoutHoldingTheCallerAndArriv
     // None has run: every one is counted.
     EXPECT_EQ(Queued(), size_t{kRecords});
     gate_.Open();  // a query held at the bound goes on from here, for the join
-    query.join();
+    query.Join();
     ASSERT_TRUE(returned) << "the query waited for its callbacks";
     EXPECT_EQ(rc.load(), 0);
     ASSERT_TRUE(

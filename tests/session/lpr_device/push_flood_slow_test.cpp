@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/push_families.h"
+#include "support/bounded_thread.h"
 #include "support/callback_gate.h"
 #include "support/process_memory.h"
 
@@ -61,8 +63,9 @@ TEST_P(PushFloodTest, GrowthStaysBoundedAndEveryPushArrivesInOrder) {
                 break;
         }
     });
+    // The callbacks alone take 40 s.
     const bool all =
-        kxtest::WaitUntil([&] { return count.load() == kPushes; }, milliseconds(100000));
+        kxtest::WaitUntil([&] { return count.load() == kPushes; }, milliseconds(60000));
     if (!all)
         camera_->framed().CloseConnections();  // a blocked push gives up
     pusher.join();
@@ -100,8 +103,8 @@ class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
     void TearDown() override {
         gate_.Open();
         stop_ = true;
-        if (caller_.joinable())
-            caller_.join();
+        if (caller_)
+            caller_->Join();
         if (pusher_.joinable()) {
             camera_->framed().CloseConnections();  // a blocked push gives up
             pusher_.join();
@@ -113,7 +116,8 @@ class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
     std::atomic<bool> warmed_{false};
     std::atomic<bool> stop_{false};
     std::atomic<bool> pushed_all_{false};
-    std::thread caller_;
+    std::atomic<int> failed_{0};  // calls of the caller thread that failed
+    std::unique_ptr<kxtest::BoundedThread> caller_;
     std::thread pusher_;
 };
 
@@ -126,7 +130,8 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
     ASSERT_FALSE(HasFatalFailure());
     plate_->SetPlateInfoCallBack(&OnPlate, this, 1);
     const std::string image(kImage, 'f');
-    const auto body = [&](int id) {
+    // The threads below may outlive the case's body: what they use is theirs.
+    const auto body = [image](int id) {
         kxtest::PlateJson p;
         p.id = id;
         p.full_size = static_cast<long long>(kImage);
@@ -140,15 +145,15 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
     kxtest::ResetPeakResident();
 
     common::test_hook::mutable_timings().request_second_ms = 100;  // a call waits 400 ms
-    std::atomic<int> failed{0};
-    caller_ = std::thread([&] {
+    // Each call waits 400 ms at most: the thread ends soon after it is told to.
+    caller_ = std::make_unique<kxtest::BoundedThread>([this] {
         while (!stop_.load()) {
             int value = 0;
             if (KxLPRClient_GetGPIOValue(handle_, 1, &value) != 0)
-                ++failed;
+                ++failed_;
         }
     });
-    pusher_ = std::thread([&] {
+    pusher_ = std::thread([this, body] {
         for (int id = 1; id <= kResults; ++id) {
             if (!results_->PushPlate(body(id)))
                 return;
@@ -161,9 +166,9 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
         << queued_bytes() << " bytes queued";
     // Still there three failed calls later (their replies behind the results
     // not read): without a ceiling every result would have been read by now.
-    const int failed_before = failed.load();
+    const int failed_before = failed_.load();
     ASSERT_TRUE(
-        kxtest::WaitUntil([&] { return pushed_all_.load() || failed.load() >= failed_before + 3; },
+        kxtest::WaitUntil([&] { return pushed_all_.load() || failed_.load() >= failed_before + 3; },
                           milliseconds(10000)));
     EXPECT_LT(queued_bytes(), kCeilingBytes + kImage + 4096);
     EXPECT_FALSE(pushed_all_.load());
@@ -176,7 +181,7 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
         EXPECT_TRUE(kxtest::WaitUntil([&] { return pushed_all_.load(); }));
     }
     stop_ = true;
-    caller_.join();
+    caller_->Join();
     if (!pushed_all_.load())
         camera_->framed().CloseConnections();  // a blocked push gives up
     pusher_.join();

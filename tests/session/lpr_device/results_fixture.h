@@ -38,36 +38,40 @@ namespace kxtest {
 
 using std::chrono::milliseconds;
 
-// The thread of a dispatcher worker, found by running an item there.
-class ThreadProbe : public CBaseRunItem {
-  public:
-    ThreadProbe(std::mutex& m, std::condition_variable& cv, std::thread::id& id, bool& done)
-        : m_(m), cv_(cv), id_(id), done_(done) {}
-    void operator()() override {
-        std::lock_guard<std::mutex> g(m_);
-        id_ = std::this_thread::get_id();
-        done_ = true;
-        cv_.notify_all();
-    }
-
-  private:
-    std::mutex& m_;
-    std::condition_variable& cv_;
-    std::thread::id& id_;
-    bool& done_;
-};
-
-// Runs an empty item on the worker and waits for it: everything queued there
-// before has run (and its item is gone). Returns the worker's thread.
-inline std::thread::id DrainWorker(int worker) {
+// The thread of a dispatcher worker, found by running an item there. What it
+// sets is shared with it: an item that runs after its waiter gave up touches
+// nothing gone.
+struct WorkerProbe {
     std::mutex m;
     std::condition_variable cv;
     std::thread::id id;
     bool done = false;
-    CMultiDispatch::GetInstance()->BindRunItem(new ThreadProbe(m, cv, id, done), 0, worker);
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; });
-    return id;
+};
+
+class ThreadProbe : public CBaseRunItem {
+  public:
+    explicit ThreadProbe(std::shared_ptr<WorkerProbe> probe) : probe_(std::move(probe)) {}
+    void operator()() override {
+        std::lock_guard<std::mutex> g(probe_->m);
+        probe_->id = std::this_thread::get_id();
+        probe_->done = true;
+        probe_->cv.notify_all();
+    }
+
+  private:
+    std::shared_ptr<WorkerProbe> probe_;
+};
+
+// Runs an empty item on the worker and waits for it: everything queued there
+// before has run (and its item is gone). Returns the worker's thread; a worker
+// that does not come round in 5 s fails the case, and no thread is returned.
+inline std::thread::id DrainWorker(int worker) {
+    auto probe = std::make_shared<WorkerProbe>();
+    CMultiDispatch::GetInstance()->BindRunItem(new ThreadProbe(probe), 0, worker);
+    std::unique_lock<std::mutex> lock(probe->m);
+    EXPECT_TRUE(probe->cv.wait_for(lock, std::chrono::seconds(5), [&] { return probe->done; }))
+        << "dispatcher worker " << worker << " ran nothing for 5 s";
+    return probe->id;
 }
 
 // One plate callback as the caller saw it.

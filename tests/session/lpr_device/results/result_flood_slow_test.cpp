@@ -55,8 +55,9 @@ TEST_F(ResultFloodTest, BacklogStaysBoundedAndEveryResultArrives) {
                 break;
         }
     });
+    // The callbacks alone take 40 s.
     const bool all =
-        kxtest::WaitUntil([&] { return plates.count.load() == kResults; }, milliseconds(180000));
+        kxtest::WaitUntil([&] { return plates.count.load() == kResults; }, milliseconds(60000));
     if (!all)
         camera_->framed().CloseConnections();  // a blocked push gives up
     pusher.join();

@@ -19,6 +19,7 @@ using kxsdk::session::LostPlateRecovery;
 using kxsdk::session::lpr_device;
 
 // The threads the run, the session's end and the module's end happened on.
+// Shared with what the library runs, which may outlive a case that failed.
 struct Seen {
     std::mutex mutex;
     std::condition_variable changed;
@@ -41,18 +42,26 @@ struct Seen {
         flag = true;
         changed.notify_all();
     }
+    // Lets the held run go on.
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
 };
 
+// The run is held until the case lets it go, 10 s at most.
 struct Module {
-    Module(std::weak_ptr<lpr_device> session, Seen& seen)
+    Module(std::weak_ptr<lpr_device> session, const std::shared_ptr<Seen>& seen)
         : recovery(
               std::move(session), [] { return true; },
-              [&seen] {
-                  std::unique_lock<std::mutex> lock(seen.mutex);
-                  seen.run = std::this_thread::get_id();
-                  seen.running = true;
-                  seen.changed.notify_all();
-                  seen.changed.wait(lock, [&] { return seen.released; });
+              [seen] {
+                  std::unique_lock<std::mutex> lock(seen->mutex);
+                  seen->run = std::this_thread::get_id();
+                  seen->running = true;
+                  seen->changed.notify_all();
+                  seen->changed.wait_for(lock, std::chrono::seconds(10),
+                                         [&] { return seen->released; });
               },
               [] {}) {}
     LostPlateRecovery recovery;
@@ -75,29 +84,30 @@ class LostPlateRecoveryTest : public kxtest::FastTimingsTest {
 // on the fetch thread itself nobody would wait for that end (the library's
 // clean-up included), so they end on a dispatcher worker.
 TEST_F(LostPlateRecoveryTest, ARunHoldingTheLastReferencesLetsThemGoOnAWorker) {
-    Seen seen;
-    std::shared_ptr<lpr_device> session(new lpr_device, [&seen](lpr_device* s) {
+    auto seen = std::make_shared<Seen>();
+    // Let go on every way out of the case.
+    struct ReleaseAtExit {
+        Seen& seen;
+        ~ReleaseAtExit() { seen.Release(); }
+    } release_at_exit{*seen};
+    std::shared_ptr<lpr_device> session(new lpr_device, [seen](lpr_device* s) {
         delete s;
-        seen.Set(seen.session_end, seen.session_gone);
+        seen->Set(seen->session_end, seen->session_gone);
     });
-    std::shared_ptr<Module> module(new Module(session, seen), [&seen](Module* m) {
+    std::shared_ptr<Module> module(new Module(session, seen), [seen](Module* m) {
         delete m;
-        seen.Set(seen.module_end, seen.module_gone);
+        seen->Set(seen->module_end, seen->module_gone);
     });
     module->recovery.RequestReload(module);
-    ASSERT_TRUE(seen.Wait([&] { return seen.running; }));
+    ASSERT_TRUE(seen->Wait([&] { return seen->running; }));
     session.reset();
     module.reset();
-    {
-        std::lock_guard<std::mutex> lock(seen.mutex);
-        seen.released = true;
-    }
-    seen.changed.notify_all();
-    ASSERT_TRUE(seen.Wait([&] { return seen.session_gone && seen.module_gone; }));
-    EXPECT_NE(seen.session_end, seen.run);
-    EXPECT_NE(seen.module_end, seen.run);
-    EXPECT_NE(seen.session_end, std::this_thread::get_id());
-    EXPECT_NE(seen.module_end, std::this_thread::get_id());
+    seen->Release();
+    ASSERT_TRUE(seen->Wait([&] { return seen->session_gone && seen->module_gone; }));
+    EXPECT_NE(seen->session_end, seen->run);
+    EXPECT_NE(seen->module_end, seen->run);
+    EXPECT_NE(seen->session_end, std::this_thread::get_id());
+    EXPECT_NE(seen->module_end, std::this_thread::get_id());
 }
 
 }  // namespace

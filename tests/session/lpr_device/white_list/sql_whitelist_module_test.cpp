@@ -481,15 +481,22 @@ size_t RecordsAtTheBound(size_t bytes) {
 }
 
 class SqlMissedBoundTest : public SqlWhiteListTest,
-                           public ::testing::WithParamInterface<MissedCase> {};
+                           public ::testing::WithParamInterface<MissedCase> {
+  protected:
+    // Opened before the session goes, on every way out of a case.
+    void TearDown() override {
+        gate_.Open();
+        SqlWhiteListTest::TearDown();
+    }
+    kxtest::CallbackGate gate_;
+};
 
 TEST_P(SqlMissedBoundTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) {
     const MissedCase& c = GetParam();
     common::test_hook::mutable_timings().lost_fetch_period_ms = 30;
     common::test_hook::mutable_timings().request_second_ms = 500;  // an image waits 2 s
     AddRecord(1, "M1", 60);
-    kxtest::CallbackGate gate;
-    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate, 1), 0);
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&kxtest::GatedPlateCallback, &gate_, 1), 0);
     ASSERT_EQ(module_->LastRecordId(), 1);
     for (int id = 2; id <= c.missed + 1; ++id)
         AddRecord(id, "M" + std::to_string(id), 30, false, std::string(c.image_bytes, 'i'));
@@ -503,11 +510,11 @@ TEST_P(SqlMissedBoundTest, MissedRecordsWaitAtTheBacklogBoundThenArriveInOrder) 
     EXPECT_FALSE(WaitUntil([&] { return queued() > at_bound; }, milliseconds(300)));
     EXPECT_EQ(queued(), at_bound);
     EXPECT_EQ(session_->result_backlog()->Bytes(), at_bound * each);  // images too
-    gate.Open();
+    gate_.Open();
     ASSERT_TRUE(bound) << queued() << " queued";
-    ASSERT_TRUE(WaitUntil([&] { return gate.Count() == size_t(c.missed); }, milliseconds(20000)))
-        << gate.Count();
-    const std::vector<int> seen = gate.Seen();
+    ASSERT_TRUE(WaitUntil([&] { return gate_.Count() == size_t(c.missed); }, milliseconds(20000)))
+        << gate_.Count();
+    const std::vector<int> seen = gate_.Seen();
     for (int i = 0; i < c.missed; ++i)
         ASSERT_EQ(seen[i], i + 2) << i;
     ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty() && !module_->FetchBusy(); }));
