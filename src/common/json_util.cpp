@@ -8,18 +8,29 @@ namespace common {
 
 namespace {
 
+// One reader of each kind per thread: building the reader's settings costs
+// more than parsing a result's text. A reader starts afresh on every parse.
+Json::CharReader& Reader(bool exact) {
+    thread_local std::unique_ptr<Json::CharReader> readers[2];
+    std::unique_ptr<Json::CharReader>& reader = readers[exact ? 1 : 0];
+    if (!reader) {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["failIfExtra"] = exact;
+        reader.reset(builder.newCharReader());
+    }
+    return *reader;
+}
+
 bool Parse(const char* text, size_t length, Json::Value& root, bool exact) {
     if (!text)
         return false;
     size_t n = strnlen(text, length);
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = exact;
     try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::CharReader& reader = Reader(exact);
         Json::Value value;
         std::string errors;
-        if (!reader->parse(text, text + n, &value, &errors))
+        if (!reader.parse(text, text + n, &value, &errors))
             return false;
         root.swap(value);
         return true;

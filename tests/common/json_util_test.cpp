@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,38 @@ TEST(JsonParse, RejectsWithoutThrowing) {
     Json::Value v;
     EXPECT_NO_THROW(EXPECT_FALSE(common::JsonParse(deep, v)));
     EXPECT_FALSE(common::JsonParse(nullptr, 10, v));
+}
+
+// A thread keeps its readers from one parse to the next: nothing of an earlier
+// parse, failed or thrown out of, shows in a later one, on any thread.
+TEST(JsonParse, EveryParseStartsAfresh) {
+    auto sequence = [](int salt) {
+        const std::string deep(5000, '[');
+        const std::string number = std::to_string(salt);
+        for (int round = 0; round < 50; ++round) {
+            Json::Value v;
+            if (common::JsonParse(deep, v) || common::JsonParse("{\"a\":[1,2", 100, v) ||
+                common::JsonParseExact("{\"a\":1} 2", 100, v))
+                return false;
+            if (!common::JsonParse("{\"b\":" + number + "} /* c */ x", v) || v.isMember("a") ||
+                common::JsonIntOr(v, "b", -1) != salt)
+                return false;
+            const std::string array = "[" + number + "]";
+            if (!common::JsonParseExact(array.c_str(), 100, v) || !v.isArray() || v.size() != 1 ||
+                v[0].asInt() != salt)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(sequence(7));
+    bool ok[4] = {false, false, false, false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { ok[i] = sequence(100 + i); });
+    for (std::thread& t : threads)
+        t.join();
+    for (bool each : ok)
+        EXPECT_TRUE(each);
 }
 
 TEST(JsonGet, TypeAndRangeChecks) {
