@@ -6,6 +6,7 @@
 // and large heap allocations made per result in steady state.
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -94,7 +95,20 @@ struct Phase {
     uint64_t results = 0;
     double per_second = 0;
     double cpu_us_per_result = 0;  // whole process, fake and reader included
+    double took = 0;               // seconds from the first push to the last delivery
+    double cpu = 0;                // process CPU seconds meanwhile
     std::vector<double> latencies_us;
+
+    // Adds a later round of the same kind.
+    void Add(const Phase& round) {
+        results += round.results;
+        took += round.took;
+        cpu += round.cpu;
+        latencies_us.insert(latencies_us.end(), round.latencies_us.begin(),
+                            round.latencies_us.end());
+        per_second = took > 0 ? static_cast<double>(results) / took : 0;
+        cpu_us_per_result = results ? cpu * 1e6 / static_cast<double>(results) : 0;
+    }
 };
 
 // Pushes from seq on, keeping at most window results undelivered, for the given
@@ -123,9 +137,9 @@ Phase Drive(kxtest::FakeFramedDevice& framed, ResultFrame& frame, Tracker& track
     tracker.WaitFor(base + pushed);
     const uint64_t got = tracker.count.load() - base;
     phase.results = got;
+    phase.cpu = ProcessCpuSeconds() - cpu_start;
     if (got)
-        phase.cpu_us_per_result =
-            (ProcessCpuSeconds() - cpu_start) * 1e6 / static_cast<double>(got);
+        phase.cpu_us_per_result = phase.cpu * 1e6 / static_cast<double>(got);
     Clock::time_point last = start;
     for (uint64_t i = 0; i < pushed; ++i) {
         const auto at = tracker.delivered[first + i];
@@ -135,8 +149,8 @@ Phase Drive(kxtest::FakeFramedDevice& framed, ResultFrame& frame, Tracker& track
         if (at > last)
             last = at;
     }
-    const double took = MicrosBetween(start, last) / 1e6;
-    phase.per_second = took > 0 ? static_cast<double>(got) / took : 0;
+    phase.took = MicrosBetween(start, last) / 1e6;
+    phase.per_second = phase.took > 0 ? static_cast<double>(got) / phase.took : 0;
     return phase;
 }
 
@@ -173,6 +187,15 @@ void RawReader(RawFramedClient& client, Tracker& tracker, std::atomic<bool>& sto
         std::memcpy(clip.data(), nul + 1 + kFull, kClip);
         tracker.Delivered(seq++);
     }
+}
+
+// "lowest .. median .. highest" of the rounds' ratios.
+std::string RatioRange(std::vector<double> ratios) {
+    if (ratios.empty())
+        return "-";
+    std::sort(ratios.begin(), ratios.end());
+    return Fixed(ratios.front(), 2) + " .. " + Fixed(ratios[ratios.size() / 2], 2) + " .. " +
+           Fixed(ratios.back(), 2);
 }
 
 void AddLatency(Table& table, const std::string& tag, Phase& lib, Phase& raw) {
@@ -215,70 +238,99 @@ void RunDelivery(const Options& options, Table& table) {
     }
     ResultFrame frame;
 
-    // Library: warm-up, then the flat-out phase with the pool watched, then one
-    // result in flight at a time.
-    uint64_t seq = 0;
+    // Baseline: the same frames from a fake of the same kind to a raw reader,
+    // connected beside the session so that the two can take turns.
+    kxtest::FakeFramedDevice device("127.0.0.211", 0);
+    Tracker raw;
+    RawFramedClient client;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+    const bool baseline = device.Start() && client.Connect(device.address(), device.port()) &&
+                          device.WaitForAccepted(1, std::chrono::milliseconds(3000));
+    if (baseline)
+        reader = std::thread([&] { RawReader(client, raw, stop); });
+
+    uint64_t seq = 0, s = 0;
     Phase warm = Drive(camera->framed(), frame, lib, seq, 2.0, 500, kWindow);
     seq += warm.results + kWindow;
+    if (baseline) {
+        Phase w = Drive(device, frame, raw, s, 2.0, 500, kWindow);
+        s += w.results;
+    }
+
+    // Library and baseline take turns in short rounds: this machine's speed
+    // drifts over seconds, and a ratio of two phases run apart would show it.
+    constexpr int kRounds = 8;
+    const double round_seconds = options.seconds / kRounds;
     BufferMemAllocator* pool = BufferMemAllocator::Instance();
     const size_t entries_before = pool->cache().EntryCount();
-    const AllocCounts allocs_before = LargeAllocations();
-    const int64_t reads_before = ReadSyscalls();
-    fprintf(stderr, "[delivery] library, flat out\n");
-    Phase lib_fast =
-        Drive(camera->framed(), frame, lib, seq, options.seconds, kMaxResults, kWindow);
-    const AllocCounts allocs_after = LargeAllocations();
-    const int64_t reads_after = ReadSyscalls();
+    AllocCounts lib_allocs{}, raw_allocs{};
+    int64_t lib_reads = 0;
+    uint64_t raw_recvs = 0;
+    Phase lib_fast, raw_fast, lib_one, raw_one;
+    std::vector<double> fast_ratios, one_ratios;
+    fprintf(stderr, "[delivery] flat out, %d rounds each\n", kRounds);
+    for (int r = 0; r < kRounds; ++r) {
+        const AllocCounts a0 = LargeAllocations();
+        const int64_t reads0 = ReadSyscalls();
+        const Phase l =
+            Drive(camera->framed(), frame, lib, seq, round_seconds, kMaxResults, kWindow);
+        const AllocCounts a1 = LargeAllocations();
+        lib_reads += ReadSyscalls() - reads0;
+        lib_allocs.at_least_64k += a1.at_least_64k - a0.at_least_64k;
+        lib_allocs.at_least_8k += a1.at_least_8k - a0.at_least_8k;
+        seq += l.results + kWindow;
+        lib_fast.Add(l);
+        if (!baseline)
+            continue;
+        const uint64_t recvs0 = client.recv_calls();
+        const Phase b = Drive(device, frame, raw, s, round_seconds, kMaxResults, kWindow);
+        const AllocCounts a2 = LargeAllocations();
+        raw_recvs += client.recv_calls() - recvs0;
+        raw_allocs.at_least_64k += a2.at_least_64k - a1.at_least_64k;
+        raw_allocs.at_least_8k += a2.at_least_8k - a1.at_least_8k;
+        s += b.results;
+        raw_fast.Add(b);
+        if (b.per_second > 0)
+            fast_ratios.push_back(l.per_second / b.per_second);
+    }
     const size_t entries_after = pool->cache().EntryCount();
-    seq += lib_fast.results + kWindow;
-    fprintf(stderr, "[delivery] library, one in flight\n");
-    Phase lib_one = Drive(camera->framed(), frame, lib, seq, options.seconds, 5000, 1);
-    seq += lib_one.results + 1;
+    fprintf(stderr, "[delivery] one in flight, %d rounds each\n", kRounds);
+    for (int r = 0; r < kRounds; ++r) {
+        const Phase l = Drive(camera->framed(), frame, lib, seq, round_seconds, 5000, 1);
+        seq += l.results + 1;
+        lib_one.Add(l);
+        if (!baseline)
+            continue;
+        const Phase b = Drive(device, frame, raw, s, round_seconds, 5000, 1);
+        s += b.results;
+        raw_one.Add(b);
+        if (b.per_second > 0)
+            one_ratios.push_back(l.per_second / b.per_second);
+    }
     fprintf(stderr, "[delivery] library, 100 results/s\n");
     Phase lib_paced = Drive(camera->framed(), frame, lib, seq, options.seconds, 5000, 1, kPace);
     seq += lib_paced.results + 1;
+    Phase raw_paced;
+    if (baseline) {
+        fprintf(stderr, "[delivery] baseline, 100 results/s\n");
+        raw_paced = Drive(device, frame, raw, s, options.seconds, 5000, 1, kPace);
+    }
     const uint64_t lib_bad = lib.bad.load();
 
+    if (reader.joinable()) {
+        stop.store(true);
+        shutdown(client.fd(), SHUT_RDWR);
+        reader.join();
+    }
+    device.Stop();
     KxLPRClient_SetPlateInfoCallBack(opened.handle, nullptr, nullptr, 0);
     CloseCamera(opened);
 
-    // Baseline: the same frames from a fake of the same kind to a raw reader.
-    kxtest::FakeFramedDevice device("127.0.0.211", 0);
-    Tracker raw;
-    Phase raw_fast, raw_one, raw_paced;
-    AllocCounts raw_before{}, raw_after{};
-    uint64_t raw_recvs = 0;
-    if (device.Start()) {
-        RawFramedClient client;
-        if (client.Connect(device.address(), device.port()) &&
-            device.WaitForAccepted(1, std::chrono::milliseconds(3000))) {
-            std::atomic<bool> stop{false};
-            std::thread reader([&] { RawReader(client, raw, stop); });
-            uint64_t s = 0;
-            Phase w = Drive(device, frame, raw, s, 2.0, 500, kWindow);
-            s += w.results;
-            fprintf(stderr, "[delivery] baseline, flat out\n");
-            raw_before = LargeAllocations();
-            const uint64_t recvs_before = client.recv_calls();
-            raw_fast = Drive(device, frame, raw, s, options.seconds, kMaxResults, kWindow);
-            raw_recvs = client.recv_calls() - recvs_before;
-            raw_after = LargeAllocations();
-            s += raw_fast.results;
-            fprintf(stderr, "[delivery] baseline, one in flight\n");
-            raw_one = Drive(device, frame, raw, s, options.seconds, 5000, 1);
-            s += raw_one.results;
-            fprintf(stderr, "[delivery] baseline, 100 results/s\n");
-            raw_paced = Drive(device, frame, raw, s, options.seconds, 5000, 1, kPace);
-            stop.store(true);
-            shutdown(client.fd(), SHUT_RDWR);
-            reader.join();
-        }
-        device.Stop();
-    }
-
-    table.Add("delivery", "results/s, flat out (window " + std::to_string(kWindow) + ")", "1/s",
-              lib_fast.per_second, raw_fast.per_second,
-              std::to_string(lib_fast.results) + " results");
+    table.Add(
+        "delivery", "results/s, flat out (window " + std::to_string(kWindow) + ")", "1/s",
+        lib_fast.per_second, raw_fast.per_second,
+        std::to_string(lib_fast.results) + " results; rounds' ratios " + RatioRange(fast_ratios));
     table.Add("delivery", "image MB/s delivered, flat out", "MB/s",
               lib_fast.per_second * (kFull + kClip) / 1e6,
               raw_fast.per_second * (kFull + kClip) / 1e6);
@@ -286,14 +338,13 @@ void RunDelivery(const Options& options, Table& table) {
               lib_fast.cpu_us_per_result, raw_fast.cpu_us_per_result,
               "fake camera's pushes included in both");
     if (lib_fast.results && raw_fast.results)
-        table.Add(
-            "delivery", "socket reads per result, flat out", "1/result",
-            static_cast<double>(reads_after - reads_before) / static_cast<double>(lib_fast.results),
-            static_cast<double>(raw_recvs) / static_cast<double>(raw_fast.results),
-            "library: read/readv calls of the process; baseline: its recv calls");
+        table.Add("delivery", "socket reads per result, flat out", "1/result",
+                  static_cast<double>(lib_reads) / static_cast<double>(lib_fast.results),
+                  static_cast<double>(raw_recvs) / static_cast<double>(raw_fast.results),
+                  "library: read/readv calls of the process; baseline: its recv calls");
     AddLatency(table, "flat out", lib_fast, raw_fast);
-    table.Add("delivery", "results/s, one in flight", "1/s", lib_one.per_second,
-              raw_one.per_second);
+    table.Add("delivery", "results/s, one in flight", "1/s", lib_one.per_second, raw_one.per_second,
+              "rounds' ratios " + RatioRange(one_ratios));
     AddLatency(table, "one in flight", lib_one, raw_one);
     AddLatency(table, "100 results/s", lib_paced, raw_paced);
     if (lib_bad)
@@ -306,12 +357,12 @@ void RunDelivery(const Options& options, Table& table) {
               std::to_string(entries_after) + " in the pool after " +
                   std::to_string(lib_fast.results) + " results");
     table.Add("pools", "heap allocations >= 64 KiB per result", "1/result",
-              static_cast<double>(allocs_after.at_least_64k - allocs_before.at_least_64k) / n,
-              static_cast<double>(raw_after.at_least_64k - raw_before.at_least_64k) / rn,
+              static_cast<double>(lib_allocs.at_least_64k) / n,
+              static_cast<double>(raw_allocs.at_least_64k) / rn,
               "whole process, library phase vs baseline phase");
     table.Add("pools", "heap allocations >= 8 KiB per result", "1/result",
-              static_cast<double>(allocs_after.at_least_8k - allocs_before.at_least_8k) / n,
-              static_cast<double>(raw_after.at_least_8k - raw_before.at_least_8k) / rn);
+              static_cast<double>(lib_allocs.at_least_8k) / n,
+              static_cast<double>(raw_allocs.at_least_8k) / rn);
 }
 
 }  // namespace kxbench
