@@ -16,6 +16,7 @@
 #include "session/session_manager.h"
 #include "support/export_fixture.h"
 #include "support/fake_camera_io.h"
+#include "support/temp_file.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -147,11 +148,9 @@ struct Counter {
 
 // Once the state shows a wave upload's end, the next one starts on the first try.
 TEST_F(FaceExportsTest, WaveUploadStartsAtOnceOnceTheLastOneShowsItsEnd) {
-    char wave[] = "/tmp/kx_wave_XXXXXX";
-    const int fd = mkstemp(wave);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "RIFFwave", 8), 8);
-    close(fd);
+    kxtest::TempFile file("kx_wave", "RIFFwave");
+    ASSERT_TRUE(file.ok());
+    const char* wave = file.path();
     kxtest::HttpReply taken;
     taken.body = "All update success";
     camera_->http().SetReply("/filepost.php", taken);
@@ -169,7 +168,6 @@ TEST_F(FaceExportsTest, WaveUploadStartsAtOnceOnceTheLastOneShowsItsEnd) {
             << c.file;
     }
     EXPECT_EQ(camera_->RequestsTo("/filepost.php").size(), 2u);
-    unlink(wave);
 }
 
 TEST_F(FaceExportsTest, GuideDataCallbackMayCloseItsOwnSession) {

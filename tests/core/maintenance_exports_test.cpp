@@ -11,6 +11,7 @@
 #include "KxLPRSDK.h"
 #include "crypto/base64.h"
 #include "support/export_fixture.h"
+#include "support/temp_file.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -170,11 +171,9 @@ TEST_F(MaintenanceExports, UpdateAndRebootWorkWhileTheLinkIsDown) {
 
 // Once the state shows an upload's end, the next upload starts on the first try.
 TEST_F(MaintenanceExports, UpdateStartsAtOnceOnceTheLastOneShowsItsEnd) {
-    char firmware[] = "/tmp/kx_firmware_XXXXXX";
-    const int fd = mkstemp(firmware);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "KXFW", 4), 4);
-    close(fd);
+    kxtest::TempFile file("kx_firmware", "KXFW");
+    ASSERT_TRUE(file.ok());
+    char* firmware = file.path();
     char missing[] = "/tmp/kx_no_such_firmware";
     struct Case {
         const char* body;
@@ -204,7 +203,6 @@ TEST_F(MaintenanceExports, UpdateStartsAtOnceOnceTheLastOneShowsItsEnd) {
         EXPECT_EQ(state, c.state) << c.body << " " << c.file;
     }
     EXPECT_EQ(Sent("/cgi-bin/update.cgi"), 4u);
-    unlink(firmware);
 }
 
 TEST_F(MaintenanceExports, NoSessionOrNoModuleGivesMinusOne) {

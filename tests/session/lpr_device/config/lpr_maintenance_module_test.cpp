@@ -21,6 +21,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_camera_io.h"
 #include "support/gated_tcp_relay.h"
+#include "support/temp_file.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -383,34 +384,13 @@ TEST_F(MaintenanceTest, RebootRestoreDefaultsAndLog) {
 
 // ---- firmware update --------------------------------------------------------------------
 
-class TempFile {
-  public:
-    explicit TempFile(size_t size) {
-        char name[] = "/tmp/kx_firmware.XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        content_.resize(size);
-        for (size_t i = 0; i < size; ++i)
-            content_[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
-        if (fd >= 0) {
-            size_t done = 0;
-            while (done < size) {
-                const ssize_t n = write(fd, content_.data() + done, size - done);
-                if (n <= 0)
-                    break;
-                done += static_cast<size_t>(n);
-            }
-            close(fd);
-        }
-    }
-    ~TempFile() { unlink(path_.c_str()); }
-    char* path() { return &path_[0]; }
-    const std::string& content() const { return content_; }
-
-  private:
-    std::string path_;
-    std::string content_;
-};
+// Bytes that differ from one 4 KiB block to the next, so a misplaced block shows.
+std::string FirmwareBytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    return bytes;
+}
 
 TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
     // This session's web requests pass a relay that can hold the upload's body
@@ -428,7 +408,8 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
     EXPECT_EQ(m->StopUpdate(), -1);
     EXPECT_EQ(m->Update(nullptr), -1);
     // Far more than the socket buffers take while the relay holds it.
-    TempFile firmware(size_t{16} * 1024 * 1024);
+    kxtest::TempFile firmware("kx_firmware", FirmwareBytes(size_t{16} * 1024 * 1024));
+    ASSERT_TRUE(firmware.ok());
     HttpReply answer = Reply("upgrade: All update success\n");
     answer.hold = true;  // answered when the test says so
     camera_->http().SetReply("/cgi-bin/update.cgi", answer);
@@ -469,7 +450,8 @@ TEST_F(MaintenanceTest, UpdateUploadsTheFileAndReportsItsProgress) {
 }
 
 TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
-    TempFile firmware(size_t{64} * 1024);
+    kxtest::TempFile firmware("kx_firmware", FirmwareBytes(size_t{64} * 1024));
+    ASSERT_TRUE(firmware.ok());
     struct Case {
         const char* body;
         int status;
@@ -498,7 +480,8 @@ TEST_F(MaintenanceTest, UpdateOutcomesMapToStates) {
 }
 
 TEST_F(MaintenanceTest, ClosingDuringAnUploadEndsItSafely) {
-    TempFile firmware(size_t{2} * 1024 * 1024);
+    kxtest::TempFile firmware("kx_firmware", FirmwareBytes(size_t{2} * 1024 * 1024));
+    ASSERT_TRUE(firmware.ok());
     HttpReply answer = Reply("All update success");
     answer.hold = true;
     camera_->http().SetReply("/cgi-bin/update.cgi", answer);

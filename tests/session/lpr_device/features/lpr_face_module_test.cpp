@@ -15,6 +15,7 @@
 #include "crypto/base64.h"
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/features/lpr_face_module.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -763,11 +764,9 @@ TEST_F(FaceModuleTest, SoundFilePlaysWithItsFixedText) {
 }
 
 TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
-    char name[] = "/tmp/kx_wave_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "RIFFwave", 8), 8);
-    close(fd);
+    kxtest::TempFile wave("kx_wave", "RIFFwave");
+    ASSERT_TRUE(wave.ok());
+    const char* name = wave.path();
     EXPECT_EQ(face_->GetUpdateLoadWaveState(), 0);
     EXPECT_EQ(face_->UpdateLoadWaveFile(nullptr), -1);
     struct Case {
@@ -798,7 +797,6 @@ TEST_F(FaceModuleTest, WaveUploadEndsFinishedOnlyWhenTheCameraTookTheFile) {
     EXPECT_EQ(posts[0].parts[0].name, "file");
     EXPECT_EQ(posts[0].parts[0].data, "RIFFwave");
     EXPECT_TRUE(camera_->IsLoggedIn(posts[0]));
-    unlink(name);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "session/lpr_device/io_fixture.h"
 #include "session/lpr_device/features/lpr_face_module.h"
 #include "session/session_manager.h"
+#include "support/temp_file.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -282,11 +283,9 @@ TEST_F(FaceQueryTest, ExportsForwardToTheFaceModule) {
 }
 
 TEST_F(FaceQueryTest, ClosingTheSessionDuringAWaveUploadStopsTheUploader) {
-    char name[] = "/tmp/kx_wave_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "RIFFwave", 8), 8);
-    close(fd);
+    kxtest::TempFile wave("kx_wave", "RIFFwave");
+    ASSERT_TRUE(wave.ok());
+    const char* name = wave.path();
     kxtest::HttpReply held = Http("All update success");
     held.hold = true;  // the camera never answers while the session goes
     camera_->http().SetReply("/filepost.php", held);
@@ -308,7 +307,6 @@ TEST_F(FaceQueryTest, ClosingTheSessionDuringAWaveUploadStopsTheUploader) {
         },
         [&] { camera_->http().ReleaseHeld(); }));
     EXPECT_TRUE(module.expired());
-    unlink(name);
 }
 
 }  // namespace
