@@ -312,12 +312,15 @@ TEST_F(CameraVoiceTest, TalkRequestsReachTheCallbackWithTheHandle) {
                        Answer::Reply(R"({"type":"register_listen_msg","state":200})"));
     EXPECT_EQ(voice_->SetRequestTalkCallBack(nullptr, &talk), 0);
     ASSERT_TRUE(device_->PushFrame(R"({"type":"audio_talk_request"})"));
-    // A later push behind it shows that the first has been handled.
+    // An answered call behind the push returns once the push has been read:
+    // the next callback is set only then, or the push could reach it.
+    ASSERT_EQ(voice_->SetRequestTalkCallBack(nullptr, &talk), 0);
     TalkLog after;
     ASSERT_EQ(voice_->SetRequestTalkCallBack(&TalkLog::Callback, &after), 0);
     ASSERT_TRUE(device_->PushFrame(R"({"type":"audio_talk_request"})"));
     ASSERT_TRUE(WaitUntil([&] { return after.Count() >= 1; }));
     EXPECT_EQ(talk.Count(), 1u);
+    EXPECT_EQ(after.Count(), 1u);
 }
 
 TEST_F(CameraVoiceTest, TheSubscriptionResultReadsTheState) {
