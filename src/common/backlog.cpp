@@ -45,14 +45,13 @@ void Backlog::WaitForRoom() {
 }
 
 void Backlog::Remove(size_t bytes) {
-    const size_t results = results_.fetch_sub(1) - 1;
+    const size_t results_before = results_.fetch_sub(1);
     const size_t bytes_before = bytes_.fetch_sub(bytes);
     if (!Halved()) {
         // A reader stopped at the ceiling may go on for a call that waits.
-        const bool left_ceiling =
-            results + 1 == 2 * max_results_ ||
-            (bytes_before >= 2 * max_bytes_ && bytes_before - bytes < 2 * max_bytes_);
-        if (left_ceiling && drained_ && Level() != BacklogLevel::kCeiling)
+        const bool was_ceiling =
+            results_before >= 2 * max_results_ || bytes_before >= 2 * max_bytes_;
+        if (was_ceiling && drained_ && Level() != BacklogLevel::kCeiling)
             drained_();
         return;
     }

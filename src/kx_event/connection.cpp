@@ -186,17 +186,24 @@ void Connection::OnResume(evutil_socket_t, short, void* arg) {
     if (self->connected_.load())
         bufferevent_enable(bev, EV_READ);
     // What was read before the pause goes first: the socket may hold nothing more.
-    if (buf->Length() > 0 && observer.read) {
-        std::shared_ptr<void> user = observer.user.lock();
-        try {
-            if (user)
-                observer.read(*self, buf, user);
-        } catch (...) {
-            common::Escaped("Connection::OnResume");
-        }
-    }
+    if (buf->Length() > 0)
+        RunRead(*self, observer, buf, "Connection::OnResume");
     bufferevent_unlock(bev);
     bufferevent_decref(bev);
+}
+
+void Connection::RunRead(Connection& self, const TcpObserver& observer,
+                         const common::BufferPtr& buf, const char* where) {
+    if (!observer.read)
+        return;
+    std::shared_ptr<void> user = observer.user.lock();
+    // Nothing may unwind through libevent (and past the buffer event's lock).
+    try {
+        if (user)
+            observer.read(self, buf, user);
+    } catch (...) {
+        common::Escaped(where);
+    }
 }
 
 void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
@@ -249,16 +256,8 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         // As much as the socket holds in one more read, not 4 KiB per loop turn.
         ReadRest(bev, just_read, buf);
     }
-    if (moved && observer.read) {
-        std::shared_ptr<void> user = observer.user.lock();
-        // Nothing may unwind through libevent (and past the lock taken above).
-        try {
-            if (user)
-                observer.read(*self, buf, user);
-        } catch (...) {
-            common::Escaped("Connection::on_read");
-        }
-    }
+    if (moved)
+        RunRead(*self, observer, buf, "Connection::on_read");
     bufferevent_unlock(bev);
 }
 

@@ -67,6 +67,10 @@ class Connection {
     static void OnWrite(bufferevent* bev, void* self);
     static void event_cb(bufferevent* bev, short what, void* self);
     static void OnResume(evutil_socket_t, short, void* self);
+    // The read function with the locked user data, if it still lives; what it
+    // throws is logged under where.
+    static void RunRead(Connection& self, const TcpObserver& observer, const common::BufferPtr& buf,
+                        const char* where);
     static void ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
     void WaitConn();
 

@@ -113,13 +113,6 @@ std::shared_ptr<rpc::Service> SessionManager::get_rpc_service() {
     return service_;
 }
 
-bool SessionManager::PutSerialHandle(std::shared_ptr<SerialSessionMap> record) {
-    if (!record)
-        return false;
-    common::MutexGuard g(mutex_);
-    return PutSerialLocked(std::move(record));
-}
-
 bool SessionManager::PutSerialHandle(std::shared_ptr<SerialSessionMap> record,
                                      const std::shared_ptr<BaseDevice>& owner) {
     if (!record || !owner)
@@ -128,10 +121,6 @@ bool SessionManager::PutSerialHandle(std::shared_ptr<SerialSessionMap> record,
     auto it = sessions_.find(static_cast<int64_t>(record->session_handle));
     if (it == sessions_.end() || it->second != owner)
         return false;
-    return PutSerialLocked(std::move(record));
-}
-
-bool SessionManager::PutSerialLocked(std::shared_ptr<SerialSessionMap> record) {
     for (const auto& s : serials_) {
         if (s->serial_handle == record->serial_handle)
             return false;

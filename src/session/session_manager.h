@@ -49,10 +49,10 @@ class SessionManager {
     void Close(const std::string& address);
     std::shared_ptr<rpc::Service> get_rpc_service();
 
-    bool PutSerialHandle(std::shared_ptr<SerialSessionMap> record);
-    // As above, and false unless owner is still the session registered under
-    // the record's session handle. Checked and added under the lock Close takes
-    // the session's records out under: a start that lost to a close leaves none.
+    // Adds a serial channel's record; false when its serial handle is taken, or
+    // unless owner is still the session registered under the record's session
+    // handle. Checked and added under the lock Close takes the session's
+    // records out under: a start that lost to a close leaves none.
     bool PutSerialHandle(std::shared_ptr<SerialSessionMap> record,
                          const std::shared_ptr<BaseDevice>& owner);
     std::shared_ptr<SerialSessionMap> GetSessionIdFromSerialHandle(int serial_handle);
@@ -68,7 +68,6 @@ class SessionManager {
     // returned reference after unlocking, so no device dies under the lock.
     std::shared_ptr<BaseDevice> TakeLocked(
         std::map<int64_t, std::shared_ptr<BaseDevice>>::iterator it);
-    bool PutSerialLocked(std::shared_ptr<SerialSessionMap> record);  // lock held
 
     common::Mutex mutex_;
     std::map<int64_t, std::shared_ptr<BaseDevice>> sessions_;

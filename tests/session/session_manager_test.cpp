@@ -161,10 +161,14 @@ TEST_F(SessionManagerTest, DeviceDestructorRunsOutsideTheRegistryLock) {
 }
 
 TEST_F(SessionManagerTest, SerialRecords) {
-    EXPECT_FALSE(r.PutSerialHandle(nullptr));
-    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 100, 0)));
-    EXPECT_FALSE(r.PutSerialHandle(Serial(2, 100, 3)));
-    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 101, 2)));
+    const auto one = Make(1, "127.0.0.1");
+    const auto two = Make(2, "127.0.0.2");
+    ASSERT_TRUE(r.put_session(0, one));
+    ASSERT_TRUE(r.put_session(0, two));
+    EXPECT_FALSE(r.PutSerialHandle(nullptr, one));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 100, 0), one));
+    EXPECT_FALSE(r.PutSerialHandle(Serial(2, 100, 3), two));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(1, 101, 2), one));
     ASSERT_TRUE(r.GetSessionIdFromSerialHandle(101));
     EXPECT_EQ(2, r.GetSessionIdFromSerialHandle(101)->channel);
     EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(102));
@@ -173,7 +177,7 @@ TEST_F(SessionManagerTest, SerialRecords) {
     EXPECT_EQ(nullptr, r.GetSessionIdFromChannel(2, 0));
     r.PopSerialHandle(100);
     EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(100));
-    EXPECT_TRUE(r.PutSerialHandle(Serial(2, 100, 3)));
+    EXPECT_TRUE(r.PutSerialHandle(Serial(2, 100, 3), two));
 }
 
 // A start records its channel only while its own session is registered: one
@@ -203,11 +207,13 @@ TEST_F(SessionManagerTest, RecordHandles) {
 }
 
 TEST_F(SessionManagerTest, ClosingASessionRemovesItsSerialAndRecordEntries) {
-    ASSERT_TRUE(r.put_session(0, Make(31, "127.0.0.31")));
-    ASSERT_TRUE(r.put_session(0, Make(32, "127.0.0.32")));
-    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 500, 0)));
-    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 501, 1)));
-    ASSERT_TRUE(r.PutSerialHandle(Serial(32, 502, 0)));
+    const auto a = Make(31, "127.0.0.31");
+    const auto b = Make(32, "127.0.0.32");
+    ASSERT_TRUE(r.put_session(0, a));
+    ASSERT_TRUE(r.put_session(0, b));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 500, 0), a));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(31, 501, 1), a));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(32, 502, 0), b));
     r.PutRecordHandle(31, 9);
     r.PutRecordHandle(32, 10);
     r.Close(31L);
@@ -226,8 +232,9 @@ TEST_F(SessionManagerTest, SetupCleanUpCycle) {
     EXPECT_EQ(-1, r.Setup());
     ASSERT_TRUE(r.get_rpc_service());
     EXPECT_TRUE(r.get_rpc_service()->get_service()->IsRun());
-    ASSERT_TRUE(r.put_session(0, Make(41, "127.0.0.41")));
-    ASSERT_TRUE(r.PutSerialHandle(Serial(41, 600, 0)));
+    const auto device = Make(41, "127.0.0.41");
+    ASSERT_TRUE(r.put_session(0, device));
+    ASSERT_TRUE(r.PutSerialHandle(Serial(41, 600, 0), device));
     r.CleanUp();
     EXPECT_EQ(nullptr, r.get_session(41L));
     EXPECT_EQ(nullptr, r.GetSessionIdFromSerialHandle(600));

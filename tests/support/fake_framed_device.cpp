@@ -516,6 +516,16 @@ void FakeFramedDevice::ClearAnswers() {
     responders_.clear();
 }
 
+bool FakeFramedDevice::JoinPusher(std::thread& pusher, const std::atomic<bool>& done,
+                                  std::chrono::milliseconds timeout) {
+    const bool ended = WaitUntil([&] { return done.load(); }, timeout);
+    if (!ended)
+        CloseConnections();
+    if (pusher.joinable())
+        pusher.join();
+    return ended;
+}
+
 void FakeFramedDevice::CloseConnections() {
     // A push blocked on a peer that stopped reading holds the io lock that
     // closing takes: shut down first (fds close only under the io lock), so

@@ -4,6 +4,7 @@
 // table, and pushes whatever bytes a test asks for.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -82,6 +83,11 @@ class FakeFramedDevice {
 
     // Connections. CloseConnections also ends a push that is blocked at once.
     void CloseConnections();
+    // Joins a thread that pushes here once done shows it has ended. When that
+    // has not come by the deadline, the connections are closed, so that a push
+    // blocked on a peer that reads nothing fails, and the join gives false.
+    bool JoinPusher(std::thread& pusher, const std::atomic<bool>& done,
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     void CloseConnection(int connection);
     // While refusing, the port has no listener: connects are refused.
     void SetRefusing(bool refusing);

@@ -145,12 +145,7 @@ class BacklogTest : public HostileCameraTest {
         });
     }
     // The results have all arrived: the pusher ends soon after.
-    void JoinPusher() {
-        EXPECT_TRUE(kxtest::WaitUntil([&] { return pusher_done_.load(); }));
-        if (!pusher_done_.load())
-            camera_->framed().CloseConnections();
-        pusher_.join();
-    }
+    void JoinPusher() { EXPECT_TRUE(camera_->framed().JoinPusher(pusher_, pusher_done_)); }
     void TearDown() override {
         gate_.Open();
         if (pusher_.joinable()) {

@@ -86,12 +86,7 @@ class PushBacklogTest : public kxtest::IoFixture {
         });
     }
     // The pushes have all arrived: the pusher ends soon after.
-    void JoinPusher() {
-        EXPECT_TRUE(kxtest::WaitUntil([&] { return pusher_done_.load(); }));
-        if (!pusher_done_.load())
-            camera_->framed().CloseConnections();
-        pusher_.join();
-    }
+    void JoinPusher() { EXPECT_TRUE(camera_->framed().JoinPusher(pusher_, pusher_done_)); }
     size_t Queued() { return session_->result_backlog()->Results(); }
 
     // The most the backlog held, looked at all along from a thread of its own.
