@@ -4,8 +4,12 @@
 
 namespace common {
 
-Backlog::Backlog(std::function<void()> drained, size_t max_results, size_t max_bytes)
-    : drained_(std::move(drained)), max_results_(max_results), max_bytes_(max_bytes) {}
+Backlog::Backlog(std::function<void()> drained, size_t max_results, size_t max_bytes,
+                 size_t result_charge)
+    : drained_(std::move(drained)),
+      max_results_(max_results),
+      max_bytes_(max_bytes),
+      result_charge_(result_charge) {}
 
 bool Backlog::Full() const {
     return results_.load() >= max_results_ || bytes_.load() >= max_bytes_;
@@ -16,8 +20,12 @@ bool Backlog::Halved() const {
 }
 
 BacklogLevel Backlog::Level() const {
-    const size_t results = results_.load();
-    const size_t bytes = bytes_.load();
+    return LevelOf(results_.load(), bytes_.load());
+}
+
+BacklogLevel Backlog::LevelOf(size_t results, size_t bytes) const {
+    if (bytes + results * result_charge_ >= LimitOf(max_bytes_))
+        return BacklogLevel::kLimit;
     if (results >= 2 * max_results_ || bytes >= 2 * max_bytes_)
         return BacklogLevel::kCeiling;
     if (results >= max_results_ || bytes >= max_bytes_)
@@ -48,10 +56,10 @@ void Backlog::Remove(size_t bytes) {
     const size_t results_before = results_.fetch_sub(1);
     const size_t bytes_before = bytes_.fetch_sub(bytes);
     if (!Halved()) {
-        // A reader stopped at the ceiling may go on for a call that waits.
-        const bool was_ceiling =
-            results_before >= 2 * max_results_ || bytes_before >= 2 * max_bytes_;
-        if (was_ceiling && drained_ && Level() != BacklogLevel::kCeiling)
+        // Below the limit a reader stopped there goes on for a sent call; below
+        // the ceiling a call held back goes out.
+        const BacklogLevel before = LevelOf(results_before, bytes_before);
+        if (before >= BacklogLevel::kCeiling && drained_ && Level() < before)
             drained_();
         return;
     }

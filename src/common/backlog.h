@@ -14,24 +14,31 @@
 
 namespace common {
 
-// How full a backlog is, for the reader that fills it.
+// How full a backlog is, for the reader that fills it (in rising order).
 enum class BacklogLevel {
     kHalved,   // at half the bound or less: a paused reader reads again
     kFilling,  // past half, below the bound
-    kFull,     // at the bound: read only what a waiting call needs
-    kCeiling,  // at twice the bound: read nothing, for anyone
+    kFull,     // at the bound: read only what a call already sent waits for
+    kCeiling,  // at twice the bound: no new call goes out; a sent one still reads on
+    kLimit,    // at the byte limit: read nothing, for anyone
 };
 
 class Backlog {
   public:
     static constexpr size_t kMaxResults = 256;
     static constexpr size_t kMaxBytes = size_t{64} * 1024 * 1024;
+    // Past the ceiling a sent call's reader stops at the limit, two and a half
+    // times the byte bound, each result weighing its bytes and this much more
+    // (its own keeping costs memory too), however small or many the results.
+    static constexpr size_t kResultCharge = 4096;
+    static constexpr size_t LimitOf(size_t max_bytes) { return max_bytes / 2 * 5; }
+    static constexpr size_t kLimitBytes = kMaxBytes / 2 * 5;  // LimitOf(kMaxBytes)
 
     // drained: called (on the thread that ends a result) each time a result ends
     // while the backlog is at half its bound or less, and when one takes it
-    // below its ceiling.
+    // below its limit or its ceiling.
     explicit Backlog(std::function<void()> drained = nullptr, size_t max_results = kMaxResults,
-                     size_t max_bytes = kMaxBytes);
+                     size_t max_bytes = kMaxBytes, size_t result_charge = kResultCharge);
 
     // At the bound, the producer stops taking more until the backlog has halved.
     bool Full() const;
@@ -47,10 +54,12 @@ class Backlog {
     friend class BacklogTicket;
     void Add(size_t bytes);
     void Remove(size_t bytes);
+    BacklogLevel LevelOf(size_t results, size_t bytes) const;
 
     const std::function<void()> drained_;
     const size_t max_results_;
     const size_t max_bytes_;
+    const size_t result_charge_;
     std::atomic<size_t> results_{0};
     std::atomic<size_t> bytes_{0};
     std::atomic<int> waiters_{0};

@@ -113,6 +113,7 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
     if (what & BEV_EVENT_CONNECTED) {
         snprintf(line, sizeof line, "Connection::event_cb connect:%d,error:%d\n", fd, err);
         KXLOG(self->address_) << line;
+        self->fd_.store(fd);
         self->connected_.store(true);
     } else if (what & (BEV_EVENT_ERROR | BEV_EVENT_EOF)) {
         int sock_err = err;
@@ -153,6 +154,7 @@ void Connection::PauseReading() {
     if (!bev_ || paused_.load())
         return;
     paused_.store(true);
+    pauses_.fetch_add(1);
     bufferevent_disable(bev_, EV_READ);
 }
 
@@ -177,6 +179,8 @@ void Connection::OnResume(evutil_socket_t, short, void* arg) {
     }
     if (may_resume && !may_resume())
         return;  // a later drain or call asks anew
+    // A test counts the resumes here.
+    common::FaultPoint("connection.resume");
     common::BufferPtr buf = self->read_buf_;
     // Kept past the read function, which may end this connection (its owner
     // released there): nothing of self is used after it.
@@ -198,12 +202,26 @@ void Connection::RunRead(Connection& self, const TcpObserver& observer,
         return;
     std::shared_ptr<void> user = observer.user.lock();
     // Nothing may unwind through libevent (and past the buffer event's lock).
+    // The read function may end this connection: in_read_ is set only while
+    // user keeps the owner, and with it the connection, alive.
+    if (user)
+        self.in_read_.store(true);
     try {
         if (user)
             observer.read(self, buf, user);
     } catch (...) {
         common::Escaped(where);
     }
+    if (user)
+        self.in_read_.store(false);
+}
+
+bool Connection::HasUnreadInput() const {
+    if (paused_.load() || in_read_.load())
+        return true;
+    const int fd = fd_.load();
+    int queued = 0;
+    return fd >= 0 && connected_.load() && ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {

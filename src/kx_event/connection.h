@@ -55,6 +55,12 @@ class Connection {
     // the read function first gets what the read buffer holds. Any thread.
     void ResumeReading();
     bool reading_paused() const { return paused_.load(); }
+    // How many times reading has stopped: a waiter compares it across its wait.
+    uint64_t pause_count() const { return pauses_.load(); }
+    // Bytes the peer sent that the read function has not been through yet:
+    // reading is paused, the read function runs, or the socket holds some.
+    // Any thread.
+    bool HasUnreadInput() const;
     void set_may_resume(std::function<bool()> may_resume);
 
     bool is_connect() const { return connected_.load(); }
@@ -87,6 +93,9 @@ class Connection {
     std::atomic<bool> waiting_{false};
     event* resume_ev_ = nullptr;
     std::atomic<bool> paused_{false};
+    std::atomic<uint64_t> pauses_{0};
+    std::atomic<bool> in_read_{false};
+    std::atomic<int> fd_{-1};           // the connected socket, for HasUnreadInput
     std::function<bool()> may_resume_;  // under observer_mutex_
 };
 

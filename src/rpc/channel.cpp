@@ -1,10 +1,14 @@
 #include "rpc/channel.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
 #include "common/log.h"
 #include "common/settings.h"
+#include "common/thread.h"
 
 namespace kxsdk {
 namespace rpc {
@@ -192,20 +196,20 @@ std::shared_ptr<Observer> Channel::GetObserver(const std::string& name) {
     return it == observers_.end() ? nullptr : it->second;
 }
 
-void Channel::AddRequst(const RequestPtr& request) {
-    const pthread_t me = pthread_self();
+uint64_t Channel::AddRequst(const RequestPtr& request) {
     common::MutexGuard g(mutex_);
-    for (auto it = requests_.begin(); it != requests_.end();) {
-        if (pthread_equal(it->thread, me)) {
-            if (it->holding)
-                holds_.fetch_sub(1);
-            it = requests_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    requests_.push_back(Pending{me, request, true});
+    const uint64_t seq = ++next_seq_;
+    requests_.push_back(Pending{seq, request, PendingState::kWaiting});
     holds_.fetch_add(1);
+    return seq;
+}
+
+std::list<Channel::Pending>::iterator Channel::Erase(std::list<Pending>::iterator it) {
+    if (it->state == PendingState::kWaiting)
+        holds_.fetch_sub(1);
+    else if (it->state == PendingState::kAbandoned)
+        --abandoned_;
+    return requests_.erase(it);
 }
 
 RequestPtr Channel::GetRequst(const std::string& name, bool take) {
@@ -214,48 +218,72 @@ RequestPtr Channel::GetRequst(const std::string& name, bool take) {
 
 RequestPtr Channel::GetRequst(const std::string& name, bool take, std::string_view body) {
     common::MutexGuard g(mutex_);
-    for (auto& entry : requests_) {
-        if (entry.request && entry.request->get_serial_num() == name &&
-            (body.data() == nullptr || entry.request->accepts(body.data(), body.size()))) {
-            RequestPtr found = entry.request;
-            if (take) {
-                entry.request.reset();
-                // Matched: its call needs no more frames, awake or not.
-                if (entry.holding)
-                    holds_.fetch_sub(1);
-                entry.holding = false;
-            }
-            return found;
+    for (auto it = requests_.begin(); it != requests_.end(); ++it) {
+        if (it->state == PendingState::kAnswered || (!take && it->state != PendingState::kWaiting))
+            continue;
+        if (it->request->get_serial_num() != name ||
+            (body.data() != nullptr && !it->request->accepts(body.data(), body.size())))
+            continue;
+        if (!take)
+            return it->request;
+        const uint64_t seq = it->seq;
+        RequestPtr found;
+        if (it->state == PendingState::kAbandoned) {
+            Erase(it);  // its own late reply, which nobody waits for now
+        } else {
+            found = it->request;
+            // Matched: its call needs no more frames, awake or not.
+            holds_.fetch_sub(1);
+            it->state = PendingState::kAnswered;
         }
+        DropAbandonedBefore(seq);
+        return found;
     }
     return nullptr;
 }
 
-void Channel::RemoveRequest(pthread_t thread, const RequestPtr& request) {
+void Channel::DropAbandonedBefore(uint64_t seq) {
+    for (auto it = requests_.begin(); it != requests_.end() && it->seq < seq;) {
+        if (it->state == PendingState::kAbandoned)
+            it = Erase(it);
+        else
+            ++it;
+    }
+}
+
+void Channel::RemoveRequest(uint64_t seq) {
     common::MutexGuard g(mutex_);
     for (auto it = requests_.begin(); it != requests_.end(); ++it) {
-        if (pthread_equal(it->thread, thread)) {
-            if (it->request == request) {
-                if (it->holding)
-                    holds_.fetch_sub(1);
-                requests_.erase(it);
-            }
+        if (it->seq == seq) {
+            Erase(it);
             return;
         }
     }
 }
 
-void Channel::EndHold(pthread_t thread, const RequestPtr& request) {
+void Channel::EndHold(uint64_t seq, bool reply_may_be_on_its_way) {
     common::MutexGuard g(mutex_);
-    for (auto& entry : requests_) {
-        if (pthread_equal(entry.thread, thread)) {
-            // Left pending (a late reply is still absorbed), no longer holding.
-            if (entry.request == request && entry.holding) {
-                entry.holding = false;
-                holds_.fetch_sub(1);
+    for (auto it = requests_.begin(); it != requests_.end(); ++it) {
+        if (it->seq != seq)
+            continue;
+        // A reply that may lie in what is still to be read stays this call's:
+        // left pending, the entry takes it when it comes, and no later call
+        // does. A device that simply did not answer leaves nothing behind, or
+        // every later call of the name would get the answer of the one before.
+        if (it->state == PendingState::kWaiting && reply_may_be_on_its_way) {
+            holds_.fetch_sub(1);
+            it->state = PendingState::kAbandoned;
+            if (++abandoned_ > kMaxAbandoned) {
+                for (auto old = requests_.begin(); old != requests_.end(); ++old)
+                    if (old->state == PendingState::kAbandoned) {
+                        Erase(old);
+                        break;
+                    }
             }
             return;
         }
+        Erase(it);
+        return;
     }
 }
 
@@ -265,11 +293,54 @@ void Channel::ClearRequests() {
         common::MutexGuard g(mutex_);
         ended.swap(requests_);
         holds_.store(0);
+        abandoned_ = 0;
     }
     for (auto& entry : ended) {
-        if (entry.request)
+        if (entry.state == PendingState::kWaiting)
             entry.request->WakeUp();
     }
+    WakeHeldCalls();
+}
+
+common::BacklogLevel Channel::Level() {
+    std::function<common::BacklogLevel()> pressure;
+    {
+        common::MutexGuard g(mutex_);
+        pressure = pressure_;
+    }
+    return pressure ? pressure() : common::BacklogLevel::kHalved;
+}
+
+bool Channel::Admit(const std::shared_ptr<kxev::Connection>& conn, const timespec& deadline) {
+    if (Level() < common::BacklogLevel::kCeiling)
+        return true;
+    // Its reply would lie past the ceiling, and a library thread may be the
+    // very one the backlog waits for (a callback calling its own session).
+    if (common::OnLibraryThread())
+        return false;
+    common::MutexGuard g(room_mutex_);
+    // Counted before the backlog is looked at: a drain that comes meanwhile
+    // either is seen here or sees the waiter.
+    room_waiters_.fetch_add(1);
+    bool admitted = false;
+    for (;;) {
+        admitted = Level() < common::BacklogLevel::kCeiling;
+        if (admitted || !conn->is_connect() || CurrentConnection() != conn)
+            break;
+        if (room_.TimeWait(&room_mutex_, deadline) == ETIMEDOUT) {
+            admitted = Level() < common::BacklogLevel::kCeiling;
+            break;
+        }
+    }
+    room_waiters_.fetch_sub(1);
+    return admitted && conn->is_connect() && CurrentConnection() == conn;
+}
+
+void Channel::WakeHeldCalls() {
+    if (room_waiters_.load() == 0)
+        return;
+    common::MutexGuard g(room_mutex_);
+    room_.Broadcast();
 }
 
 ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
@@ -300,24 +371,40 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
             request->MarkSent();
         return request->Snapshot();
     }
+    const int64_t wait_ms =
+        static_cast<int64_t>(std::max(seconds, 0)) * common::timings().request_second_ms.load();
+    const timespec deadline = common::MonotonicDeadline(wait_ms);
+    if (!Admit(conn, deadline))
+        return request->Snapshot();
+    uint64_t seq;
+    uint64_t pauses;
     bool sent;
     {
         // Replies come in the order their requests went out and are matched to
         // the oldest pending request of their name: the request joins the
         // pending list and goes on the wire in one step.
         common::MutexGuard g(send_mutex_);
-        AddRequst(request);  // holds until its reply is matched or the call ends
+        seq = AddRequst(request);  // holds until its reply is matched or the call ends
+        pauses = conn->pause_count();
         sent = conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0;
     }
     if (sent) {
+        const auto written = std::chrono::steady_clock::now();
         // The reply may sit behind pushes that wait for a slow callback (which
-        // may be the very caller waiting here): read them, below the ceiling.
+        // may be the very caller waiting here): read on to it, below the limit.
         conn->ResumeReading();
         request->MarkSent();
-        request->Wait(seconds);
-        EndHold(pthread_self(), request);
+        request->WaitUntil(deadline);
+        // Its reply may be on its way when the device had less than its wait
+        // to answer (the call waited at the ceiling, or its write behind a long
+        // read), or when the reading was held or is still going on.
+        const auto answer_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - written)
+                                     .count();
+        const bool short_of_its_wait = answer_time * 10 < wait_ms * 9;
+        EndHold(seq, short_of_its_wait || conn->HasUnreadInput() || conn->pause_count() != pauses);
     } else {
-        RemoveRequest(pthread_self(), request);
+        RemoveRequest(seq);
     }
     return request->Snapshot();
 }
@@ -334,19 +421,15 @@ void Channel::set_pressure(std::function<common::BacklogLevel()> pressure) {
 }
 
 bool Channel::MustPause(common::BacklogLevel level) const {
-    return level == common::BacklogLevel::kCeiling ||
-           (level == common::BacklogLevel::kFull && holds_.load() == 0);
+    // Exactly where MayResume says no, or the two would pause and resume in turn.
+    return level == common::BacklogLevel::kLimit ||
+           (level >= common::BacklogLevel::kFull && holds_.load() == 0);
 }
 
 bool Channel::MayResume() {
-    std::function<common::BacklogLevel()> pressure;
-    {
-        common::MutexGuard g(mutex_);
-        pressure = pressure_;
-    }
-    const common::BacklogLevel level = pressure ? pressure() : common::BacklogLevel::kHalved;
+    const common::BacklogLevel level = Level();
     return level == common::BacklogLevel::kHalved ||
-           (level != common::BacklogLevel::kCeiling && holds_.load() > 0);
+           (level != common::BacklogLevel::kLimit && holds_.load() > 0);
 }
 
 std::shared_ptr<kxev::Connection> Channel::CurrentConnection() {
@@ -355,6 +438,7 @@ std::shared_ptr<kxev::Connection> Channel::CurrentConnection() {
 }
 
 void Channel::ResumeReading() {
+    WakeHeldCalls();
     if (auto conn = CurrentConnection())
         conn->ResumeReading();
 }
@@ -414,6 +498,7 @@ void Channel::Read(kxev::Connection& connection, const common::BufferPtr& buf) {
         // The rest stays buffered for the resume; a drain or a call that came
         // before the pause was marked did not see it, so is looked for here.
         if (pressure && MustPause(pressure())) {
+            common::FaultPoint("channel.before_pause");  // a test holds this window open
             connection.PauseReading();
             if (MayResume())
                 connection.ResumeReading();

@@ -21,6 +21,7 @@
 
 #include "common/backlog.h"
 #include "common/buffer.h"
+#include "common/cond.h"
 #include "common/mutex.h"
 #include "kx_event/connection.h"
 #include "kx_event/time_wheel.h"
@@ -69,21 +70,31 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // ended (has_reply false: no answer; sent: the frame was written); null only
     // without a codec. Returns at once, unanswered, when the channel is down, the
     // text is too long for a frame, or when called on the event-loop thread.
+    // While the backlog is at its ceiling a call that needs a reply is not sent:
+    // on a library thread (a callback of this very backlog, maybe) it returns
+    // unanswered at once, elsewhere it waits within its time-out for the
+    // backlog to fall below the ceiling.
     ReplyPtr Call(const RequestPtr& request, int seconds);
 
     // Backpressure on the device's pushes. Before each frame the channel looks
     // at the pressure (the backlog its observers fill) and stops reading at the
-    // ceiling, or at the bound unless a call waits for a reply it has not yet
-    // matched; the frames behind stay buffered. It reads again (ResumeReading,
-    // any thread, done on the loop) once the backlog has halved, or for such a
-    // call below the ceiling. Missed heartbeats do not count while paused.
+    // bound unless a call already sent waits for a reply not yet matched (it
+    // reads on to that reply, past the ceiling too), and at the limit for
+    // everyone; the frames behind stay buffered. It reads again
+    // (ResumeReading, any thread, done on the loop) once the backlog has
+    // halved, or below the limit for such a call. Missed heartbeats do not
+    // count while paused.
     void set_pressure(std::function<common::BacklogLevel()> pressure);
+    // Also lets a call held back at the ceiling look again.
     void ResumeReading();
 
-    void AddRequst(const RequestPtr& request);
-    // The oldest pending request waiting for name; with take, it no longer matches.
+    // Joins the pending list; the number names the entry, in send order.
+    uint64_t AddRequst(const RequestPtr& request);
+    // The oldest request still waiting for name; with take, it no longer matches.
     RequestPtr GetRequst(const std::string& name, bool take);
-    // The same, skipping requests that decline this body.
+    // The same, skipping requests that decline this body. With take, a frame
+    // whose oldest match is a call given up while reading was held is that
+    // call's late reply: it answers nobody (null).
     RequestPtr GetRequst(const std::string& name, bool take, std::string_view body);
 
     // Heartbeat tick and read function (event-loop thread), given the locked channel.
@@ -94,16 +105,32 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
   private:
     std::shared_ptr<kxev::Connection> CurrentConnection();
-    struct Pending {
-        pthread_t thread;
-        RequestPtr request;  // null once a frame took it
-        bool holding;        // its call waits and no frame has matched it yet
+    enum class PendingState {
+        kWaiting,    // its call waits and no frame has matched it yet: holds the reader
+        kAnswered,   // a frame took it; its call removes it
+        kAbandoned,  // its call gave up with its reply maybe on the way: takes that reply
     };
+    struct Pending {
+        uint64_t seq;
+        RequestPtr request;
+        PendingState state;
+    };
+    // Abandoned entries kept at most; the oldest go first.
+    static constexpr size_t kMaxAbandoned = 64;
 
     void InitTimer();
-    void RemoveRequest(pthread_t thread, const RequestPtr& request);
-    // The call of thread no longer waits: its request lets no more frames in.
-    void EndHold(pthread_t thread, const RequestPtr& request);
+    void RemoveRequest(uint64_t seq);
+    // The call no longer waits: its entry lets no more frames in. One given up
+    // while unread bytes may hold its reply stays, to take that reply.
+    void EndHold(uint64_t seq, bool reply_may_be_on_its_way);
+    // Erases abandoned entries sent before seq (under mutex_): replies come in
+    // the order their requests went out, so theirs will not come now.
+    void DropAbandonedBefore(uint64_t seq);
+    std::list<Pending>::iterator Erase(std::list<Pending>::iterator it);
+    common::BacklogLevel Level();
+    // At the ceiling: whether the call may go out, by the deadline.
+    bool Admit(const std::shared_ptr<kxev::Connection>& conn, const timespec& deadline);
+    void WakeHeldCalls();
     // Before a frame (loop thread): whether reading stops here.
     bool MustPause(common::BacklogLevel level) const;
     bool MayResume();
@@ -116,9 +143,15 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // (loop thread only).
     FileSink* FrameSink();
 
-    std::list<Pending> requests_;
-    std::atomic<int> holds_{0};  // entries of requests_ holding; changed under mutex_
+    std::list<Pending> requests_;  // in send order
+    uint64_t next_seq_ = 0;        // under mutex_
+    size_t abandoned_ = 0;         // entries of requests_ abandoned; under mutex_
+    std::atomic<int> holds_{0};    // entries of requests_ waiting; changed under mutex_
     common::Mutex mutex_;
+    // Calls held back at the ceiling wait here (taken before mutex_, never after).
+    common::Mutex room_mutex_;
+    common::Cond room_;
+    std::atomic<int> room_waiters_{0};
     // Held from a waiting call's entry into requests_ to its frame's write (never
     // on the loop thread, which sends only calls that wait for nothing).
     common::Mutex send_mutex_;

@@ -28,7 +28,10 @@ int Request::Wait(int seconds) {
     if (seconds < 0)
         seconds = 0;
     const int64_t ms = static_cast<int64_t>(seconds) * common::timings().request_second_ms.load();
-    timespec deadline = common::MonotonicDeadline(ms);
+    return WaitUntil(common::MonotonicDeadline(ms));
+}
+
+int Request::WaitUntil(const timespec& deadline) {
     common::MutexGuard g(mutex_);
     while (!reply_->has_reply && !woken_) {
         if (cond_.TimeWait(&mutex_, deadline) == ETIMEDOUT)

@@ -2,6 +2,8 @@
 // request id: a reply is recognised by its packet name alone.
 #pragma once
 
+#include <time.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ class Request {
     // Until the reply arrived, WakeUp was called, or the time-out passed (one
     // "second" is the request_second_ms timing). 0 when answered or woken.
     virtual int Wait(int seconds);
+    // The same, up to an absolute monotonic deadline.
+    int WaitUntil(const timespec& deadline);
     virtual void WakeUp();
 
     void set_need_ret(bool need) { need_ret_ = need; }

@@ -164,20 +164,27 @@ TEST_F(ChannelTest, WithoutCodecCallGivesNothing) {
     EXPECT_EQ(bare.Call(Req("a"), 1), nullptr);
 }
 
-TEST_F(ChannelTest, TimeoutReturnsUnansweredAndTheLateReplyIsAbsorbed) {
+// A device that answers after the wait, while every frame is read at once:
+// nothing of the call stays pending (were it kept, a device that never answers
+// one call would hand each later call of the name the answer of the one
+// before).
+TEST_F(ChannelTest, TimeoutReturnsUnansweredAndLeavesNothingPending) {
     device.SetAnswer("slow", Answer::Late(Cmd("slow", ",\"n\":1"), 400ms));
+    auto seen = std::make_shared<Collector>("slow");
+    ASSERT_TRUE(channel->RegsiterObserver(seen));
     ASSERT_TRUE(Connect());
     auto req = Req("slow");
     ReplyPtr reply = channel->Call(req, 1);  // one "second" is 100 ms here
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->has_reply);
     EXPECT_TRUE(reply->sent);
-    // The timed-out request stays pending and takes the late frame ...
-    ASSERT_TRUE(WaitUntil([&] { return req->Snapshot()->has_reply; }));
-    EXPECT_FALSE(reply->has_reply);  // ... without changing what the caller holds
     EXPECT_EQ(channel->GetRequst("slow", false), nullptr);
+    // The late frame comes and answers nobody.
+    ASSERT_TRUE(seen->WaitCount(1));
+    EXPECT_FALSE(req->Snapshot()->has_reply);
+    EXPECT_FALSE(reply->has_reply);
 
-    // The next call of that name gets its own reply, not the late one.
+    // The next call of that name gets its own reply.
     device.SetAnswer("slow", Answer::Reply(Cmd("slow", ",\"n\":2")));
     ReplyPtr second = channel->Call(Req("slow"), 4);
     EXPECT_TRUE(second->has_reply);
@@ -193,7 +200,7 @@ TEST_F(ChannelTest, LateFrameOfAnEarlierCommandReachesNoLaterRequest) {
     ReplyPtr b = channel->Call(Req("b"), 4);
     EXPECT_TRUE(b->has_reply);
     EXPECT_EQ(b->text, Cmd("b"));
-    EXPECT_FALSE(first->Snapshot()->has_reply);  // its entry was replaced by "b"
+    EXPECT_FALSE(first->Snapshot()->has_reply);  // nothing of it was left pending
 }
 
 TEST_F(ChannelTest, TwoThreadsOnOneNameGetRepliesInRecordingOrder) {
