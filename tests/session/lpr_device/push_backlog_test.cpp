@@ -2,9 +2,10 @@
 // behind a callback that does not return, the backlog reaches its bound and
 // stays there (the session stops reading, the camera's pushes block); once the
 // callback returns every push arrives, in order. A call that waits for its
-// reply lets the session read on to that reply, never past the ceiling (twice
-// the bound): a callback that asks its own session something meanwhile still
-// gets the answer, a call that would need more fails after its wait.
+// reply lets the session read on to that reply, past the ceiling (twice the
+// bound) too, up to the byte limit: a callback that asks its own session
+// something meanwhile still gets the answer. At the ceiling a call is not
+// sent: an application's waits within its time-out for the backlog to fall.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -238,18 +239,25 @@ TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
 }
 
 // Small pushes in one write: a single read takes thousands of them, yet the
-// backlog stops at its bound, looked at before each frame; while a thread's
-// calls wait (their replies behind the whole write) it goes on to the ceiling
-// and no further. The frames read but not taken wait in the read buffer: once
-// the callback returns they run without new bytes from the camera (a write
-// that one read takes whole has none behind it), and every push arrives once,
-// in order.
+// backlog stops at its bound, looked at before each frame; a thread's call
+// (its reply behind the whole write) reads on to its reply, past the ceiling,
+// limited by bytes, each push weighing at least the result charge: it gets
+// its answer behind 20 000 pushes, and gives up behind 60 000, the reading
+// stopped at the limit. Calls made at the ceiling are not sent. The frames
+// read but not taken wait in the read buffer: once the callback returns they
+// run without new bytes from the camera (a write that one read takes whole has
+// none behind it), and every push arrives once, in order.
 struct BurstCase {
     const char* name;
     int pushes;
     bool calling;
     size_t most;  // the backlog behind the stuck callback
 };
+
+// An input change counts 8 bytes (its input and value).
+constexpr size_t kPushesToTheLimit =
+    (common::Backlog::kLimitBytes + common::Backlog::kResultCharge + 8 - 1) /
+    (common::Backlog::kResultCharge + 8);
 
 void PrintTo(const BurstCase& c, std::ostream* os) {
     *os << c.name;
@@ -269,11 +277,17 @@ TEST_P(PushBurstTest, HeldAtItsLimitThenEveryPushOnceInOrder) {
     ASSERT_TRUE(kxtest::WaitUntil([&] { return Queued() >= c.most; }, milliseconds(10000)))
         << Queued() << " queued";
     if (c.calling) {
-        // Two calls waited out show the time passing (a camera whose replies wait
-        // behind its write reads no heartbeat meanwhile).
+        // Two calls waited out at the ceiling show the time passing (a camera
+        // whose replies wait behind its write reads no heartbeat meanwhile).
         const auto since = Clock::now();
         ASSERT_TRUE(
             kxtest::WaitUntil([&] { return CallsSince(since).size() >= 2; }, milliseconds(5000)));
+        const size_t sent = camera_->framed().CountFrames("get_gpio_value");
+        ASSERT_TRUE(
+            kxtest::WaitUntil([&] { return CallsSince(since).size() >= 4; }, milliseconds(5000)));
+        for (const CallRecord& call : CallsSince(since))
+            EXPECT_EQ(call.rc, -1);
+        EXPECT_EQ(camera_->framed().CountFrames("get_gpio_value"), sent) << "sent at the ceiling";
     } else {
         const size_t ticks = camera_->framed().HeartbeatCount();
         ASSERT_TRUE(camera_->framed().WaitForFrames("heartbeat", ticks + 3, milliseconds(5000)));
@@ -304,17 +318,20 @@ INSTANTIATE_TEST_SUITE_P(Bursts, PushBurstTest,
                          // 55 KB, about 1.1 MB (the sockets take both whole).
                          ::testing::Values(BurstCase{"InOneRead", 1000, false, kBound},
                                            BurstCase{"NoCallWaits", 20000, false, kBound},
-                                           BurstCase{"AThreadCallsOnAndOn", 20000, true, kCeiling}),
+                                           BurstCase{"AThreadCallsOnAndOn", 20000, true, 20000},
+                                           BurstCase{"ToTheLimit", 60000, true, kPushesToTheLimit}),
                          [](const ::testing::TestParamInfo<BurstCase>& info) {
                              return std::string(info.param.name);
                          });
 
 // A thread calls a getter again and again behind a stuck callback, the camera
 // answering each at once between its pushes: every call lets the session read
-// on to its reply, so the backlog passes its bound, up to the ceiling and not
-// beyond; from there a call fails after its wait, as with a silent camera.
-// Once the callback returns, every push arrives and calls are answered again.
-TEST_F(PushBacklogTest, CallsPastTheCeilingFailAfterTheirWait) {
+// on to its reply, so the backlog passes its bound, up to the ceiling and a
+// little past it (the last call sent reads on to its reply); there a call is
+// not sent: it waits for the backlog to fall and fails after its wait, as with
+// a silent camera, and nothing more is read. Once the callback returns, every
+// push arrives and calls are answered again.
+TEST_F(PushBacklogTest, CallsAtTheCeilingAreNotSentAndFailAfterTheirWait) {
     constexpr int kMany = 1500;
     const PushFamily& gpio = PushFamilyNamed("GpioInput");
     ASSERT_TRUE(gpio.set(*session_, &sink_));
@@ -330,7 +347,12 @@ TEST_F(PushBacklogTest, CallsPastTheCeilingFailAfterTheirWait) {
     // Two calls begun there, each waited out.
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return CallsSince(at_ceiling).size() >= 2; }, milliseconds(5000)));
-    EXPECT_EQ(Queued(), kCeiling);
+    const size_t queued = Queued();
+    const size_t sent = camera_->framed().CountFrames("get_gpio_value");
+    ASSERT_TRUE(
+        kxtest::WaitUntil([&] { return CallsSince(at_ceiling).size() >= 4; }, milliseconds(5000)));
+    EXPECT_EQ(Queued(), queued);
+    EXPECT_EQ(camera_->framed().CountFrames("get_gpio_value"), sent);
     for (const CallRecord& call : CallsSince(at_ceiling)) {
         EXPECT_EQ(call.rc, -1);
         EXPECT_GE(call.ended - call.began, wait - milliseconds(20));
@@ -353,7 +375,7 @@ TEST_F(PushBacklogTest, CallsPastTheCeilingFailAfterTheirWait) {
     EXPECT_TRUE(kxtest::WaitUntil(answered, milliseconds(5000)));
     StopCalling();
     StopWatching();
-    EXPECT_LE(most_queued_.load(), kCeiling);
+    EXPECT_LE(most_queued_.load(), queued);
     const std::vector<int> seen = gate_.Seen();
     for (int i = 0; i < kMany; ++i)
         ASSERT_EQ(seen[i], i + 1) << i;

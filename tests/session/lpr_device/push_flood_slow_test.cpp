@@ -83,9 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PushFloodTest,
                              return std::string(info.param);
                          });
 
-// Each call lets the session read on to its reply, past the bound but never
-// past the ceiling (128 MiB of results here): the process grows by little more
-// than that, though the calls go on for as long as the callback is stuck.
+// Each call lets the session read on to its reply, past the bound; from the
+// ceiling (128 MiB of results here) no call is sent, and a call sent before
+// reads on no further than the limit (160 MiB): the process grows by little
+// more than that, though the calls go on for as long as the callback is stuck.
 class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
   protected:
     // The plate callback: the warm-up result (id 0) passes, the rest wait for
@@ -121,10 +122,11 @@ class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
     std::thread pusher_;
 };
 
-TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResultInOrder) {
+TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsByTheLimitThenEveryResultInOrder) {
     constexpr int kResults = 1500;
     constexpr size_t kImage = size_t{1024} * 1024;
     constexpr size_t kCeilingBytes = 2 * common::Backlog::kMaxBytes;
+    constexpr size_t kLimitBytes = common::Backlog::kLimitBytes;
     constexpr long kMaxPlateGrowthKb = 256L * 1024;
     StartIoCamera(kAddress);
     ASSERT_FALSE(HasFatalFailure());
@@ -164,13 +166,13 @@ TEST_F(CallsBehindAStuckPlateCallbackTest, GrowthStopsAtTheCeilingThenEveryResul
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return queued_bytes() >= kCeilingBytes; }, milliseconds(10000)))
         << queued_bytes() << " bytes queued";
-    // Still there three failed calls later (their replies behind the results
-    // not read): without a ceiling every result would have been read by now.
+    // Still there three failed calls later (held back at the ceiling): without
+    // a ceiling every result would have been read by now.
     const int failed_before = failed_.load();
     ASSERT_TRUE(
         kxtest::WaitUntil([&] { return pushed_all_.load() || failed_.load() >= failed_before + 3; },
                           milliseconds(10000)));
-    EXPECT_LT(queued_bytes(), kCeilingBytes + kImage + 4096);
+    EXPECT_LT(queued_bytes(), kLimitBytes + kImage);
     EXPECT_FALSE(pushed_all_.load());
 
     gate_.Open();
