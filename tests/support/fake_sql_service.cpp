@@ -114,9 +114,10 @@ void FakeSqlService::SetAccount(const std::string& user, const std::string& pass
     password_ = password;
 }
 
-void FakeSqlService::Hold(bool held) {
+void FakeSqlService::Hold(bool held, const std::string& prefix) {
     std::lock_guard<std::mutex> g(mutex_);
     held_ = held;
+    held_prefix_ = prefix;
 }
 
 void FakeSqlService::ReplyWith(const std::string& body) {
@@ -278,7 +279,7 @@ void FakeSqlService::Loop() {
         frames_.push_back(terminated ? body : parts[2]);
         raw_frames_.push_back(parts[2]);
         peers_.insert(parts[0]);
-        if (held_)
+        if (held_ && StartsWith(body, held_prefix_.c_str()))
             continue;
         pending_.push_back(
             {std::chrono::steady_clock::now() + delay_, parts[0], Answer(parts[0], body)});

@@ -40,8 +40,9 @@ class FakeSqlService {
     std::vector<std::vector<std::string>> Select(const std::string& sql);
 
     void SetAccount(const std::string& user, const std::string& password);
-    // Held: requests are logged and never answered.
-    void Hold(bool held);
+    // Held: requests (those that start with prefix) are logged and never
+    // answered.
+    void Hold(bool held, const std::string& prefix = std::string());
     // The next requests (logins too) get these bodies as they are, in order.
     void ReplyWith(const std::string& body);
     // Every reply goes out this much later.
@@ -86,6 +87,7 @@ class FakeSqlService {
     std::string user_ = "admin";
     std::string password_ = "123456";
     bool held_ = false;
+    std::string held_prefix_;
     std::deque<std::string> scripted_;
     std::chrono::milliseconds delay_{0};
     std::set<std::string> omitted_;

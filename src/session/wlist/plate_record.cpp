@@ -59,7 +59,10 @@ void CPlateRecord::close() {
     Close();
 }
 
-ret_t CPlateRecord::Query(const std::string& statement, PlateRecordCallback callback, void* user) {
+ret_t CPlateRecord::Query(const std::string& statement, PlateRecordCallback callback, void* user,
+                          bool* answered) {
+    if (answered != nullptr)
+        *answered = false;
     ret_t r;
     if (callback == nullptr || statement.empty())
         return r;
@@ -68,6 +71,8 @@ ret_t CPlateRecord::Query(const std::string& statement, PlateRecordCallback call
     if (!r.ok)
         return r;
     std::unique_ptr<CDBQuery> result(raw);
+    if (answered != nullptr)
+        *answered = true;
     r.ok = false;
     CPlateRecordItem item;
     while (result->next()) {
@@ -117,22 +122,26 @@ void platerecord_interface::CloseDb() {
     close();
 }
 
-ret_t platerecord_interface::QueryByID(PlateRecordCallback callback, void* user, int id) {
-    return Query("select * from ivs_result where id = " + std::to_string(id), callback, user);
+ret_t platerecord_interface::QueryByID(PlateRecordCallback callback, void* user, int id,
+                                       bool* answered) {
+    return Query("select * from ivs_result where id = " + std::to_string(id), callback, user,
+                 answered);
 }
 
 ret_t platerecord_interface::QueryByIDS(PlateRecordCallback callback, void* user, const int* ids,
-                                        int count) {
+                                        int count, bool* answered) {
+    if (answered != nullptr)
+        *answered = false;
     if (ids == nullptr || count < 1)
         return ret_t();
     if (count == 1)
-        return QueryByID(callback, user, ids[0]);
+        return QueryByID(callback, user, ids[0], answered);
     std::string statement = "select * from ivs_result where id = " + std::to_string(ids[0]) + " ";
     for (int i = 1; i < count; ++i)
         statement += " or id = " + std::to_string(ids[i]);
     if (!Fits(statement))
         return ret_t();
-    return Query(statement, callback, user);
+    return Query(statement, callback, user, answered);
 }
 
 ret_t platerecord_interface::QueryByStartTimeAndID(PlateRecordCallback callback, void* user,

@@ -51,8 +51,10 @@ class CPlateRecord : public DBAM {
     ret_t open(const tstring& host, int port, const tstring& user, const tstring& password,
                const tstring& database);
     void close();
-    // ok when the callback was called at least once.
-    ret_t Query(const std::string& statement, PlateRecordCallback callback, void* user);
+    // ok when the callback was called at least once. answered, when given:
+    // the service sent a result (with rows or none), not an error or nothing.
+    ret_t Query(const std::string& statement, PlateRecordCallback callback, void* user,
+                bool* answered = nullptr);
     int QueryMaxID();
     // The same, telling a failed query (false, max_id untouched) from an empty
     // table (0).
@@ -69,8 +71,10 @@ class platerecord_interface : public CPlateRecord {
     // The SQL-service account of the settings; the database name is not sent.
     ret_t OpenDb(const tstring& host, int port);
     void CloseDb();
-    ret_t QueryByID(PlateRecordCallback callback, void* user, int id);
-    ret_t QueryByIDS(PlateRecordCallback callback, void* user, const int* ids, int count);
+    // answered: as for Query.
+    ret_t QueryByID(PlateRecordCallback callback, void* user, int id, bool* answered = nullptr);
+    ret_t QueryByIDS(PlateRecordCallback callback, void* user, const int* ids, int count,
+                     bool* answered = nullptr);
     // At most 100 records above id whose time is later than the service's
     // clock less seconds.
     ret_t QueryByStartTimeAndID(PlateRecordCallback callback, void* user, int seconds, int id);

@@ -1,15 +1,10 @@
 // kx-test: one-at-a-time
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +14,7 @@
 #include "session/base_voice_moudle.h"
 #include "session/camera_device/camera_fixture.h"
 #include "session/camera_device/camera_voice_moudle.h"
-#include "common/file_sink.h"
+#include "support/log_folder.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -203,52 +198,8 @@ TEST_F(CameraVoiceTest, StartTalkAsksForAPortAndReadsTheAnswer) {
     EXPECT_EQ(voice_->StartTalk(16, &status, &encode, &port, &window), -1);
 }
 
-// Log files in a folder of their own while the test runs.
-class LogFolder {
-  public:
-    LogFolder() {
-        char tmpl[] = "/tmp/kx_camera_voice_log.XXXXXX";
-        if (mkdtemp(tmpl) != nullptr)
-            dir_ = tmpl;
-        FileSinkManage::GetInstance()->SetFilePath(dir_ + "/");
-        FileSinkManage::GetInstance()->SetOutputFlag(true);
-    }
-    ~LogFolder() {
-        FileSinkManage::GetInstance()->SetOutputFlag(false);
-        FileSinkManage::GetInstance()->DestoryAllSink();
-        FileSinkManage::GetInstance()->SetFilePath("./");
-        for (const std::string& name : Files())
-            unlink((dir_ + "/" + name).c_str());
-        rmdir(dir_.c_str());
-    }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> out;
-        if (DIR* d = opendir(dir_.c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.')
-                    out.push_back(e->d_name);
-            closedir(d);
-        }
-        return out;
-    }
-    std::string All() const {
-        std::string text;
-        for (const std::string& name : Files()) {
-            std::ifstream in(dir_ + "/" + name);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            text += ss.str();
-        }
-        return text;
-    }
-    bool ok() const { return !dir_.empty(); }
-
-  private:
-    std::string dir_;
-};
-
 TEST_F(CameraVoiceTest, TheTalkTokenNeverReachesTheLog) {
-    LogFolder log;
+    kxtest::LogFolder log;
     ASSERT_TRUE(log.ok());
     device_->SetAnswer("audio_start_talk", Answer::Reply(R"({"type":"audio_start_talk"})"));
     int status, encode, port, window;

@@ -80,6 +80,16 @@ void LostPlateRecovery::QueueGap(int up_to, bool through, const std::set<int>* s
         << "missed-record gap too big to queue; resuming at " << up_to;
 }
 
+void LostPlateRecovery::Answered(const std::vector<int>& asked, const std::set<int>& returned) {
+    const std::vector<int> dropped = ids_.LeftOut(asked, returned);
+    if (dropped.empty())
+        return;
+    std::shared_ptr<lpr_device> session = session_.lock();
+    const std::string ip = session ? session->GetDeviceIp() : std::string("global");
+    for (int id : dropped)
+        KXLOG(ip) << "drop lost 车牌id:" << id;
+}
+
 void LostPlateRecovery::BindTimerOnce(std::function<void()> tick) {
     bool unbound = false;
     if (timer_bound_.compare_exchange_strong(unbound, true))

@@ -68,6 +68,10 @@ class LostPlateRecovery {
     LostPlateIds& Ids() { return ids_; }
     // LostPlateIds::QueueGap, logging a gap too big to queue.
     void QueueGap(int up_to, bool through, const std::set<int>* skip = nullptr);
+    // A fetch for asked was answered with the records of returned:
+    // LostPlateIds::LeftOut, logging each id dropped. Not for a reply that
+    // never came or was no answer: that tells nothing of the ids.
+    void Answered(const std::vector<int>& asked, const std::set<int>& returned);
 
     // Binds tick as the fetch timer once. Call outside every module lock: the
     // timer thread calls into the module with its own lock held.

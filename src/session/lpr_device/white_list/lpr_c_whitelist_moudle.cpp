@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "common/string_helpers.h"
@@ -621,9 +622,16 @@ int LprCWhiteListMoudle::QueryLostByIDS(int* ids, int count, std::vector<StoredP
         Ask(session, kRecordCmd, CommondAnalysis::GeneratQueryPlateBySqlCmd(sql), kRecordSeconds);
     if (!reply)
         return 0;
-    // Each record takes its own id out of the queue; an id without a record
-    // stays and is asked for again.
-    return ParsePlateQueryResult(reply->text, true, records) ? 1 : 0;
+    // Each record takes its own id out of the queue; the ids a full answer
+    // left out go behind the others, and in the end away.
+    const size_t before = records.size();
+    if (!ParsePlateQueryResult(reply->text, true, records))
+        return 0;
+    std::set<int> returned;
+    for (size_t i = before; i < records.size(); ++i)
+        returned.insert(records[i].id);
+    recovery_.Answered(std::vector<int>(ids, ids + count), returned);
+    return 1;
 }
 
 // ---- fetch thread ------------------------------------------------------------------

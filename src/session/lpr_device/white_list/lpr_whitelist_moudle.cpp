@@ -487,11 +487,14 @@ int LprWhiteListMoudle::QueryLostPlates() {
         if (ids.empty() || !OpenPlateDb())
             return 0;
         delivered_ids_.clear();
+        bool answered = false;
         record_store_->QueryByIDS(&OnLostPlateCallback, this, ids.data(),
-                                  static_cast<int>(ids.size()));
+                                  static_cast<int>(ids.size()), &answered);
         ClosePlateDb();
-        // Each delivered record took its own id out of the queue; an id without
-        // a record stays and is asked for again.
+        // Each delivered record took its own id out of the queue; the ids an
+        // answer left out go behind the others, and in the end away.
+        if (answered)
+            recovery_.Answered(ids, std::set<int>(delivered_ids_.begin(), delivered_ids_.end()));
         return 0;
     });
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "protocol/commond_analysis.h"
 #include "rpc/tcp_serialize.h"
 #include "session/lpr_device/white_list/lpr_c_whitelist_moudle.h"
+#include "session/lpr_device/white_list/unheld_ids.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/results_fixture.h"
 #include "session/session_manager.h"
@@ -29,6 +31,7 @@
 #include "support/fake_camera_wlist.h"
 #include "support/fast_timings.h"
 #include "support/lock_holding_caller.h"
+#include "support/log_folder.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -161,6 +164,18 @@ class CWhiteListTest : public kxtest::FastTimingsTest {
     }
 
     size_t Sent(const std::string& form) { return wlist_->RequestTexts(form).size(); }
+    // The SQL texts of the missed-record fetches, in order.
+    std::vector<std::string> AskedTexts() {
+        std::vector<std::string> out;
+        for (const Json::Value& r : wlist_->Requests("select_by_sql"))
+            out.push_back(r["sql_cmd"].asString());
+        return out;
+    }
+    // Missed-record fetches sent with this SQL text.
+    size_t Asked(const std::string& sql) {
+        const std::vector<std::string> texts = AskedTexts();
+        return static_cast<size_t>(std::count(texts.begin(), texts.end(), sql));
+    }
     size_t AllWhiteListFrames() { return camera_->framed().CountFrames("white_list_operator"); }
     // Forms of the "white_list_operator" frames, in order.
     std::vector<std::string> Forms() {
@@ -909,7 +924,7 @@ TEST_F(CWhiteListTest, TimerFetchesTwentyAtATimeWithImages) {
     EXPECT_EQ(wlist_->Requests("get_offline_image")[0]["id"].asInt(), 6);
 }
 
-TEST_F(CWhiteListTest, FetchKeepsIdsTheCameraDoesNotHaveAndDeliversWithoutImage) {
+TEST_F(CWhiteListTest, IdsTheCameraDoesNotHaveGoAfterThreeAnswersAndARecordMayLackItsImage) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
     wlist_->AddRecord(3, "L3", "");     // no image: delivered without one
     wlist_->AddRecord(4, "L4", "IMG");  // 2 and 5 do not exist
@@ -924,16 +939,10 @@ TEST_F(CWhiteListTest, FetchKeepsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4, 5}));
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{2, 5}; }));
-    // The ids without a record stay and are asked for again.
-    auto asked_again = [&] {
-        for (const Json::Value& r : wlist_->Requests("select_by_sql"))
-            if (r["sql_cmd"].asString() == "select * from ivs_result where id = 2  or id = 5")
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(WaitUntil(asked_again));
-    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 5}));
+    // The ids without a record are asked for again and go with the third
+    // answer that lacks them.
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    EXPECT_EQ(Asked("select * from ivs_result where id = 2  or id = 5"), 2u);
     EXPECT_EQ(offline.Count(), 2u);
     auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 3);
@@ -943,7 +952,7 @@ TEST_F(CWhiteListTest, FetchKeepsIdsTheCameraDoesNotHaveAndDeliversWithoutImage)
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
-TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+TEST_F(CWhiteListTest, OnlyAFullAnswerCountsAgainstTheIdsItLacks) {
     common::test_hook::mutable_timings().lost_fetch_period_ms = 50;
     wlist_->AddRecord(2, "L2", "IMG2");
     wlist_->AddRecord(3, "L3", "IMG3");  // 4 does not exist
@@ -971,19 +980,63 @@ TEST_F(CWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
         ASSERT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
     }
     EXPECT_EQ(offline.Count(), 0u);
-    // A full answer delivers what the camera has; the rest stays queued.
+    // A full answer delivers what the camera has; 4 is asked for again, alone,
+    // and goes with the third answer that lacks it.
     wlist_->Clear("select_by_sql");
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{4}; }));
-    const size_t asked = Sent("select_by_sql");
-    ASSERT_TRUE(WaitUntil([&] { return Sent("select_by_sql") >= asked + 2; }));
-    EXPECT_EQ(wlist_->Requests("select_by_sql").back()["sql_cmd"].asString(),
-              "select * from ivs_result where id = 4 ");
-    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    EXPECT_EQ(Asked("select * from ivs_result where id = 4 "), 2u);
     EXPECT_EQ(offline.Count(), 2u);
     EXPECT_EQ(offline.Calls()[0].record.uId, 2);
     EXPECT_EQ(offline.Calls()[1].full_bytes, "IMG3");
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
+}
+
+// Missed ids the camera does not hold, 20 asked per fetch: they go behind the
+// ids not yet asked, so the held records behind them arrive with a later
+// fetch, and each leaves the queue after three answers without it.
+class CUnheldIdsTest : public CWhiteListTest,
+                       public ::testing::WithParamInterface<kxtest::UnheldIdsCase> {
+  protected:
+    // Dropped after TearDown: nothing logs any more.
+    std::unique_ptr<kxtest::LogFolder> logs_;
+};
+
+TEST_P(CUnheldIdsTest, HeldRecordsArriveOnceAndEachUnheldIdGoesAfterThreeAnswers) {
+    const kxtest::UnheldIdsCase& c = GetParam();
+    logs_.reset(new kxtest::LogFolder);
+    ASSERT_TRUE(logs_->ok());
+    for (int id : kxtest::HeldIds(c))
+        wlist_->AddRecord(id, "U" + std::to_string(id), "IMG" + std::to_string(id));
+    wlist_->SetMaxId(c.last);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), c.last);
+    kxtest::RunUnheldIdsCase(
+        c, *module_, offline, [&] { return AskedTexts(); }, *logs_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CUnheldIdsTest,
+    ::testing::Values(
+        // 20 unheld ids fill the first fetch; the 9 held ones come with the second.
+        kxtest::UnheldIdsCase{"AFetchOfUnheldIdsFirst", 1, {31}, {{22, 30}}, 2, 4},
+        // 157 missed (152 was pushed): the store lacks 2..121.
+        kxtest::UnheldIdsCase{
+            "TheOldestHundredAndTwentyUnheld", 1, {152, 160}, {{122, 151}, {153, 159}}, 8, 20},
+        kxtest::UnheldIdsCase{"HeldAmongUnheld", 10, {30}, {{12, 13}, {20, 20}, {29, 29}}, 1, 3}),
+    kxtest::UnheldIdsCaseName);
+
+TEST_F(CWhiteListTest, AFetchWhoseReplyDoesNotComeChangesNoQueuedId) {
+    common::test_hook::mutable_timings().request_second_ms = 20;  // a 10-second wait is 200 ms
+    wlist_->AddRecord(3, "S3", "IMG3");                           // 2 and 4 are not there
+    wlist_->SetMaxId(1);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    module_->AddRecvPlateId(5);
+    kxtest::ExpectOnlyAnsweredFetchesCount(
+        *module_, offline, [&] { wlist_->Hold("select_by_sql"); },
+        [&] { wlist_->Hold("select_by_sql", false); }, [&] { return AskedTexts(); });
 }
 
 TEST_F(CWhiteListTest, ALongFetchNeitherHoldsTheTimerThreadNorWorkerZero) {

@@ -49,3 +49,43 @@ TEST(LostPlateIds, AGapTooBigIsNotQueuedButTheLastIdMovesOn) {
     EXPECT_TRUE(top.QueueGap(INT_MAX, true));
     EXPECT_EQ(top.All(), (std::vector<int>{INT_MAX - 1, INT_MAX}));
 }
+
+TEST(LostPlateIds, IdsAnAnswerLeftOutGoBehindTheIdsNotYetAsked) {
+    LostPlateIds ids;
+    ids.SetLast(0);
+    ids.QueueGap(7, false);  // 1..6
+    ids.Remove(2);           // its record came
+    EXPECT_TRUE(ids.LeftOut({1, 2, 3}, {2}).empty());
+    EXPECT_EQ(ids.All(), (std::vector<int>{4, 5, 6, 1, 3}));
+    // Ids queued while a fetch waited are not yet asked either; an asked id
+    // no longer queued (taken by another query) changes nothing.
+    ids.QueueGap(9, false);  // 8 (7 was pushed)
+    ids.Remove(5);
+    EXPECT_TRUE(ids.LeftOut({4, 5}, {}).empty());
+    EXPECT_EQ(ids.All(), (std::vector<int>{6, 1, 3, 8, 4}));
+    // Nothing left out: nothing moves.
+    ids.Remove(6);
+    EXPECT_TRUE(ids.LeftOut({6}, {6}).empty());
+    EXPECT_EQ(ids.All(), (std::vector<int>{1, 3, 8, 4}));
+}
+
+TEST(LostPlateIds, AnIdLeftOutByThreeAnswersLeavesAndOneTakenOutStartsAgain) {
+    LostPlateIds ids;
+    ids.SetLast(0);
+    ids.QueueGap(4, false);  // 1, 2, 3
+    EXPECT_TRUE(ids.LeftOut({1, 2, 3}, {}).empty());
+    EXPECT_TRUE(ids.LeftOut({1, 2, 3}, {}).empty());
+    EXPECT_EQ(ids.All(), (std::vector<int>{1, 2, 3}));
+    // 2 is taken out (a caller's query read it) and queued again later: its
+    // count starts from nothing.
+    ids.Remove(2);
+    ids.SetLast(1);
+    ids.QueueGap(3, false);
+    EXPECT_EQ(ids.All(), (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(ids.LeftOut({1, 3, 2}, {}), (std::vector<int>{1, 3}));
+    EXPECT_EQ(ids.All(), std::vector<int>{2});
+    EXPECT_TRUE(ids.LeftOut({2}, {}).empty());
+    EXPECT_EQ(ids.LeftOut({2}, {}), std::vector<int>{2});
+    EXPECT_TRUE(ids.All().empty());
+    EXPECT_EQ(LostPlateIds::kMaxLeftOut, 3);
+}

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "crypto/base64.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/lpr_device/white_list/lpr_whitelist_moudle.h"
+#include "session/lpr_device/white_list/unheld_ids.h"
 #include "session/lpr_device/results_fixture.h"
 #include "session/session_manager.h"
 #include "support/fake_camera.h"
@@ -30,6 +33,7 @@
 #include "support/fake_sql_schemas.h"
 #include "support/fake_sql_service.h"
 #include "support/lock_holding_caller.h"
+#include "support/log_folder.h"
 #include "support/pool_check.h"
 #include "support/wait_until.h"
 
@@ -433,16 +437,15 @@ TEST_F(SqlWhiteListTest, MissedRecordsAreFetchedWithTheirImages) {
     records_db_->Hold(false);
     // A fetch that began while held gives up first: a silent service costs 2 s.
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 4; }, milliseconds(10000)));
-    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds() == std::vector<int>{10}; }));
-    // The id without a record stays and is asked for again.
-    auto asked_alone = [&] {
-        for (const std::string& s : records_db_->Statements())
-            if (s == "query:select * from ivs_result where id = 10")
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(WaitUntil(asked_alone));
-    EXPECT_EQ(module_->LostIds(), std::vector<int>{10});
+    // The id without a record is asked for again, alone, and goes with the
+    // third answer that lacks it.
+    ASSERT_TRUE(WaitUntil([&] { return module_->LostIds().empty(); }));
+    EXPECT_EQ(kxtest::AskCounts(records_db_->Statements())[10], 3);
+    size_t alone = 0;
+    for (const std::string& s : records_db_->Statements())
+        alone += s == "query:select * from ivs_result where id = 10" ? 1 : 0;
+    EXPECT_EQ(alone, 2u);
+    EXPECT_EQ(offline.Count(), 4u);
     const auto calls = offline.Calls();
     EXPECT_EQ(calls[0].record.uId, 6);
     EXPECT_EQ(calls[0].full_bytes, "IMG6");
@@ -530,29 +533,87 @@ INSTANTIATE_TEST_SUITE_P(Images, SqlMissedBoundTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(SqlWhiteListTest, AFetchAnsweredWithoutItsRecordsKeepsItsIds) {
+TEST_F(SqlWhiteListTest, OnlyAResultCountsAgainstTheIdsItLacks) {
     AddRecord(1, "E1", 60);
     PlateRecorder offline;
     ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
     AddRecord(2, "E2", 30);
     AddRecord(3, "E3", 30);  // 4 does not exist
     module_->AddRecvPlateId(5);
-    const std::string replies[] = {"failed:busy", "error:no such table", "whatever",
-                                   "success:" + FakeSqlService::Row({"id"}), "success:"};
+    const std::string replies[] = {"failed:busy", "error:no such table", "whatever", "success:"};
     for (const std::string& reply : replies) {
         records_db_->ReplyWith("success");  // the login
         records_db_->ReplyWith(reply);
         module_->QueryLostPlates();
         EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4})) << reply;
     }
+    // A result without rows is an answer: it lacked all three.
+    records_db_->ReplyWith("success");
+    records_db_->ReplyWith("success:" + FakeSqlService::Row({"id"}));
+    module_->QueryLostPlates();
+    EXPECT_EQ(module_->LostIds(), (std::vector<int>{2, 3, 4}));
     module_->QueryLostPlates();
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 2; }));
-    // 4 is not there: it stays, and is asked for alone next time.
     EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    // 4 is not there: asked for alone, it goes with the third answer that lacks it.
     module_->QueryLostPlates();
     EXPECT_EQ(records_db_->Statements().back(), "query:select * from ivs_result where id = 4");
-    EXPECT_EQ(module_->LostIds(), std::vector<int>{4});
+    EXPECT_TRUE(module_->LostIds().empty());
     EXPECT_EQ(offline.Count(), 2u);
+}
+
+// Missed ids the store does not hold, 100 asked per fetch: they go behind the
+// ids not yet asked, so the held records behind them arrive with the next
+// fetch, and each leaves the queue after three answers without it.
+class SqlUnheldIdsTest : public SqlWhiteListTest,
+                         public ::testing::WithParamInterface<kxtest::UnheldIdsCase> {
+  protected:
+    // Dropped after TearDown: nothing logs any more.
+    std::unique_ptr<kxtest::LogFolder> logs_;
+};
+
+TEST_P(SqlUnheldIdsTest, HeldRecordsArriveOnceAndEachUnheldIdGoesAfterThreeAnswers) {
+    const kxtest::UnheldIdsCase& c = GetParam();
+    logs_.reset(new kxtest::LogFolder);
+    ASSERT_TRUE(logs_->ok());
+    AddRecord(c.last, "U" + std::to_string(c.last), 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 1), 0);
+    ASSERT_EQ(module_->LastRecordId(), c.last);
+    for (int id : kxtest::HeldIds(c))
+        AddRecord(id, "U" + std::to_string(id), 30, false, "IMG" + std::to_string(id));
+    kxtest::RunUnheldIdsCase(
+        c, *module_, offline, [&] { return records_db_->Statements(); }, *logs_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlUnheldIdsTest,
+    ::testing::Values(
+        // 100 unheld ids fill the first fetch; the 19 held ones come with the second.
+        kxtest::UnheldIdsCase{"AFetchOfUnheldIdsFirst", 1, {121}, {{102, 120}}, 2, 4},
+        // 157 missed (152 was pushed): the store lacks 2..121.
+        kxtest::UnheldIdsCase{
+            "TheOldestHundredAndTwentyUnheld", 1, {152, 160}, {{122, 151}, {153, 159}}, 2, 4},
+        kxtest::UnheldIdsCase{"HeldAmongUnheld", 10, {30}, {{12, 13}, {20, 20}, {29, 29}}, 1, 3}),
+    kxtest::UnheldIdsCaseName);
+
+TEST_F(SqlWhiteListTest, AFetchWhoseReplyDoesNotComeChangesNoQueuedId) {
+    AddRecord(1, "S1", 60);
+    PlateRecorder offline;
+    ASSERT_EQ(module_->SetOfflinePlateInfoCallBack(&PlateRecorder::Callback, &offline, 0), 0);
+    AddRecord(3, "S3", 30);  // 2 and 4 are not there
+    module_->AddRecvPlateId(5);
+    kxtest::ExpectOnlyAnsweredFetchesCount(
+        *module_, offline,
+        [&] {
+            common::test_hook::mutable_timings().sql_poll_ms = 50;  // silence costs 200 ms
+            records_db_->Hold(true, "query:");
+        },
+        [&] {
+            records_db_->Hold(false);
+            common::test_hook::mutable_timings().sql_poll_ms = 500;
+        },
+        [&] { return records_db_->Statements(); });
 }
 
 TEST_F(SqlWhiteListTest, ReconnectDeliversRecentRecordsAndQueuesTheRest) {
@@ -627,7 +688,7 @@ TEST_P(SqlRecordIdTest, MissedRecordsKeepTheirIdsAndTheOthersAreAskedAgain) {
     ASSERT_TRUE(WaitUntil([&] { return offline.Count() == 3; }));
     EXPECT_EQ(Ids(offline).back(), 5);
     EXPECT_EQ(offline.Calls().back().full_bytes, "IMG5");
-    EXPECT_EQ(module_->LostIds(), std::vector<int>{2});
+    EXPECT_TRUE(module_->LostIds().empty());  // three answers lacked 2
     ASSERT_TRUE(WaitUntil([] { return kxtest::EveryPoolBufferIsFree(); }));
 }
 
