@@ -693,7 +693,10 @@ KX_API void KxLPRClient_Cleanup(void);
  * (disconnected) of every session, on a library thread. Null switches them off. */
 KX_API int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 /* 0, or -1 for a handle that names no session. No logout's answer is
- * checked: a handle that names a session closes with 0, the device gone too. */
+ * checked: a handle that names a session closes with 0, the device gone too.
+ * Two closes of one session at once (by handle or by address) send one
+ * logout: each returns 0 only once that logout has ended, or -1 when the
+ * other has already removed the session. */
 KX_API int KxLPRClient_Close(long handle);
 KX_API int KxLPRClient_CloseByIP(const char* address);
 /* 0 with *connected 1 or 0; -1 for a handle that names no session. */

@@ -166,6 +166,9 @@ int lpr_device::InnerUnlogin(const std::string& ip, int port, const std::string&
 }
 
 int lpr_device::Unlogin() {
+    // Two Closes of one session (by handle, or beside CloseByIP): the second
+    // waits here until the first has logged out, then finds nothing to send.
+    common::MutexGuard one_at_a_time(unlogin_mutex_);
     {
         common::MutexGuard guard(mutex_);
         closing_ = true;
