@@ -1003,6 +1003,7 @@ KX_API int KxLPRClient_StopTalk(long handle);
 KX_API int KxLPRClient_StartRecordAudio(long handle, const char* file);
 KX_API int KxLPRClient_StopRecordAudio(long handle);
 KX_API int KxLPRClient_GetMjpegURL(long handle, char* buffer, int size);
+/* This build takes no snapshot: -1, nothing sent and no file written. */
 KX_API int KxLPRClient_GetSnapShootToJpeg(long handle, const char* file);
 
 /* ---- Image helpers ------------------------------------------------------ */
