@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/settings.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
 #include "session/base_white_list_moudle.h"
@@ -172,6 +173,10 @@ int lpr_device::Unlogin() {
     {
         common::MutexGuard guard(mutex_);
         closing_ = true;
+    }
+    common::FaultPoint("lpr_device.unlogin_begun");
+    {
+        common::MutexGuard guard(mutex_);
         // The relogin's one request still out ends within its time-out.
         while (relogin_busy_)
             relogin_ended_.Wait(&mutex_);

@@ -16,10 +16,12 @@
 #include "session/handle_allocator.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
+#include "support/bounded_thread.h"
 #include "support/camera_credential.h"
 #include "support/fake_camera.h"
 #include "support/fake_cloud.h"
 #include "support/fast_timings.h"
+#include "support/fault_point_gate.h"
 #include "session/lpr_device/recording_modules.h"
 
 namespace {
@@ -852,6 +854,41 @@ TEST_F(ReloginCloseTest, UnloginWaitsForTheHeldLoginOfARelogin) {
         // Nothing logs in again afterwards.
         ASSERT_TRUE(DrainWorker(kReloginWorker));
         EXPECT_EQ(camera.LoginCount(), 2);
+    }
+}
+
+TEST_F(ReloginCloseTest, AReloginWhoseLogoutEndsAfterUnloginBeganSendsNoLogin) {
+    common::test_hook::mutable_timings().keepalive_period_ms = 600000;  // no tick
+    // The held logout must outlast the steps below.
+    common::test_hook::mutable_timings().http_timeout_ms = 5000;
+    for (bool cloud : {false, true}) {
+        SCOPED_TRACE(cloud ? "cloud" : "local");
+        FakeCamera camera(::At(cloud ? "127.0.0.233" : "127.0.0.234"));
+        ASSERT_TRUE(camera.Start());
+        kxtest::FakeCloud service("127.0.0.235");
+        ASSERT_TRUE(service.Start());
+        MapTo(service, camera);
+        auto s = Session(cloud, service);
+        ASSERT_NE(Login(s, camera), 0);
+        // The relogin of a lost session is inside its logout of the old login.
+        s->SetConnectFlag(false);
+        camera.ForgetSessions();
+        camera.SetLogoutsHeld(true);
+        kxtest::BoundedThread relogin([&] { EXPECT_EQ(s->Relogin(), -1); });
+        ASSERT_TRUE(camera.http().WaitHeld(1, 5000));
+        // Unlogin begins, then the camera answers that logout.
+        kxtest::FaultPointGate begun("lpr_device.unlogin_begun");
+        kxtest::BoundedThread unlogin([&] { EXPECT_EQ(s->Unlogin(), 0); });
+        ASSERT_TRUE(begun.WaitArrived(1, milliseconds(5000)));
+        camera.SetLogoutsHeld(false);
+        relogin.Join();
+        begun.Open();
+        unlogin.Join();
+        // The old login was logged out by the relogin; no new one was made, so
+        // Unlogin had none to log out.
+        EXPECT_EQ(camera.LoginCount(), 1);
+        EXPECT_EQ(camera.LogoutCount(), 1);
+        EXPECT_FALSE(s->IsConnect());
     }
 }
 
