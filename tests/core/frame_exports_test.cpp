@@ -415,6 +415,9 @@ TEST_F(SessionExports, CleanupDropsEverySession) {
     const long handle = Open(*camera);
     ASSERT_NE(handle, 0);
     KxLPRClient_Cleanup();
+    // Dropped, not logged out: the camera keeps that login until it times it out.
+    EXPECT_EQ(camera->LoginCount(), 1);
+    EXPECT_EQ(camera->LogoutCount(), 0);
     ASSERT_EQ(KxLPRClient_Setup(), 0);
     char flag = 0;
     EXPECT_EQ(KxLPRClient_IsConnected(handle, &flag), -1);
