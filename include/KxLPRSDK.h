@@ -688,12 +688,18 @@ typedef void (*ParaExportCallBack)(long handle, const char* data, int data_len, 
 /* Counted: only the first call starts the library, only the last clean-up
  * stops it. Call both from one thread, not beside any other call. 0 / -1. */
 KX_API int KxLPRClient_Setup(void);
+/* The last clean-up drops every session the application has not closed
+ * without logging it out: no logout is sent, so the camera keeps that login
+ * until it times it out itself. Close a session first to log it out. */
 KX_API void KxLPRClient_Cleanup(void);
 /* One callback for the whole process: notices 3 (connected) and 4
  * (disconnected) of every session, on a library thread. Null switches them off. */
 KX_API int KXLPRClient_SetCommonNotifyCallBack(CommonNotifyCallBack callback, void* user);
 /* 0, or -1 for a handle that names no session. No logout's answer is
- * checked: a handle that names a session closes with 0, the device gone too. */
+ * checked: a handle that names a session closes with 0, the device gone too.
+ * Two closes of one session at once (by handle or by address) send one
+ * logout: each returns 0 only once that logout has ended, or -1 when the
+ * other has already removed the session. */
 KX_API int KxLPRClient_Close(long handle);
 KX_API int KxLPRClient_CloseByIP(const char* address);
 /* 0 with *connected 1 or 0; -1 for a handle that names no session. */
@@ -778,8 +784,16 @@ KX_API int KxLPRClient_SetPlateEnterLeaveCallBack(long handle, PlateEnterLeaveCa
  * camera answers. */
 KX_API int KxLPRClient_SetRoadSiteResultCallBack(long handle, RoadSiteResultCallBack callback,
                                                  void* user);
+/* The software trigger as an HTTP control write: 0 when the camera answered
+ * it with status 200 and a reply holding "OK"; -1 when it answered otherwise
+ * or not within the HTTP time-out, and on any session but an LPR camera's. A
+ * 0 says the camera took the trigger, not that it read a plate: a result it
+ * brings reaches the plate callback later, as any other. */
 KX_API int KxLPRClient_ForceTrigger(long handle);
-/* Over the command channel; returns without waiting for the camera. */
+/* The same trigger as a command on the TCP command channel, sent without
+ * waiting for the camera: 0 once the command is queued for sending; -1 when it
+ * cannot be (the channel is down or its output is full), and on any session
+ * but an LPR camera's. A 0 says nothing of what the camera did with it. */
 KX_API int KxLPRClient_ForceTriggerEx(long handle);
 KX_API int KxLPRClient_SetVirtualLoop(long handle, KX_LPRC_VIRTUAL_LOOPS const* loops);
 KX_API int KxLPRClient_GetVirtualLoop(long handle, KX_LPRC_VIRTUAL_LOOPS* loops);
@@ -1000,6 +1014,7 @@ KX_API int KxLPRClient_StopTalk(long handle);
 KX_API int KxLPRClient_StartRecordAudio(long handle, const char* file);
 KX_API int KxLPRClient_StopRecordAudio(long handle);
 KX_API int KxLPRClient_GetMjpegURL(long handle, char* buffer, int size);
+/* This build takes no snapshot: -1, nothing sent and no file written. */
 KX_API int KxLPRClient_GetSnapShootToJpeg(long handle, const char* file);
 
 /* ---- Image helpers ------------------------------------------------------ */

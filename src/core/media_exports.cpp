@@ -372,8 +372,9 @@ KX_API int KxLPRClient_GetMjpegURL(long /*handle*/, char* /*buffer*/, int /*size
     return common::Escaped(__func__, -1);
 }
 
+// No player, no snapshot: a 0 would send the caller to a file never written.
 KX_API int KxLPRClient_GetSnapShootToJpeg(long /*handle*/, const char* /*file*/) try {
-    return 0;
+    return -1;
 } catch (...) {
     return common::Escaped(__func__, -1);
 }

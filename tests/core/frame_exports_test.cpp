@@ -239,6 +239,50 @@ TEST_F(SessionExports, CloseByAddressTakesTheFirstSessionOfThatAddress) {
     EXPECT_EQ(KxLPRClient_CloseByIP("127.0.0.102"), -1);
 }
 
+// Two threads close one session at the same moment, by handle twice or by
+// handle beside by address: the camera sees one logout, and a Close that
+// returns 0 returns only once that logout has been sent.
+TEST_F(SessionExports, TwoClosesOfOneSessionAtOnceLogItOutOnce) {
+    const int kRounds = 100;
+    auto camera = Camera("127.0.0.250");
+    ASSERT_TRUE(camera);
+    const std::string address = camera->address();
+    for (bool by_address : {false, true}) {
+        SCOPED_TRACE(by_address ? "Close beside CloseByIP" : "two Closes");
+        for (int round = 0; round < kRounds; ++round) {
+            const long handle = Open(*camera);
+            ASSERT_GT(handle, 0);
+            const int logouts = camera->LogoutCount();
+            std::atomic<int> ready{0};
+            int result[2] = {-2, -2};
+            int seen[2] = {-1, -1};  // logouts at the camera when that Close returned
+            auto close = [&](int i) {
+                ready.fetch_add(1);
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                result[i] = (i == 1 && by_address) ? KxLPRClient_CloseByIP(address.c_str())
+                                                   : KxLPRClient_Close(handle);
+                seen[i] = camera->LogoutCount();
+            };
+            std::thread first(close, 0), second(close, 1);
+            first.join();
+            second.join();
+            EXPECT_EQ(camera->LogoutCount(), logouts + 1) << "round " << round;
+            // The later one may find the session gone already: -1.
+            EXPECT_TRUE(result[0] == 0 || result[1] == 0) << "round " << round;
+            for (int i = 0; i < 2; ++i) {
+                if (result[i] == 0)
+                    EXPECT_EQ(seen[i], logouts + 1) << "round " << round << ", Close " << i;
+                else
+                    EXPECT_EQ(result[i], -1) << "round " << round << ", Close " << i;
+            }
+            char flag = 0;
+            EXPECT_EQ(KxLPRClient_IsConnected(handle, &flag), -1);
+        }
+    }
+    EXPECT_EQ(camera->LoginCount(), 2 * kRounds);
+}
+
 TEST_F(SessionExports, LinkChangesReachTheCommonNotifyCallback) {
     Notices notices;
     EXPECT_EQ(KXLPRClient_SetCommonNotifyCallBack(&Notices::Callback, &notices), 0);
@@ -371,6 +415,9 @@ TEST_F(SessionExports, CleanupDropsEverySession) {
     const long handle = Open(*camera);
     ASSERT_NE(handle, 0);
     KxLPRClient_Cleanup();
+    // Dropped, not logged out: the camera keeps that login until it times it out.
+    EXPECT_EQ(camera->LoginCount(), 1);
+    EXPECT_EQ(camera->LogoutCount(), 0);
     ASSERT_EQ(KxLPRClient_Setup(), 0);
     char flag = 0;
     EXPECT_EQ(KxLPRClient_IsConnected(handle, &flag), -1);

@@ -1,6 +1,7 @@
 // The play registry's rules (with a scripted player behind the play item) and the
 // exported media functions as this build has them: no player, every start -1.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -373,7 +374,10 @@ TEST(MediaFixedResults, AnswerTheirConstants) {
     EXPECT_EQ(KxLPRClient_StopRecordAudio(1), -1);
     char url[64];
     EXPECT_EQ(KxLPRClient_GetMjpegURL(1, url, sizeof url), -1);
-    EXPECT_EQ(KxLPRClient_GetSnapShootToJpeg(1, "/tmp/never.jpg"), 0);
+    // No snapshot is taken, so none is reported.
+    const std::string snapshot = "/tmp/kx_media_never_" + std::to_string(getpid()) + ".jpg";
+    EXPECT_EQ(KxLPRClient_GetSnapShootToJpeg(1, snapshot.c_str()), -1);
+    EXPECT_NE(access(snapshot.c_str(), F_OK), 0);
     EXPECT_EQ(KxLPRClient_StartRecordAudio(1, "/tmp/never.wav"), -1);
     EXPECT_EQ(KxLPRClient_StartRecordAudio(1, nullptr), -1);
 }

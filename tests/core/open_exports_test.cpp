@@ -364,6 +364,12 @@ TEST_F(Opening, ThroughTheCloudEveryPortIsLookedUp) {
     EXPECT_EQ(session->GetCloudHost(), cloud.address());
     EXPECT_EQ(session->GetDeviceHttpPort(), 80);
     EXPECT_EQ(session->GetDeviceKind(), 0);
+    // A camera on the default RTSP port keeps every public port of the first
+    // lookups: the white list's SQL service at the one of 5566, the records' at 5567.
+    EXPECT_EQ(session->GetRtspPort(), 18557);
+    EXPECT_EQ(session->GetTcpPort(), camera->tcp_port());
+    EXPECT_EQ(session->GetWlistPort(), 15566);
+    EXPECT_EQ(session->GetRecordPort(), 15567);
     EXPECT_EQ(KxLPRClient_Close(handle), 0);
 
     cloud.Unmap(sn, 5567);

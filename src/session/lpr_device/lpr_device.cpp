@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/multi_dispatch.h"
+#include "common/settings.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
 #include "session/base_white_list_moudle.h"
@@ -166,9 +167,16 @@ int lpr_device::InnerUnlogin(const std::string& ip, int port, const std::string&
 }
 
 int lpr_device::Unlogin() {
+    // Two Closes of one session (by handle, or beside CloseByIP): the second
+    // waits here until the first has logged out, then finds nothing to send.
+    common::MutexGuard one_at_a_time(unlogin_mutex_);
     {
         common::MutexGuard guard(mutex_);
         closing_ = true;
+    }
+    common::FaultPoint("lpr_device.unlogin_begun");
+    {
+        common::MutexGuard guard(mutex_);
         // The relogin's one request still out ends within its time-out.
         while (relogin_busy_)
             relogin_ended_.Wait(&mutex_);

@@ -44,6 +44,7 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     int Login(const char* ip, int port, const char* user, const char* password) override;
     // Waits for a relogin whose login is out, then logs out the login the session
     // holds, connected or not. No relogin starts and no notice is queued after.
+    // A second call, at once or later, returns once the first has logged out.
     int Unlogin() override;
     bool IsConnect() override;
     bool IsIp(const char* ip) override;
@@ -196,6 +197,9 @@ class lpr_device : public BaseDevice, public std::enable_shared_from_this<lpr_de
     bool closing_ = false;        // Unlogin has begun
     bool relogin_busy_ = false;   // a ReloginScope is open
     common::Cond relogin_ended_;  // with mutex_
+    // Held for the whole of Unlogin: one logout at a time.
+    common::Mutex unlogin_mutex_;
+    // Bound by Login, unbound by Unlogin (one at a time) or the destructor.
     int heart_timer_id_ = 0;
     // Monotonic milliseconds of the last channel disconnect; -1 for none.
     int64_t last_disconnect_ms_ = -1;

@@ -16,10 +16,12 @@
 #include "session/handle_allocator.h"
 #include "session/lpr_device/lpr_device.h"
 #include "session/session_manager.h"
+#include "support/bounded_thread.h"
 #include "support/camera_credential.h"
 #include "support/fake_camera.h"
 #include "support/fake_cloud.h"
 #include "support/fast_timings.h"
+#include "support/fault_point_gate.h"
 #include "session/lpr_device/recording_modules.h"
 
 namespace {
@@ -781,6 +783,22 @@ class ReloginCloseTest : public CloudTest {
         service.Map(sn_, 5566, camera.address() + ":15566");
         service.Map(sn_, 5567, camera.address() + ":15567");
     }
+    // A camera, a cloud service that maps its every port to it, and a session
+    // logged in to it, local or through the cloud.
+    struct Scene {
+        std::unique_ptr<FakeCamera> camera;
+        std::unique_ptr<kxtest::FakeCloud> service;
+        std::shared_ptr<lpr_device> session;
+    };
+    void Open(bool cloud, const char* camera_address, const char* service_address, Scene& scene) {
+        scene.camera = std::make_unique<FakeCamera>(::At(camera_address));
+        ASSERT_TRUE(scene.camera->Start());
+        scene.service = std::make_unique<kxtest::FakeCloud>(service_address);
+        ASSERT_TRUE(scene.service->Start());
+        MapTo(*scene.service, *scene.camera);
+        scene.session = Session(cloud, *scene.service);
+        ASSERT_NE(Login(scene.session, *scene.camera), 0);
+    }
     static std::vector<std::string> LogoutCookies(const FakeCamera& camera) {
         std::vector<std::string> cookies;
         for (const auto& r : camera.RequestsTo("/logout.php"))
@@ -800,13 +818,10 @@ TEST_F(ReloginCloseTest, UnloginLogsOutTheReloginsLoginBeforeAnyTickSawIt) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.cloud ? "cloud" : "local") +
                      (c.accepted ? ", accepted" : ", refused"));
-        FakeCamera camera(::At(addresses[i]));
-        ASSERT_TRUE(camera.Start());
-        kxtest::FakeCloud service("127.0.0.244");
-        ASSERT_TRUE(service.Start());
-        MapTo(service, camera);
-        auto s = Session(c.cloud, service);
-        ASSERT_NE(Login(s, camera), 0);
+        Scene scene;
+        ASSERT_NO_FATAL_FAILURE(Open(c.cloud, addresses[i], "127.0.0.244", scene));
+        FakeCamera& camera = *scene.camera;
+        auto s = scene.session;
         const std::string first = s->GetCookie();
         // The tick that found the session lost, then its relogin.
         s->SetConnectFlag(false);
@@ -831,13 +846,11 @@ TEST_F(ReloginCloseTest, UnloginLogsOutTheReloginsLoginBeforeAnyTickSawIt) {
 TEST_F(ReloginCloseTest, UnloginWaitsForTheHeldLoginOfARelogin) {
     for (bool cloud : {false, true}) {
         SCOPED_TRACE(cloud ? "cloud" : "local");
-        FakeCamera camera(::At(cloud ? "127.0.0.245" : "127.0.0.246"));
-        ASSERT_TRUE(camera.Start());
-        kxtest::FakeCloud service("127.0.0.247");
-        ASSERT_TRUE(service.Start());
-        MapTo(service, camera);
-        auto s = Session(cloud, service);
-        ASSERT_NE(Login(s, camera), 0);
+        Scene scene;
+        ASSERT_NO_FATAL_FAILURE(
+            Open(cloud, cloud ? "127.0.0.245" : "127.0.0.246", "127.0.0.247", scene));
+        FakeCamera& camera = *scene.camera;
+        auto s = scene.session;
         // The camera forgets the session; the relogin's login is taken, not answered.
         camera.SetLoginsHeld(true);
         camera.ForgetSessions();
@@ -852,6 +865,39 @@ TEST_F(ReloginCloseTest, UnloginWaitsForTheHeldLoginOfARelogin) {
         // Nothing logs in again afterwards.
         ASSERT_TRUE(DrainWorker(kReloginWorker));
         EXPECT_EQ(camera.LoginCount(), 2);
+    }
+}
+
+TEST_F(ReloginCloseTest, AReloginWhoseLogoutEndsAfterUnloginBeganSendsNoLogin) {
+    common::test_hook::mutable_timings().keepalive_period_ms = 600000;  // no tick
+    // The held logout must outlast the steps below.
+    common::test_hook::mutable_timings().http_timeout_ms = 5000;
+    for (bool cloud : {false, true}) {
+        SCOPED_TRACE(cloud ? "cloud" : "local");
+        Scene scene;
+        ASSERT_NO_FATAL_FAILURE(
+            Open(cloud, cloud ? "127.0.0.233" : "127.0.0.234", "127.0.0.235", scene));
+        FakeCamera& camera = *scene.camera;
+        auto s = scene.session;
+        // The relogin of a lost session is inside its logout of the old login.
+        s->SetConnectFlag(false);
+        camera.ForgetSessions();
+        camera.SetLogoutsHeld(true);
+        kxtest::BoundedThread relogin([&] { EXPECT_EQ(s->Relogin(), -1); });
+        ASSERT_TRUE(camera.http().WaitHeld(1, 5000));
+        // Unlogin begins, then the camera answers that logout.
+        kxtest::FaultPointGate begun("lpr_device.unlogin_begun");
+        kxtest::BoundedThread unlogin([&] { EXPECT_EQ(s->Unlogin(), 0); });
+        ASSERT_TRUE(begun.WaitArrived(1, milliseconds(5000)));
+        camera.SetLogoutsHeld(false);
+        relogin.Join();
+        begun.Open();
+        unlogin.Join();
+        // The old login was logged out by the relogin; no new one was made, so
+        // Unlogin had none to log out.
+        EXPECT_EQ(camera.LoginCount(), 1);
+        EXPECT_EQ(camera.LogoutCount(), 1);
+        EXPECT_FALSE(s->IsConnect());
     }
 }
 
