@@ -15,16 +15,27 @@
  * which of its calls are HTTP requests and which channel commands. A session
  * call on a handle that names no open session, or whose session is not
  * connected, returns -1 at once and sends nothing, unless its comment says
- * otherwise. Channel replies are matched to calls by command name alone: a
- * reply that comes after its call has timed out may be taken as the answer of
- * a later call of the same command on that session.
+ * otherwise. Channel replies carry no request number: each goes to the oldest
+ * call of its session still waiting for a reply of that name (the result
+ * subscription also passes over the results, which share its reply's name).
+ * A call that gives up while its reply may still be on the way (the library
+ * was still reading what the device sent before, its reading was held back
+ * (the bound below), or the device had less than the call's wait to answer)
+ * leaves a place that takes that reply when it comes, so it answers no other
+ * call; the place goes once the reply to a later call has been read, or with
+ * the link. A device that had the whole wait, everything it sent read, and answers
+ * later still may have that reply taken as the answer of a later call of the
+ * same command.
  *
  * Links. A camera's command channel is reconnected by the library once it is
  * found lost, at the second heartbeat tick (every 15 s) without a frame from
  * the device: a channel the device closes is noticed 15 to 30 s later, and
  * channel commands fail at once meanwhile (an LPR camera's session stays
- * connected: its state follows the HTTP keep-alive). A loss within 2 s of the
- * previous one, a failed reconnect included, is handled after 5 s.
+ * connected: its state follows the HTTP keep-alive). While the reading of a
+ * session is held back (the bound below), missed heartbeats are not counted:
+ * a channel lost then is noticed 15 to 30 s after the reading goes on. A loss
+ * within 2 s of the previous one, a failed reconnect included, is handled
+ * after 5 s.
  *
  * Callbacks of what devices send run on the library's threads, shared by every
  * session:
@@ -47,11 +58,17 @@
  * reading the device, whose sends then wait, and stops fetching missed
  * records, until half of them have run; the records a stored-record query
  * reads count too and may pass the bound, but the call never waits for their
- * callbacks; nothing is dropped. While a call waits for its reply (one made
- * from a callback too), the library reads on up to that reply, but never past
- * twice the bound (512 callbacks or 128 MiB): at that ceiling nothing more is
- * read, and a call whose reply lies beyond fails after its normal wait, as
- * with a silent device. White-list loads,
+ * callbacks; nothing is dropped. While a channel command waits for its reply
+ * (one made from a callback too), the library reads on up to that reply, past
+ * the bound, up to a limit of 160 MiB queued, each callback counted as what it
+ * carries and 4 KiB more: there nothing more is read, and a command whose
+ * reply lies beyond fails after its normal wait. At twice the bound (512
+ * callbacks or 128 MiB), the ceiling, a command that waits for the camera's
+ * answer is not sent: made on a library thread (from a callback, say) it fails
+ * at once; made on another thread it waits, within its normal time-out, for
+ * the queue to fall below the ceiling, and fails if it does not. Commands that
+ * wait for no answer, HTTP requests and SQL-service exchanges go on as ever.
+ * White-list loads,
  * parking-guidance results and searches call back on the caller's thread
  * inside the call; camera-search callbacks run on the search thread.
  * Connection notices are not counted in the bound above.
@@ -1266,7 +1283,10 @@ KX_ASSERT_OFFSET(KX_LPR_WLIST_ENUM_VALUE, text, 4);
  * query callback, without images, on the notice thread (a camera that keeps
  * its white list) or the result thread. While an offline callback is set,
  * records missed while the link was down are fetched each time the channel
- * comes back and every 30 s, and reach it on the result thread with the scene
+ * comes back and every 30 s (a missed record the camera no longer holds,
+ * deleted or never written, is asked for by at most three fetches that the
+ * camera answers, then given up; the records behind it are fetched
+ * meanwhile), and reach it on the result thread with the scene
  * alone (a clip image of zeros; both images null when the scene cannot be
  * read); image_flag changes nothing. */
 KX_API int KxLPRClient_SetQueryPlateCallBack(long handle, PlateInfoCallBack callback, void* user);

@@ -357,7 +357,6 @@ TEST_F(PushBacklogTest, CallsAtTheCeilingAreNotSentAndFailAfterTheirWait) {
         EXPECT_EQ(call.rc, -1);
         EXPECT_GE(call.ended - call.began, wait - milliseconds(20));
     }
-    EXPECT_LT(pushed_.load(), kMany);
 
     gate_.Open();
     camera_->framed().SetHeartbeatMode(kxtest::HeartbeatMode::kAnswer);
