@@ -4,12 +4,13 @@
 
 namespace common {
 
-Backlog::Backlog(std::function<void()> drained, size_t max_results, size_t max_bytes,
-                 size_t result_charge)
+Backlog::Backlog(std::function<void()> drained) : Backlog(std::move(drained), Bounds()) {}
+
+Backlog::Backlog(std::function<void()> drained, Bounds bounds)
     : drained_(std::move(drained)),
-      max_results_(max_results),
-      max_bytes_(max_bytes),
-      result_charge_(result_charge) {}
+      max_results_(bounds.results),
+      max_bytes_(bounds.bytes),
+      result_charge_(bounds.result_charge) {}
 
 bool Backlog::Full() const {
     return results_.load() >= max_results_ || bytes_.load() >= max_bytes_;

@@ -34,11 +34,17 @@ class Backlog {
     static constexpr size_t LimitOf(size_t max_bytes) { return max_bytes / 2 * 5; }
     static constexpr size_t kLimitBytes = kMaxBytes / 2 * 5;  // LimitOf(kMaxBytes)
 
+    struct Bounds {
+        size_t results = kMaxResults;
+        size_t bytes = kMaxBytes;
+        size_t result_charge = kResultCharge;
+    };
+
     // drained: called (on the thread that ends a result) each time a result ends
     // while the backlog is at half its bound or less, and when one takes it
     // below its limit or its ceiling.
-    explicit Backlog(std::function<void()> drained = nullptr, size_t max_results = kMaxResults,
-                     size_t max_bytes = kMaxBytes, size_t result_charge = kResultCharge);
+    explicit Backlog(std::function<void()> drained = nullptr);
+    Backlog(std::function<void()> drained, Bounds bounds);
 
     // At the bound, the producer stops taking more until the backlog has halved.
     bool Full() const;

@@ -120,7 +120,7 @@ class ChannelBacklogTest : public ::testing::Test {
                 if (auto c = weak.lock())
                     c->ResumeReading();
             },
-            kBound, kBoundBytes, 0);
+            common::Backlog::Bounds{kBound, kBoundBytes, 0});
         std::weak_ptr<common::Backlog> weak_backlog = backlog;
         channel->set_pressure([weak_backlog] {
             auto b = weak_backlog.lock();

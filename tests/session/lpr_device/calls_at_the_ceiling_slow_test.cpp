@@ -71,7 +71,7 @@ TEST_P(EightCallersSlowTest, NoCallGetsAnotherCallsAnswer) {
             for (const CallResult& c : Copy(thread_calls_))
                 if (c.rc != 0 && c.ended - c.took >= at_ceiling)
                     ++failed;
-            return failed >= 2 * kxtest::kInputs;
+            return failed >= size_t{2} * kxtest::kInputs;
         },
         milliseconds(30000)));
     EXPECT_FALSE(pushed_all_.load());
@@ -83,7 +83,7 @@ TEST_P(EightCallersSlowTest, NoCallGetsAnotherCallsAnswer) {
     EXPECT_TRUE(all) << gate_.Count() << " of " << kResults;
     EXPECT_TRUE(JoinPusher());
     EXPECT_TRUE(kxtest::WaitUntil(
-        [&] { return Answered(Copy(thread_calls_), opened) >= 3 * kxtest::kInputs; },
+        [&] { return Answered(Copy(thread_calls_), opened) >= size_t{3} * kxtest::kInputs; },
         milliseconds(30000)));
     StopCallers();
     const std::vector<CallResult> calls = Copy(thread_calls_);

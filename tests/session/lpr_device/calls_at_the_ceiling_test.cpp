@@ -43,7 +43,7 @@ TEST_F(CallsAtTheCeilingTest, EightCallersGetOnlyTheirOwnAnswersThroughAStall) {
             for (const CallResult& c : Copy(thread_calls_))
                 if (c.rc != 0 && c.ended - c.took >= at_ceiling)
                     ++failed;
-            return failed >= 2 * kxtest::kInputs;
+            return failed >= size_t{2} * kxtest::kInputs;
         },
         milliseconds(10000)));
 
@@ -55,7 +55,7 @@ TEST_F(CallsAtTheCeilingTest, EightCallersGetOnlyTheirOwnAnswersThroughAStall) {
     EXPECT_TRUE(JoinPusher());
     // Answered again, each thread several times, once the backlog is gone.
     EXPECT_TRUE(kxtest::WaitUntil(
-        [&] { return Answered(Copy(thread_calls_), opened) >= 3 * kxtest::kInputs; },
+        [&] { return Answered(Copy(thread_calls_), opened) >= size_t{3} * kxtest::kInputs; },
         milliseconds(10000)));
     StopCallers();
     const std::vector<CallResult> calls = Copy(thread_calls_);
