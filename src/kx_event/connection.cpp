@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 
 #include "common/exception_guard.h"
 #include "common/log.h"
@@ -28,9 +29,11 @@ constexpr size_t kLibeventReadCap = 4096;
 Connection::Connection(EventService* service)
     : service_(service),
       base_(service ? service->get_event_base() : nullptr),
-      read_buf_(std::make_shared<common::Buffer>()) {}
+      read_buf_(std::make_shared<common::Buffer>()),
+      mark_(std::make_shared<ReadMark>()) {}
 
 Connection::~Connection() {
+    mark_->gone.store(true);
     connected_.store(false);
     if (resume_ev_) {
         event_free(resume_ev_);  // waits for a resume running on the loop thread
@@ -114,6 +117,7 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
         snprintf(line, sizeof line, "Connection::event_cb connect:%d,error:%d\n", fd, err);
         KXLOG(self->address_) << line;
         self->fd_.store(fd);
+        self->mark_->caught_up_ms.store(SteadyMs());
         self->connected_.store(true);
     } else if (what & (BEV_EVENT_ERROR | BEV_EVENT_EOF)) {
         int sock_err = err;
@@ -197,46 +201,61 @@ void Connection::OnResume(evutil_socket_t, short, void* arg) {
 }
 
 void Connection::RunRead(Connection& self, const TcpObserver& observer,
-                         const common::BufferPtr& buf, const char* where) {
+                         const common::BufferPtr& buf, const char* where, int64_t drained_at) {
     if (!observer.read)
         return;
     std::shared_ptr<void> user = observer.user.lock();
+    if (!user)
+        return;
+    // The read function may end this connection: the mark outlives it.
+    std::shared_ptr<ReadMark> mark = self.mark_;
+    mark->in_read.store(true);
     // Nothing may unwind through libevent (and past the buffer event's lock).
-    // The read function may end this connection: in_read_ is set only while
-    // user keeps the owner, and with it the connection, alive.
-    if (user)
-        self.in_read_.store(true);
     try {
-        if (user)
-            observer.read(self, buf, user);
+        observer.read(self, buf, user);
     } catch (...) {
         common::Escaped(where);
     }
-    if (user)
-        self.in_read_.store(false);
+    mark->in_read.store(false);
+    // Everything the socket held when this read began has been through (unless
+    // the read function stopped short): the reader was caught up then.
+    if (drained_at >= 0 && !mark->gone.load() && !self.paused_.load())
+        mark->caught_up_ms.store(drained_at);
 }
 
-bool Connection::HasUnreadInput() const {
-    if (paused_.load() || in_read_.load())
+int64_t Connection::SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Connection::ReadingBehind(int64_t window_ms) const {
+    if (paused_.load())
         return true;
-    const int fd = fd_.load();
-    int queued = 0;
-    return fd >= 0 && connected_.load() && ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+    if (!mark_->in_read.load()) {
+        const int fd = fd_.load();
+        int queued = 0;
+        if (fd < 0 || !connected_.load() || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0)
+            return false;  // nothing unread: caught up now
+    }
+    return SteadyMs() - mark_->caught_up_ms.load() > window_ms;
 }
 
-void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
+bool Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
     // Less than the cap means the socket held no more when libevent looked.
     if (just_read < kLibeventReadCap)
-        return;
+        return true;
     const evutil_socket_t fd = bufferevent_getfd(bev);
     int queued = 0;
-    if (fd < 0 || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0)
-        return;
+    if (fd < 0 || ioctl(fd, FIONREAD, &queued) != 0)
+        return false;
+    if (queued <= 0)
+        return true;
     evbuffer_iovec vec[2];
     const auto want = static_cast<ev_ssize_t>(std::min<size_t>(queued, kMaxRead));
     const int n = evbuffer_reserve_space(into->get(), want, vec, 2);
     if (n <= 0)
-        return;
+        return false;
     iovec iov[2];
     for (int i = 0; i < n; ++i) {
         iov[i].iov_base = vec[i].iov_base;
@@ -246,7 +265,7 @@ void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::Buff
     // to report on its next read.
     const ssize_t got = readv(fd, iov, n);
     if (got <= 0)
-        return;
+        return false;
     size_t left = static_cast<size_t>(got);
     int used = 0;
     for (; used < n && left > 0; ++used) {
@@ -254,6 +273,7 @@ void Connection::ReadRest(bufferevent* bev, size_t just_read, const common::Buff
         left -= vec[used].iov_len;
     }
     evbuffer_commit_space(into->get(), vec, used);
+    return got == static_cast<ssize_t>(queued);
 }
 
 void Connection::on_read(bufferevent* bev, void* arg) {
@@ -267,15 +287,14 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         observer = self->observer_;
     }
     bufferevent_lock(bev);
+    const int64_t began = SteadyMs();
     evbuffer* input = bufferevent_get_input(bev);
     const size_t just_read = evbuffer_get_length(input);
     bool moved = evbuffer_add_buffer(buf->get(), input) == 0;
-    if (moved) {
-        // As much as the socket holds in one more read, not 4 KiB per loop turn.
-        ReadRest(bev, just_read, buf);
-    }
+    // As much as the socket holds in one more read, not 4 KiB per loop turn.
+    const bool drained = moved && ReadRest(bev, just_read, buf);
     if (moved)
-        RunRead(*self, observer, buf, "Connection::on_read");
+        RunRead(*self, observer, buf, "Connection::on_read", drained ? began : -1);
     bufferevent_unlock(bev);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <event2/util.h>
@@ -57,10 +58,11 @@ class Connection {
     bool reading_paused() const { return paused_.load(); }
     // How many times reading has stopped: a waiter compares it across its wait.
     uint64_t pause_count() const { return pauses_.load(); }
-    // Bytes the peer sent that the read function has not been through yet:
-    // reading is paused, the read function runs, or the socket holds some.
-    // Any thread.
-    bool HasUnreadInput() const;
+    // Whether the reader is behind the peer: reading is paused, or bytes wait
+    // (in the socket or the read function) and the reader has not been through
+    // all the socket held at any time in the last window_ms. A reader that
+    // keeps up with a stream is not behind. Any thread.
+    bool ReadingBehind(int64_t window_ms) const;
     void set_may_resume(std::function<bool()> may_resume);
 
     bool is_connect() const { return connected_.load(); }
@@ -75,9 +77,12 @@ class Connection {
     static void OnResume(evutil_socket_t, short, void* self);
     // The read function with the locked user data, if it still lives; what it
     // throws is logged under where.
+    // drained_at: when the read began, if it took all the socket held then.
     static void RunRead(Connection& self, const TcpObserver& observer, const common::BufferPtr& buf,
-                        const char* where);
-    static void ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
+                        const char* where, int64_t drained_at = -1);
+    // True when the socket holds nothing more.
+    static bool ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
+    static int64_t SteadyMs();
     void WaitConn();
 
     EventService* service_;
@@ -94,7 +99,14 @@ class Connection {
     event* resume_ev_ = nullptr;
     std::atomic<bool> paused_{false};
     std::atomic<uint64_t> pauses_{0};
-    std::atomic<bool> in_read_{false};
+    // What the read function leaves behind it, kept past this connection
+    // (which the read function may end).
+    struct ReadMark {
+        std::atomic<bool> in_read{false};  // the read function runs
+        std::atomic<bool> gone{false};     // the connection is being destroyed
+        std::atomic<int64_t> caught_up_ms{0};
+    };
+    std::shared_ptr<ReadMark> mark_;
     std::atomic<int> fd_{-1};           // the connected socket, for HasUnreadInput
     std::function<bool()> may_resume_;  // under observer_mutex_
 };

@@ -397,12 +397,13 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
         request->WaitUntil(deadline);
         // Its reply may be on its way when the device had less than its wait
         // to answer (the call waited at the ceiling, or its write behind a long
-        // read), or when the reading was held or is still going on.
+        // read), or when the reading was held or has long been behind.
         const auto answer_time = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - written)
                                      .count();
         const bool short_of_its_wait = answer_time * 10 < wait_ms * 9;
-        EndHold(seq, short_of_its_wait || conn->HasUnreadInput() || conn->pause_count() != pauses);
+        EndHold(seq, short_of_its_wait || conn->ReadingBehind(wait_ms / 4) ||
+                         conn->pause_count() != pauses);
     } else {
         RemoveRequest(seq);
     }

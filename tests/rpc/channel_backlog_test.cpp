@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/backlog.h"
@@ -208,6 +209,42 @@ TEST_F(ChannelBacklogTest, AReplyReadAfterItsCallGaveUpAnswersNoOtherCall) {
     EXPECT_EQ(second->text, Cmd("get", ",\"n\":2"));
     EXPECT_EQ(stuck->seen(), 10u);
     EXPECT_EQ(channel->GetRequst("get", false), nullptr);
+}
+
+// Frames that take the reader a while, the reply to a call behind them: the
+// call gives up while the reader is still behind, not held, and its late reply
+// answers nobody, not the next call of its thread.
+class SlowFrames : public Observer {
+  public:
+    SlowFrames() : Observer("slow") {}
+    void on_data(const char*, uint32_t, void*) override {
+        // The reader's own work on a frame, as a heavy result would cost it.
+        std::this_thread::sleep_for(2ms);
+        ++seen;
+    }
+    std::atomic<size_t> seen{0};
+};
+
+TEST_F(ChannelBacklogTest, AReplyBehindASlowReadAnswersNoOtherCall) {
+    auto slow = std::make_shared<SlowFrames>();
+    ASSERT_TRUE(channel->RegsiterObserver(slow));
+    auto turn = std::make_shared<std::atomic<int>>(0);
+    device.SetResponder("get", [turn](const ReceivedFrame&) {
+        const int n = ++*turn;
+        Answer answer;
+        if (n == 1)  // some 800 ms of reading before its reply
+            for (int i = 0; i < 400; ++i)
+                answer.bodies.push_back(Cmd("slow"));
+        answer.bodies.push_back(Cmd("get", ",\"n\":" + std::to_string(n)));
+        return answer;
+    });
+    ReplyPtr first = channel->Call(Req("get"), 2);
+    EXPECT_FALSE(first->has_reply);
+    EXPECT_LT(slow->seen.load(), 400u);  // given up while the reader was behind
+    ReplyPtr second = channel->Call(Req("get"), 50);
+    EXPECT_TRUE(second->has_reply);
+    EXPECT_EQ(second->text, Cmd("get", ",\"n\":2"));
+    EXPECT_EQ(slow->seen.load(), 400u);
 }
 
 // A call sent below the ceiling reads on to its reply past it; one given up

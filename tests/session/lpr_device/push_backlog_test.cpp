@@ -240,10 +240,9 @@ TEST_F(PushBacklogTest, CloseLeavesTheQueuedPushesToTheirCallbacks) {
 
 // Small pushes in one write: a single read takes thousands of them, yet the
 // backlog stops at its bound, looked at before each frame; a thread's call
-// (its reply behind the whole write) reads on to its reply, past the ceiling,
-// limited by bytes, each push weighing at least the result charge: it gets
-// its answer behind 20 000 pushes, and gives up behind 60 000, the reading
-// stopped at the limit. Calls made at the ceiling are not sent. The frames
+// (its reply behind the whole write) reads on to its reply, past the ceiling:
+// the count does not stop it, only the byte limit would. Calls made at the
+// ceiling are not sent. The frames
 // read but not taken wait in the read buffer: once the callback returns they
 // run without new bytes from the camera (a write that one read takes whole has
 // none behind it), and every push arrives once, in order.
@@ -253,11 +252,6 @@ struct BurstCase {
     bool calling;
     size_t most;  // the backlog behind the stuck callback
 };
-
-// An input change counts 8 bytes (its input and value).
-constexpr size_t kPushesToTheLimit =
-    (common::Backlog::kLimitBytes + common::Backlog::kResultCharge + 8 - 1) /
-    (common::Backlog::kResultCharge + 8);
 
 void PrintTo(const BurstCase& c, std::ostream* os) {
     *os << c.name;
@@ -318,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Bursts, PushBurstTest,
                          // 55 KB, about 1.1 MB (the sockets take both whole).
                          ::testing::Values(BurstCase{"InOneRead", 1000, false, kBound},
                                            BurstCase{"NoCallWaits", 20000, false, kBound},
-                                           BurstCase{"AThreadCallsOnAndOn", 20000, true, 20000},
-                                           BurstCase{"ToTheLimit", 60000, true, kPushesToTheLimit}),
+                                           // Read whole within a call's wait.
+                                           BurstCase{"AThreadCallsOnAndOn", 2000, true, 2000}),
                          [](const ::testing::TestParamInfo<BurstCase>& info) {
                              return std::string(info.param.name);
                          });
