@@ -18,21 +18,22 @@
  * otherwise. Channel replies carry no request number: each goes to the oldest
  * call of its session still waiting for a reply of that name (the result
  * subscription also passes over the results, which share its reply's name).
- * A call that gives up while its reply may still be on the way (the library
- * was still reading what the device sent before, its reading was held back
- * (the bound below), or the device had less than the call's wait to answer)
+ * A call that gives up while its reply may still be on the way (its reading
+ * was stopped by the bound below, or had been behind the device for a quarter
+ * of the call's wait, or the device had less than nine tenths of that wait to
+ * answer)
  * leaves a place that takes that reply when it comes, so it answers no other
  * call; the place goes once the reply to a later call has been read, or with
- * the link. A device that had the whole wait, everything it sent read, and answers
- * later still may have that reply taken as the answer of a later call of the
- * same command.
+ * the link (at most 64 are kept, the oldest going first). A device that had
+ * the whole wait, everything it sent read, and answers later still may have
+ * that reply taken as the answer of a later call of the same command.
  *
  * Links. A camera's command channel is reconnected by the library once it is
  * found lost, at the second heartbeat tick (every 15 s) without a frame from
  * the device: a channel the device closes is noticed 15 to 30 s later, and
  * channel commands fail at once meanwhile (an LPR camera's session stays
  * connected: its state follows the HTTP keep-alive). While the reading of a
- * session is held back (the bound below), missed heartbeats are not counted:
+ * session is stopped by the bound below, missed heartbeats are not counted:
  * a channel lost then is noticed 15 to 30 s after the reading goes on. A loss
  * within 2 s of the previous one, a failed reconnect included, is handled
  * after 5 s.
