@@ -18,6 +18,7 @@
 #include "common/settings.h"
 #include "common/thread.h"
 #include "rpc/channel.h"
+#include "rpc/channel_frames.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
 #include "support/bounded_thread.h"
@@ -34,9 +35,11 @@ using kxsdk::rpc::Observer;
 using kxsdk::rpc::ReplyPtr;
 using kxsdk::rpc::Request;
 using kxtest::Answer;
+using kxtest::Cmd;
 using kxtest::FakeFramedDevice;
 using kxtest::MakeFrame;
 using kxtest::ReceivedFrame;
+using kxtest::Req;
 using kxtest::WaitUntil;
 
 // Bound 2 results (ceiling 4) or 1000 bytes; each push weighs 400 bytes
@@ -48,14 +51,6 @@ constexpr size_t kPushBytes = 400;
 constexpr size_t kLimitPushes =
     (common::Backlog::LimitOf(kBoundBytes) + kPushBytes - 1) / kPushBytes;
 static_assert(kLimitPushes == 7, "the limit as the cases count it");
-
-std::string Cmd(const std::string& name, const std::string& extra = "") {
-    return "{\"cmd\":\"" + name + "\"" + extra + "}";
-}
-
-std::shared_ptr<Request> Req(const std::string& name) {
-    return std::make_shared<Request>(name, Cmd(name));
-}
 
 std::string Pushes(size_t count) {
     std::string bytes;

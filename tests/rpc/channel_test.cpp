@@ -16,6 +16,7 @@
 
 #include "common/file_sink.h"
 #include "common/settings.h"
+#include "rpc/channel_frames.h"
 #include "rpc/tcp_heartbeat.h"
 #include "rpc/tcp_serialize.h"
 #include "support/fake_framed_device.h"
@@ -31,17 +32,11 @@ using kxsdk::rpc::ReplyPtr;
 using kxsdk::rpc::Request;
 using kxsdk::rpc::RpcEvent;
 using kxtest::Answer;
+using kxtest::Cmd;
 using kxtest::FakeFramedDevice;
 using kxtest::MakeFrame;
+using kxtest::Req;
 using kxtest::WaitUntil;
-
-std::string Cmd(const std::string& name, const std::string& extra = "") {
-    return "{\"cmd\":\"" + name + "\"" + extra + "}";
-}
-
-std::shared_ptr<Request> Req(const std::string& name, const std::string& extra = "") {
-    return std::make_shared<Request>(name, Cmd(name, extra));
-}
 
 // Collects the bodies of one packet name.
 class Collector : public Observer {

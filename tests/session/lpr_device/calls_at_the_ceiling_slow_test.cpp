@@ -61,30 +61,12 @@ TEST_P(EightCallersSlowTest, NoCallGetsAnotherCallsAnswer) {
     ASSERT_FALSE(HasFatalFailure());
     StartPushing(kResults, kImage);
     StartCallers(kxtest::kInputs);
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return AtTheCeiling(); }, milliseconds(20000)))
-        << QueuedBytes() << " bytes queued";
     // Stuck while every thread's calls wait out their time twice.
-    const auto at_ceiling = Clock::now();
-    ASSERT_TRUE(kxtest::WaitUntil(
-        [&] {
-            size_t failed = 0;
-            for (const CallResult& c : Copy(thread_calls_))
-                if (c.rc != 0 && c.ended - c.took >= at_ceiling)
-                    ++failed;
-            return failed >= size_t{2} * kxtest::kInputs;
-        },
-        milliseconds(30000)));
+    WaitStuckAtTheCeiling(milliseconds(30000));
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(pushed_all_.load());
-
     gate_.Open();
-    const auto opened = Clock::now();
-    const bool all =
-        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(60000));
-    EXPECT_TRUE(all) << gate_.Count() << " of " << kResults;
-    EXPECT_TRUE(JoinPusher());
-    EXPECT_TRUE(kxtest::WaitUntil(
-        [&] { return Answered(Copy(thread_calls_), opened) >= size_t{3} * kxtest::kInputs; },
-        milliseconds(30000)));
+    ExpectDrainedAndAnswered(kResults, Clock::now(), milliseconds(60000));
     StopCallers();
     const std::vector<CallResult> calls = Copy(thread_calls_);
     EXPECT_EQ(Wrong(calls), 0u) << "of " << calls.size() << " calls";

@@ -33,30 +33,11 @@ TEST_F(CallsAtTheCeilingTest, EightCallersGetOnlyTheirOwnAnswersThroughAStall) {
     ASSERT_FALSE(HasFatalFailure());
     StartPushing(kResults, kSmall);
     StartCallers(kxtest::kInputs);
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return AtTheCeiling(); }, milliseconds(10000)))
-        << Queued() << " queued";
     // Each thread's calls there fail after their wait (1 s here), not sent.
-    const auto at_ceiling = Clock::now();
-    ASSERT_TRUE(kxtest::WaitUntil(
-        [&] {
-            size_t failed = 0;
-            for (const CallResult& c : Copy(thread_calls_))
-                if (c.rc != 0 && c.ended - c.took >= at_ceiling)
-                    ++failed;
-            return failed >= size_t{2} * kxtest::kInputs;
-        },
-        milliseconds(10000)));
-
+    WaitStuckAtTheCeiling(milliseconds(10000));
+    ASSERT_FALSE(HasFatalFailure());
     gate_.Open();
-    const auto opened = Clock::now();
-    ASSERT_TRUE(
-        kxtest::WaitUntil([&] { return gate_.Count() == size_t{kResults}; }, milliseconds(20000)))
-        << gate_.Count() << " of " << kResults;
-    EXPECT_TRUE(JoinPusher());
-    // Answered again, each thread several times, once the backlog is gone.
-    EXPECT_TRUE(kxtest::WaitUntil(
-        [&] { return Answered(Copy(thread_calls_), opened) >= size_t{3} * kxtest::kInputs; },
-        milliseconds(10000)));
+    ExpectDrainedAndAnswered(kResults, Clock::now(), milliseconds(20000));
     StopCallers();
     const std::vector<CallResult> calls = Copy(thread_calls_);
     EXPECT_EQ(Wrong(calls), 0u) << "of " << calls.size() << " calls";

@@ -153,6 +153,33 @@ class CeilingCallsFixture : public IoFixture {
                 ++answered;
         return answered;
     }
+    // The callers' calls reach the ceiling, then fail there twice each,
+    // waiting out their time: the stall.
+    void WaitStuckAtTheCeiling(std::chrono::milliseconds timeout) {
+        ASSERT_TRUE(WaitUntil([&] { return AtTheCeiling(); }, timeout))
+            << Queued() << " results, " << QueuedBytes() << " bytes queued";
+        const auto at_ceiling = Clock::now();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                size_t failed = 0;
+                for (const CallResult& c : Copy(thread_calls_))
+                    if (c.rc != 0 && c.ended - c.took >= at_ceiling)
+                        ++failed;
+                return failed >= size_t{2} * callers_.size();
+            },
+            timeout));
+    }
+    // Once the gate has opened: every result of count through it, the pusher
+    // done, and each caller answered several times since opened.
+    void ExpectDrainedAndAnswered(int count, Clock::time_point opened,
+                                  std::chrono::milliseconds timeout) {
+        EXPECT_TRUE(WaitUntil([&] { return gate_.Count() == static_cast<size_t>(count); }, timeout))
+            << gate_.Count() << " of " << count;
+        EXPECT_TRUE(JoinPusher());
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Answered(Copy(thread_calls_), opened) >= size_t{3} * callers_.size(); },
+            timeout));
+    }
     size_t Queued() { return session_->result_backlog()->Results(); }
     size_t QueuedBytes() { return session_->result_backlog()->Bytes(); }
     bool AtTheCeiling() {
