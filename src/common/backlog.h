@@ -23,6 +23,11 @@ enum class BacklogLevel {
     kLimit,    // at the byte limit: read nothing, for anyone
 };
 
+// The byte limit of a backlog whose byte bound is max_bytes.
+constexpr size_t BacklogLimitOf(size_t max_bytes) {
+    return max_bytes / 2 * 5;
+}
+
 class Backlog {
   public:
     static constexpr size_t kMaxResults = 256;
@@ -31,8 +36,8 @@ class Backlog {
     // times the byte bound, each result weighing its bytes and this much more
     // (its own keeping costs memory too), however small or many the results.
     static constexpr size_t kResultCharge = 4096;
-    static constexpr size_t LimitOf(size_t max_bytes) { return max_bytes / 2 * 5; }
-    static constexpr size_t kLimitBytes = kMaxBytes / 2 * 5;  // LimitOf(kMaxBytes)
+    static constexpr size_t LimitOf(size_t max_bytes) { return BacklogLimitOf(max_bytes); }
+    static constexpr size_t kLimitBytes = BacklogLimitOf(kMaxBytes);
 
     struct Bounds {
         size_t results = kMaxResults;

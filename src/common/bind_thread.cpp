@@ -1,6 +1,5 @@
 #include "common/bind_thread.h"
 
-#include <chrono>
 #include <vector>
 
 #include "common/exception_guard.h"
@@ -17,12 +16,6 @@ bool CBindThread::OnWorkerThread() {
 CBindThread::~CBindThread() {
     Stop();
     DropQueue();
-}
-
-int64_t CBindThread::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 bool CBindThread::Start() {
@@ -121,7 +114,7 @@ void CBindThread::BindRunItem(CBaseRunItem* item, int delay) {
             // Rounded up: a whole-millisecond "now" would let a delayed item run up
             // to a millisecond before its delay has passed.
             info.due_ms =
-                NowMs() + (delay > 0 ? 1 : 0) +
+                common::MonotonicMs() + (delay > 0 ? 1 : 0) +
                 static_cast<int64_t>(delay) * common::timings().dispatch_delay_second_ms.load();
             // "Now" never goes back under the lock: an undelayed item is due no
             // earlier than any undelayed item before it.
@@ -160,7 +153,7 @@ const BindItemInfo* CBindThread::Front() const {
 
 CBaseRunItem* CBindThread::TakeDueFront() {
     const BindItemInfo* front = loop_.load() ? Front() : nullptr;
-    if (front == nullptr || front->due_ms > NowMs())
+    if (front == nullptr || front->due_ms > common::MonotonicMs())
         return nullptr;
     CBaseRunItem* item = front->item;
     if (!now_.empty() && front == &now_.front())
@@ -187,7 +180,7 @@ void CBindThread::Run() {
             if (QueueEmpty() || !loop_.load())
                 return;
         }
-        int64_t wait_ms = Front()->due_ms - NowMs();
+        int64_t wait_ms = Front()->due_ms - common::MonotonicMs();
         if (wait_ms > 0) {
             // A newly bound item may be due earlier, or the worker is being stopped.
             timespec deadline = common::MonotonicDeadline(wait_ms);

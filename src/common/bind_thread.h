@@ -45,7 +45,6 @@ class CBindThread : public common::BasicThread {
 
   private:
     using DelayedKey = std::pair<int64_t, uint64_t>;  // due time, bind order
-    static int64_t NowMs();
     size_t DropQueue();
     bool QueueEmpty() const { return now_.empty() && delayed_.empty(); }
     // The queued item that runs next (null when none); under mutex_.

@@ -1,6 +1,14 @@
 #include "common/cond.h"
 
+#include <chrono>
+
 namespace common {
+
+int64_t MonotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 timespec MonotonicDeadline(int64_t delay_ms) {
     timespec ts{};

@@ -13,6 +13,8 @@ namespace common {
 
 // The current monotonic time plus a delay, as an absolute deadline for TimeWait.
 timespec MonotonicDeadline(int64_t delay_ms);
+// The monotonic clock in milliseconds, for due times and elapsed times.
+int64_t MonotonicMs();
 
 class Cond {
   public:

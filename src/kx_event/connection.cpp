@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
-#include <chrono>
 
+#include "common/cond.h"
 #include "common/exception_guard.h"
 #include "common/log.h"
 #include "common/settings.h"
@@ -117,7 +117,7 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
         snprintf(line, sizeof line, "Connection::event_cb connect:%d,error:%d\n", fd, err);
         KXLOG(self->address_) << line;
         self->fd_.store(fd);
-        self->mark_->caught_up_ms.store(SteadyMs());
+        self->mark_->caught_up_ms.store(common::MonotonicMs());
         self->connected_.store(true);
     } else if (what & (BEV_EVENT_ERROR | BEV_EVENT_EOF)) {
         int sock_err = err;
@@ -223,12 +223,6 @@ void Connection::RunRead(Connection& self, const TcpObserver& observer,
         mark->caught_up_ms.store(drained_at);
 }
 
-int64_t Connection::SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool Connection::ReadingBehind(int64_t window_ms) const {
     if (paused_.load())
         return true;
@@ -238,7 +232,7 @@ bool Connection::ReadingBehind(int64_t window_ms) const {
         if (fd < 0 || !connected_.load() || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0)
             return false;  // nothing unread: caught up now
     }
-    return SteadyMs() - mark_->caught_up_ms.load() > window_ms;
+    return common::MonotonicMs() - mark_->caught_up_ms.load() > window_ms;
 }
 
 bool Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
@@ -287,7 +281,7 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         observer = self->observer_;
     }
     bufferevent_lock(bev);
-    const int64_t began = SteadyMs();
+    const int64_t began = common::MonotonicMs();
     evbuffer* input = bufferevent_get_input(bev);
     const size_t just_read = evbuffer_get_length(input);
     bool moved = evbuffer_add_buffer(buf->get(), input) == 0;

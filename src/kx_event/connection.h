@@ -82,7 +82,6 @@ class Connection {
                         const char* where, int64_t drained_at = -1);
     // True when the socket holds nothing more.
     static bool ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
-    static int64_t SteadyMs();
     void WaitConn();
 
     EventService* service_;
@@ -107,7 +106,7 @@ class Connection {
         std::atomic<int64_t> caught_up_ms{0};
     };
     std::shared_ptr<ReadMark> mark_;
-    std::atomic<int> fd_{-1};           // the connected socket, for HasUnreadInput
+    std::atomic<int> fd_{-1};           // the connected socket, for ReadingBehind
     std::function<bool()> may_resume_;  // under observer_mutex_
 };
 

@@ -207,8 +207,6 @@ uint64_t Channel::AddRequst(const RequestPtr& request) {
 std::list<Channel::Pending>::iterator Channel::Erase(std::list<Pending>::iterator it) {
     if (it->state == PendingState::kWaiting)
         holds_.fetch_sub(1);
-    else if (it->state == PendingState::kAbandoned)
-        --abandoned_;
     return requests_.erase(it);
 }
 
@@ -251,16 +249,6 @@ void Channel::DropAbandonedBefore(uint64_t seq) {
     }
 }
 
-void Channel::RemoveRequest(uint64_t seq) {
-    common::MutexGuard g(mutex_);
-    for (auto it = requests_.begin(); it != requests_.end(); ++it) {
-        if (it->seq == seq) {
-            Erase(it);
-            return;
-        }
-    }
-}
-
 void Channel::EndHold(uint64_t seq, bool reply_may_be_on_its_way) {
     common::MutexGuard g(mutex_);
     for (auto it = requests_.begin(); it != requests_.end(); ++it) {
@@ -273,13 +261,12 @@ void Channel::EndHold(uint64_t seq, bool reply_may_be_on_its_way) {
         if (it->state == PendingState::kWaiting && reply_may_be_on_its_way) {
             holds_.fetch_sub(1);
             it->state = PendingState::kAbandoned;
-            if (++abandoned_ > kMaxAbandoned) {
-                for (auto old = requests_.begin(); old != requests_.end(); ++old)
-                    if (old->state == PendingState::kAbandoned) {
-                        Erase(old);
-                        break;
-                    }
-            }
+            const auto abandoned = [](const Pending& p) {
+                return p.state == PendingState::kAbandoned;
+            };
+            if (static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(), abandoned)) >
+                kMaxAbandoned)
+                requests_.erase(std::find_if(requests_.begin(), requests_.end(), abandoned));
             return;
         }
         Erase(it);
@@ -293,7 +280,6 @@ void Channel::ClearRequests() {
         common::MutexGuard g(mutex_);
         ended.swap(requests_);
         holds_.store(0);
-        abandoned_ = 0;
     }
     for (auto& entry : ended) {
         if (entry.state == PendingState::kWaiting)
@@ -389,7 +375,7 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
         sent = conn->Write(frame.data(), static_cast<uint16_t>(frame.size())) == 0;
     }
     if (sent) {
-        const auto written = std::chrono::steady_clock::now();
+        const int64_t written = common::MonotonicMs();
         // The reply may sit behind pushes that wait for a slow callback (which
         // may be the very caller waiting here): read on to it, below the limit.
         conn->ResumeReading();
@@ -398,14 +384,11 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
         // Its reply may be on its way when the device had less than its wait
         // to answer (the call waited at the ceiling, or its write behind a long
         // read), or when the reading was held or has long been behind.
-        const auto answer_time = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now() - written)
-                                     .count();
-        const bool short_of_its_wait = answer_time * 10 < wait_ms * 9;
+        const bool short_of_its_wait = (common::MonotonicMs() - written) * 10 < wait_ms * 9;
         EndHold(seq, short_of_its_wait || conn->ReadingBehind(wait_ms / 4) ||
                          conn->pause_count() != pauses);
     } else {
-        RemoveRequest(seq);
+        EndHold(seq, false);  // never on the wire: nothing will answer it
     }
     return request->Snapshot();
 }

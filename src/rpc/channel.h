@@ -93,8 +93,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // The oldest request still waiting for name; with take, it no longer matches.
     RequestPtr GetRequst(const std::string& name, bool take);
     // The same, skipping requests that decline this body. With take, a frame
-    // whose oldest match is a call given up while reading was held is that
-    // call's late reply: it answers nobody (null).
+    // whose oldest match is a call given up with its reply maybe on the way is
+    // that call's late reply: it answers nobody (null).
     RequestPtr GetRequst(const std::string& name, bool take, std::string_view body);
 
     // Heartbeat tick and read function (event-loop thread), given the locked channel.
@@ -119,9 +119,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
     static constexpr size_t kMaxAbandoned = 64;
 
     void InitTimer();
-    void RemoveRequest(uint64_t seq);
     // The call no longer waits: its entry lets no more frames in. One given up
-    // while unread bytes may hold its reply stays, to take that reply.
+    // with its reply maybe on the way stays, to take that reply.
     void EndHold(uint64_t seq, bool reply_may_be_on_its_way);
     // Erases abandoned entries sent before seq (under mutex_): replies come in
     // the order their requests went out, so theirs will not come now.
@@ -145,7 +144,6 @@ class Channel : public std::enable_shared_from_this<Channel> {
 
     std::list<Pending> requests_;  // in send order
     uint64_t next_seq_ = 0;        // under mutex_
-    size_t abandoned_ = 0;         // entries of requests_ abandoned; under mutex_
     std::atomic<int> holds_{0};    // entries of requests_ waiting; changed under mutex_
     common::Mutex mutex_;
     // Calls held back at the ceiling wait here (taken before mutex_, never after).

@@ -1,7 +1,6 @@
 #include "session/camera_device/camera_device.h"
 
-#include <chrono>
-
+#include "common/cond.h"
 #include "common/json_util.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
@@ -26,12 +25,6 @@ const int kRequestSeconds = 4;
 const int kBackOffSeconds = 5;
 const int kMainStream = 0;
 const int kSubStream = 1;
-
-int64_t MonotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The request text for the log: the value of a "userinfo" member (the talk
 // token) is left out.
@@ -250,7 +243,7 @@ void camera_device::on_event(rpc::RpcEvent event) {
     int delay = 0;
     if (event == rpc::RPC_DISCONNECTED) {
         common::MutexGuard guard(event_mutex_);
-        const int64_t now = MonotonicMs();
+        const int64_t now = common::MonotonicMs();
         // A loss soon after the previous one waits: a camera that stays away is
         // tried about every 5 seconds rather than in a tight loop.
         if (last_disconnect_ms_ >= 0 &&

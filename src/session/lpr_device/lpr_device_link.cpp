@@ -1,6 +1,6 @@
-#include <chrono>
 #include <memory>
 
+#include "common/cond.h"
 #include "common/log.h"
 #include "common/multi_dispatch.h"
 #include "common/settings.h"
@@ -17,12 +17,6 @@ namespace session {
 namespace {
 
 const int kDefaultRtspPort = 8557;
-
-int64_t MonotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void lpr_device::on_event(rpc::RpcEvent event) {
         return;
     int delay = 0;
     if (event == rpc::RPC_DISCONNECTED) {
-        const int64_t now = MonotonicMs();
+        const int64_t now = common::MonotonicMs();
         const bool near = last_disconnect_ms_ >= 0 &&
                           now - last_disconnect_ms_ < common::timings().near_disconnect_ms.load();
         last_disconnect_ms_ = now;
