@@ -19,14 +19,14 @@
  * call of its session still waiting for a reply of that name (the result
  * subscription also passes over the results, which share its reply's name).
  * A call that gives up while its reply may still be on the way (its reading
- * was stopped by the bound below, or had been behind the device for a quarter
- * of the call's wait, or the device had less than nine tenths of that wait to
- * answer)
- * leaves a place that takes that reply when it comes, so it answers no other
- * call; the place goes once the reply to a later call has been read, or with
- * the link (at most 64 are kept, the oldest going first). A device that had
- * the whole wait, everything it sent read, and answers later still may have
- * that reply taken as the answer of a later call of the same command.
+ * was stopped by the bound below, or unread bytes had waited a quarter of the
+ * call's wait and at least 200 ms, or the device had less than half that wait
+ * to answer) leaves a place that takes that reply when it comes, so it
+ * answers no other call; the place goes once the reply to a later call has
+ * been read, or with the link (at most 64 are kept, the oldest going first).
+ * A device that had more than half the wait, everything it sent read
+ * promptly, and answers later still may have that reply taken as the answer
+ * of a later call of the same command.
  *
  * Links. A camera's command channel is reconnected by the library once it is
  * found lost, at the second heartbeat tick (every 15 s) without a frame from

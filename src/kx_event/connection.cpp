@@ -117,7 +117,6 @@ void Connection::event_cb(bufferevent* bev, short what, void* arg) try {
         snprintf(line, sizeof line, "Connection::event_cb connect:%d,error:%d\n", fd, err);
         KXLOG(self->address_) << line;
         self->fd_.store(fd);
-        self->mark_->caught_up_ms.store(common::MonotonicMs());
         self->connected_.store(true);
     } else if (what & (BEV_EVENT_ERROR | BEV_EVENT_EOF)) {
         int sock_err = err;
@@ -201,7 +200,7 @@ void Connection::OnResume(evutil_socket_t, short, void* arg) {
 }
 
 void Connection::RunRead(Connection& self, const TcpObserver& observer,
-                         const common::BufferPtr& buf, const char* where, int64_t drained_at) {
+                         const common::BufferPtr& buf, const char* where, bool drained) {
     if (!observer.read)
         return;
     std::shared_ptr<void> user = observer.user.lock();
@@ -209,6 +208,9 @@ void Connection::RunRead(Connection& self, const TcpObserver& observer,
         return;
     // The read function may end this connection: the mark outlives it.
     std::shared_ptr<ReadMark> mark = self.mark_;
+    // Coming after a read that was through, these bytes have just arrived.
+    if (mark->caught_up.load())
+        mark->behind_since_ms.store(common::MonotonicMs());
     mark->in_read.store(true);
     // Nothing may unwind through libevent (and past the buffer event's lock).
     try {
@@ -217,22 +219,23 @@ void Connection::RunRead(Connection& self, const TcpObserver& observer,
         common::Escaped(where);
     }
     mark->in_read.store(false);
-    // Everything the socket held when this read began has been through (unless
-    // the read function stopped short): the reader was caught up then.
-    if (drained_at >= 0 && !mark->gone.load() && !self.paused_.load())
-        mark->caught_up_ms.store(drained_at);
+    // Unless the read function stopped short (or ended the connection).
+    if (!mark->gone.load())
+        mark->caught_up.store(drained && !self.paused_.load());
 }
 
 bool Connection::ReadingBehind(int64_t window_ms) const {
     if (paused_.load())
         return true;
     if (!mark_->in_read.load()) {
+        if (mark_->caught_up.load())
+            return false;  // what waits in the socket, if anything, has just come
         const int fd = fd_.load();
         int queued = 0;
         if (fd < 0 || !connected_.load() || ioctl(fd, FIONREAD, &queued) != 0 || queued <= 0)
-            return false;  // nothing unread: caught up now
+            return false;
     }
-    return common::MonotonicMs() - mark_->caught_up_ms.load() > window_ms;
+    return common::MonotonicMs() - mark_->behind_since_ms.load() > window_ms;
 }
 
 bool Connection::ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into) {
@@ -281,14 +284,13 @@ void Connection::on_read(bufferevent* bev, void* arg) {
         observer = self->observer_;
     }
     bufferevent_lock(bev);
-    const int64_t began = common::MonotonicMs();
     evbuffer* input = bufferevent_get_input(bev);
     const size_t just_read = evbuffer_get_length(input);
     bool moved = evbuffer_add_buffer(buf->get(), input) == 0;
     // As much as the socket holds in one more read, not 4 KiB per loop turn.
     const bool drained = moved && ReadRest(bev, just_read, buf);
     if (moved)
-        RunRead(*self, observer, buf, "Connection::on_read", drained ? began : -1);
+        RunRead(*self, observer, buf, "Connection::on_read", drained);
     bufferevent_unlock(bev);
 }
 

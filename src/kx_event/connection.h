@@ -58,10 +58,10 @@ class Connection {
     bool reading_paused() const { return paused_.load(); }
     // How many times reading has stopped: a waiter compares it across its wait.
     uint64_t pause_count() const { return pauses_.load(); }
-    // Whether the reader is behind the peer: reading is paused, or bytes wait
-    // (in the socket or the read function) and the reader has not been through
-    // all the socket held at any time in the last window_ms. A reader that
-    // keeps up with a stream is not behind. Any thread.
+    // Whether the reader is behind the peer: reading is paused, or bytes have
+    // waited for more than window_ms (the reads since then never took and went
+    // through all the socket held). A reader that keeps up with a stream, or
+    // an idle one that bytes have just reached, is not behind. Any thread.
     bool ReadingBehind(int64_t window_ms) const;
     void set_may_resume(std::function<bool()> may_resume);
 
@@ -77,9 +77,9 @@ class Connection {
     static void OnResume(evutil_socket_t, short, void* self);
     // The read function with the locked user data, if it still lives; what it
     // throws is logged under where.
-    // drained_at: when the read began, if it took all the socket held then.
+    // drained: the read took all the socket held.
     static void RunRead(Connection& self, const TcpObserver& observer, const common::BufferPtr& buf,
-                        const char* where, int64_t drained_at = -1);
+                        const char* where, bool drained = false);
     // True when the socket holds nothing more.
     static bool ReadRest(bufferevent* bev, size_t just_read, const common::BufferPtr& into);
     void WaitConn();
@@ -103,7 +103,11 @@ class Connection {
     struct ReadMark {
         std::atomic<bool> in_read{false};  // the read function runs
         std::atomic<bool> gone{false};     // the connection is being destroyed
-        std::atomic<int64_t> caught_up_ms{0};
+        // The last read took all the socket held and went through it.
+        std::atomic<bool> caught_up{true};
+        // When the first read after the last caught-up one began: bytes have
+        // waited since about then.
+        std::atomic<int64_t> behind_since_ms{0};
     };
     std::shared_ptr<ReadMark> mark_;
     std::atomic<int> fd_{-1};           // the connected socket, for ReadingBehind

@@ -381,11 +381,14 @@ ReplyPtr Channel::Call(const RequestPtr& request, int seconds) {
         conn->ResumeReading();
         request->MarkSent();
         request->WaitUntil(deadline);
-        // Its reply may be on its way when the device had less than its wait
-        // to answer (the call waited at the ceiling, or its write behind a long
-        // read), or when the reading was held or has long been behind.
-        const bool short_of_its_wait = (common::MonotonicMs() - written) * 10 < wait_ms * 9;
-        EndHold(seq, short_of_its_wait || conn->ReadingBehind(wait_ms / 4) ||
+        // Its reply may be on its way when the device had less than half its
+        // wait to answer (the call waited at the ceiling, or its write behind a
+        // long read), or when the reading was held or has long been behind; a
+        // margin a loaded machine's scheduling does not reach, or a request the
+        // device dropped would take the next call's answer.
+        const bool short_of_its_wait = (common::MonotonicMs() - written) * 2 < wait_ms;
+        EndHold(seq, short_of_its_wait ||
+                         conn->ReadingBehind(std::max<int64_t>(wait_ms / 4, kBehindFloorMs)) ||
                          conn->pause_count() != pauses);
     } else {
         EndHold(seq, false);  // never on the wire: nothing will answer it

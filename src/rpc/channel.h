@@ -117,6 +117,9 @@ class Channel : public std::enable_shared_from_this<Channel> {
     };
     // Abandoned entries kept at most; the oldest go first.
     static constexpr size_t kMaxAbandoned = 64;
+    // A reader counts as behind a call's reply once bytes have waited a
+    // quarter of the call's wait, and never for less than this.
+    static constexpr int64_t kBehindFloorMs = 200;
 
     void InitTimer();
     // The call no longer waits: its entry lets no more frames in. One given up

@@ -233,7 +233,7 @@ TEST_F(ChannelBacklogTest, AReplyBehindASlowReadAnswersNoOtherCall) {
         answer.bodies.push_back(Cmd("get", ",\"n\":" + std::to_string(n)));
         return answer;
     });
-    ReplyPtr first = channel->Call(Req("get"), 2);
+    ReplyPtr first = channel->Call(Req("get"), 5);  // 500 ms
     EXPECT_FALSE(first->has_reply);
     EXPECT_LT(slow->seen.load(), 400u);  // given up while the reader was behind
     ReplyPtr second = channel->Call(Req("get"), 50);
