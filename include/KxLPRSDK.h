@@ -61,7 +61,7 @@
  * reads count too and may pass the bound, but the call never waits for their
  * callbacks; nothing is dropped. While a channel command waits for its reply
  * (one made from a callback too), the library reads on up to that reply, past
- * the bound, up to a limit of 160 MiB queued, each callback counted as what it
+ * the bound, up to a limit of 144 MiB queued, each callback counted as what it
  * carries and 4 KiB more: there nothing more is read, and a command whose
  * reply lies beyond fails after its normal wait. At twice the bound (512
  * callbacks or 128 MiB), the ceiling, a command that waits for the camera's

@@ -25,14 +25,14 @@ enum class BacklogLevel {
 
 // The byte limit of a backlog whose byte bound is max_bytes.
 constexpr size_t BacklogLimitOf(size_t max_bytes) {
-    return max_bytes / 2 * 5;
+    return max_bytes / 4 * 9;
 }
 
 class Backlog {
   public:
     static constexpr size_t kMaxResults = 256;
     static constexpr size_t kMaxBytes = size_t{64} * 1024 * 1024;
-    // Past the ceiling a sent call's reader stops at the limit, two and a half
+    // Past the ceiling a sent call's reader stops at the limit, two and a quarter
     // times the byte bound, each result weighing its bytes and this much more
     // (its own keeping costs memory too), however small or many the results.
     static constexpr size_t kResultCharge = 4096;

@@ -43,14 +43,15 @@ using kxtest::Req;
 using kxtest::WaitUntil;
 
 // Bound 2 results (ceiling 4) or 1000 bytes; each push weighs 400 bytes
-// against the limit of 2500: reading stops for everyone at the seventh.
+// against the limit: reading stops for everyone at the kLimitPushes-th.
 constexpr size_t kBound = 2;
 constexpr size_t kCeiling = 2 * kBound;
 constexpr size_t kBoundBytes = 1000;
 constexpr size_t kPushBytes = 400;
 constexpr size_t kLimitPushes =
     (common::Backlog::LimitOf(kBoundBytes) + kPushBytes - 1) / kPushBytes;
-static_assert(kLimitPushes == 7, "the limit as the cases count it");
+// A reply behind one push more than the ceiling still lies before the limit.
+static_assert(kLimitPushes > kCeiling + 1 && kLimitPushes < 9, "the limit as the cases use it");
 
 std::string Pushes(size_t count) {
     std::string bytes;
@@ -255,13 +256,17 @@ TEST_F(ChannelBacklogTest, PastTheCeilingASentCallReadsOnToItsReply) {
     stuck->Drain();
 
     // Given up behind the limit: the device answered it only with pushes.
-    device.SetAnswer("lost",
-                     Answer{{Cmd("push"), Cmd("push"), Cmd("push"), Cmd("push"), Cmd("push"),
-                             Cmd("push"), Cmd("push"), Cmd("push"), Cmd("push")},
-                            0ms});
+    constexpr size_t kLost = kLimitPushes + 3;
+    Answer pushes_only;
+    pushes_only.bodies.assign(kLost, Cmd("push"));
+    device.SetAnswer("lost", pushes_only);
     EXPECT_FALSE(channel->Call(Req("lost"), 2)->has_reply);
+    // Let go as they come (the bound stops the reader again).
+    ASSERT_TRUE(WaitUntil([&] {
+        stuck->Drain();
+        return stuck->seen() == kCeiling + 1 + kLost;
+    }));
     stuck->Drain();
-    ASSERT_TRUE(WaitUntil([&] { return stuck->seen() == kCeiling + 1 + 9; }));
     // A later request's reply: the one given up is gone with it.
     device.SetAnswer("lost", Answer::Reply(Cmd("lost", ",\"n\":2")));
     device.SetAnswer("other", Answer::Reply(Cmd("other")));

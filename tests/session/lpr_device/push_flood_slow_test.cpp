@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PushFloodTest,
 
 // Each call lets the session read on to its reply, past the bound; from the
 // ceiling (128 MiB of results here) no call is sent, and a call sent before
-// reads on no further than the limit (160 MiB): the process grows by little
+// reads on no further than the limit (144 MiB): the process grows by little
 // more than that, though the calls go on for as long as the callback is stuck.
 class CallsBehindAStuckPlateCallbackTest : public kxtest::IoFixture {
   protected:
