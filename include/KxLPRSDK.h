@@ -63,7 +63,8 @@
  * (one made from a callback too), the library reads on up to that reply, past
  * the bound, up to a limit of 144 MiB queued, each callback counted as what it
  * carries and 4 KiB more: there nothing more is read, and a command whose
- * reply lies beyond fails after its normal wait. At twice the bound (512
+ * reply lies beyond fails, at once when it was made on a library thread,
+ * else after its normal wait. At twice the bound (512
  * callbacks or 128 MiB), the ceiling, a command that waits for the camera's
  * answer is not sent: made on a library thread (from a callback, say) it fails
  * at once; made on another thread it waits, within its normal time-out, for

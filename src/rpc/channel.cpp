@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "common/log.h"
 #include "common/settings.h"
@@ -197,9 +198,10 @@ std::shared_ptr<Observer> Channel::GetObserver(const std::string& name) {
 }
 
 uint64_t Channel::AddRequst(const RequestPtr& request) {
+    const bool library = common::OnLibraryThread();
     common::MutexGuard g(mutex_);
     const uint64_t seq = ++next_seq_;
-    requests_.push_back(Pending{seq, request, PendingState::kWaiting});
+    requests_.push_back(Pending{seq, request, PendingState::kWaiting, library});
     holds_.fetch_add(1);
     return seq;
 }
@@ -238,6 +240,19 @@ RequestPtr Channel::GetRequst(const std::string& name, bool take, std::string_vi
         return found;
     }
     return nullptr;
+}
+
+void Channel::GiveUpLibraryCalls() {
+    std::vector<RequestPtr> woken;
+    {
+        common::MutexGuard g(mutex_);
+        for (const Pending& p : requests_)
+            if (p.state == PendingState::kWaiting && p.library_thread)
+                woken.push_back(p.request);
+    }
+    // Each ends as given up with its reading held: its place takes the reply.
+    for (const RequestPtr& request : woken)
+        request->WakeUp();
 }
 
 void Channel::DropAbandonedBefore(uint64_t seq) {
@@ -484,9 +499,12 @@ void Channel::Read(kxev::Connection& connection, const common::BufferPtr& buf) {
     for (;;) {
         // The rest stays buffered for the resume; a drain or a call that came
         // before the pause was marked did not see it, so is looked for here.
-        if (pressure && MustPause(pressure())) {
+        const common::BacklogLevel level = pressure ? pressure() : common::BacklogLevel::kHalved;
+        if (MustPause(level)) {
             common::FaultPoint("channel.before_pause");  // a test holds this window open
             connection.PauseReading();
+            if (level == common::BacklogLevel::kLimit)
+                GiveUpLibraryCalls();
             if (MayResume())
                 connection.ResumeReading();
             break;

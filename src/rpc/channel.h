@@ -80,7 +80,8 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // at the pressure (the backlog its observers fill) and stops reading at the
     // bound unless a call already sent waits for a reply not yet matched (it
     // reads on to that reply, past the ceiling too), and at the limit for
-    // everyone; the frames behind stay buffered. It reads again
+    // everyone (a call there on a library thread gives up at once); the frames
+    // behind stay buffered. It reads again
     // (ResumeReading, any thread, done on the loop) once the backlog has
     // halved, or below the limit for such a call. Missed heartbeats do not
     // count while paused.
@@ -114,6 +115,7 @@ class Channel : public std::enable_shared_from_this<Channel> {
         uint64_t seq;
         RequestPtr request;
         PendingState state;
+        bool library_thread;  // its call runs on a library thread
     };
     // Abandoned entries kept at most; the oldest go first.
     static constexpr size_t kMaxAbandoned = 64;
@@ -128,6 +130,10 @@ class Channel : public std::enable_shared_from_this<Channel> {
     // Erases abandoned entries sent before seq (under mutex_): replies come in
     // the order their requests went out, so theirs will not come now.
     void DropAbandonedBefore(uint64_t seq);
+    // Reading stopped at the limit (loop thread): a call on a library thread
+    // may be the one the backlog waits for (a callback calling its own
+    // session), so it waits no more for a reply that lies beyond.
+    void GiveUpLibraryCalls();
     std::list<Pending>::iterator Erase(std::list<Pending>::iterator it);
     common::BacklogLevel Level();
     // At the ceiling: whether the call may go out, by the deadline.

@@ -243,6 +243,34 @@ TEST_F(ChannelBacklogTest, AReplyBehindASlowReadAnswersNoOtherCall) {
     EXPECT_EQ(slow->seen.load(), 400u);
 }
 
+// On a library thread (a callback of this very backlog, maybe) a call whose
+// reply lies past the limit gives up as soon as reading stops there: waiting
+// would hold up the callbacks that could bring the reading back. Its late
+// reply answers nobody.
+TEST_F(ChannelBacklogTest, ALibraryThreadsCallBehindTheLimitGivesUpAtOnce) {
+    AnswerGetBehind(kLimitPushes + 4);
+    std::atomic<bool> done{false};
+    ReplyPtr first, second;
+    kxtest::BoundedThread caller([&] {
+        common::MarkLibraryThread();
+        first = channel->Call(Req("get"), 50);  // 5 s
+        done = true;
+        // The callbacks it held up run; the reading goes on to the late reply.
+        WaitUntil([&] {
+            stuck->Drain();
+            return stuck->seen() == kLimitPushes + 4;
+        });
+        second = channel->Call(Req("get"), 50);
+    });
+    const bool at_once = WaitUntil([&] { return done.load(); }, 2000ms);
+    caller.Join();
+    ASSERT_TRUE(at_once) << "waited for a reply past the limit";
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->has_reply);
+    EXPECT_TRUE(second->has_reply);
+    EXPECT_EQ(second->text, Cmd("get", ",\"n\":2"));
+}
+
 // A call sent below the ceiling reads on to its reply past it; one given up
 // there leaves its entry only until a reply to a later request is read
 // (replies come in order, so its own will not come).

@@ -105,7 +105,10 @@ TEST_F(CallsAtTheCeilingSlowTest, EveryCallbackCallsItsSessionAfterAStall) {
         [&] { return Copy(callback_calls_).size() == static_cast<size_t>(kResults); },
         milliseconds(90000));
     const std::vector<CallResult> calls = Copy(callback_calls_);
-    ASSERT_TRUE(all) << calls.size() << " of " << kResults << " callbacks in 90 s";
+    ASSERT_TRUE(all) << calls.size() << " of " << kResults << " callbacks in 90 s; "
+                     << gate_.Count() << " through the gate, " << Queued() << " queued, "
+                     << camera_->framed().AcceptedCount() << " connections, pusher "
+                     << (pushed_all_.load() ? "done" : "not done");
     EXPECT_TRUE(JoinPusher());
     size_t waited_out = 0;
     size_t answered = 0;
